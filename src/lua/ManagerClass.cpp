@@ -1,0 +1,274 @@
+#include "lua/ManagerClass.h"
+
+#include <GL/freeglut.h>
+#include <GL/gl.h>
+#include <osg/Timer>
+
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <locale>
+#include <sstream>
+
+#include "Scene/SceneClass.h"
+#include "lua/BuildInfo.h"
+#include "lua/ConfigureClass.h"
+#include "lua/Interpritator.h"
+#include "lua/RtiDispatch.h"
+#include "lua/ScormClass.h"
+#include "lua/Statics.h"
+#include "lua/TinCanClass.h"
+#include "os/Os.h"
+#include "user/UserClass.h"
+
+ConfigureClass* ManagerClass::configure = nullptr;
+ScormClass* ManagerClass::scorm = nullptr;
+TinCanClass* ManagerClass::tinCan = nullptr;
+SceneClass* ManagerClass::scene = nullptr;
+UserClass* ManagerClass::user = nullptr;
+
+namespace {
+const char* const kStartScript = "./start.lua";
+const char* const kRtiVersion = "CERTI_3.5.1";
+bool gNextLevel = false;
+bool gReload = false;
+
+const char* GlText(GLenum name) {
+  const GLubyte* s = glGetString(name);
+  return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+double Seconds(osg::Timer_t from, osg::Timer_t to) { return osg::Timer::instance()->delta_s(from, to); }
+
+// The "Please wait" notice of a level switch: made, one user update, unmade, never drawn.
+void ShowReloadNotice() {
+  UserClass* user = ManagerClass::user;
+  if (user->GetWindowWidth() <= 0 || user->GetWindowHeight() <= 0) return;
+  user->Update();
+}
+}  // namespace
+
+uint32_t ManagerClass::StartTick() { return Statics::startTick; }
+
+void ManagerClass::RequestNextLevel(const std::string& path) {
+  Statics::nextLevelPath = path;
+  gNextLevel = true;
+}
+
+std::string ManagerClass::GetHomeDir() {
+  const auto drive = Platform::GetEnv("homedrive");
+  const auto path = Platform::GetEnv("homepath");
+  if (!drive || !path) std::cout << "error get homepath or homedrive" << std::endl;
+  return drive.value_or("") + path.value_or("");
+}
+
+bool IsWow64() { return Platform::IsWow64(); }
+
+void SystemReport(int& argc, char** argv) {
+  const Platform::OsVersionInfo v = Platform::OsVersion();
+  std::cout << std::endl;
+  std::cout << "OS MajorVersion: " << v.major << std::endl;
+  std::cout << "OS MinorVersion: " << v.minor << std::endl;
+  std::cout << "Is 64 bit exe" << std::endl;
+  std::cout << (IsWow64() ? "IsWow64" : "Is NOT Wow64") << std::endl;
+  std::cout << std::endl;
+
+  glutInit(&argc, argv);
+  glutInitWindowSize(1, 1);
+  glutInitDisplayMode(GLUT_RGB | GLUT_SINGLE);
+  const int window = glutCreateWindow("test");
+  glutHideWindow();
+  std::fflush(stdout);
+  std::printf("VERSION=%s\nVENDOR=%s\nRENDERER=%s\n", GlText(GL_VERSION), GlText(GL_VENDOR), GlText(GL_RENDERER));
+  std::fflush(stdout);
+  glutDestroyWindow(window);
+
+  std::cout << std::endl;
+  std::cout << "CPU Type: " << Platform::CpuBrand() << std::endl;
+  std::cout << "Number of Cores: " << Platform::LogicalCpuCount() << std::endl;
+  std::cout << "Total System Memory: " << (Platform::TotalPhysicalMemory() >> 20) << "MB" << std::endl;
+  std::cout << std::endl;
+}
+
+void SetupLocale() {
+  std::cout << "The initial locale is: " << std::locale().name() << std::endl;
+  // Installing the classic locale resets every C category; LC_CTYPE must keep its value.
+  const char* ctypeNow = std::setlocale(LC_CTYPE, nullptr);
+  const std::string ctype = ctypeNow ? ctypeNow : "C";
+  std::locale::global(std::locale::classic());
+  std::setlocale(LC_CTYPE, ctype.c_str());
+  std::setlocale(LC_COLLATE, "C");
+  std::setlocale(LC_NUMERIC, "C");
+  std::setlocale(LC_MONETARY, "C");
+  std::setlocale(LC_TIME, "C");
+  std::cout << "Change locale to: " << std::locale().name() << std::endl;
+}
+
+void CenterCursor() {
+  UserClass* user = ManagerClass::user;
+  if (!user) return;
+  const int w = user->GetWindowWidth();
+  const int h = user->GetWindowHeight();
+  if (w <= 0 || h <= 0) return;
+  Platform::WarpPointerOnScreen(w / 2, h / 2);
+}
+
+int ManagerClass::Main(int argc, char** argv) {
+  std::cout << Statics::banner << std::endl;
+  std::cout << "Build " << BuildDate() << " " << BuildTime() << std::endl;
+  std::cout << std::endl;
+  std::cout << "RTI_VERSION = " << kRtiVersion << std::endl;
+  SystemReport(argc, argv);
+
+  {
+    std::ifstream probe(Platform::ResolveContentPath(kStartScript));
+    if (!probe.is_open()) {
+      std::cout << "not found start script file. exit." << std::endl;
+      return 0;
+    }
+  }
+
+  SetupLocale();
+  configure = new ConfigureClass();
+  scorm = new ScormClass();
+  scorm->ReadInput();
+  tinCan = new TinCanClass();
+
+  Init();
+  Run();
+  Shutdown();
+  return 0;
+}
+
+void ManagerClass::Init() {
+  scene = new SceneClass(configure);
+  user = new UserClass(configure, nullptr);
+  scene->GenerateSources();
+  const int height = user->GetWindowHeight();
+  const int width = user->GetWindowWidth();
+  scene->CreateHUD(width, height);
+  user->SetSceneRoot(scene->GetTopGroup());
+  user->SetUserFocus(configure->GetFloat("#Focus"));
+  CenterCursor();
+  user->SetUserHold(true, true, true);
+  user->SetUserPositionAndRotation(0, 0, 30, 90, 0, 0);
+  Interpritator::SetWindowSizeSource([] {
+    return std::make_pair(ManagerClass::user->GetWindowWidth(), ManagerClass::user->GetWindowHeight());
+  });
+  Interpritator::CreateLuaState();
+  Interpritator::LUAinit2(kStartScript);
+  user->ClearInputReady();
+}
+
+void ManagerClass::Run() {
+  while (user->IsRunning()) Frame();
+}
+
+std::string StatisticsText(size_t cacheSize, size_t voices, size_t usedSources, const double d[9]) {
+  std::ostringstream s;
+  s.imbue(std::locale::classic());
+  s << std::fixed << std::showpoint << std::setprecision(3) << std::setfill('0');
+  s << "CASHE size=      : " << std::setw(8) << cacheSize << std::endl;
+  s << "VirtualVoices=   : " << std::setw(8) << voices << " (" << usedSources << ")" << std::endl;
+  double sum = 0;
+  for (int i = 0; i < 9; ++i) sum += d[i];
+  const char* const labels[8] = {"UserInput_T      : ", "UserCalc_T       : ", "Rendering_T      : ",
+                                 "UpdateAudio_T    : ", "scene_T          : ", "UserLuaEvents_T  : ",
+                                 "RTI_T            : ", "Timers_T         : "};
+  const int which[8] = {0, 1, 2, 3, 4, 5, 6, 8};  // the UserData refresh has no line of its own
+  for (int i = 0; i < 8; ++i) {
+    // A pass too short to measure shows zeros rather than NaN.
+    const double share = sum > 0 ? 100.0 * d[which[i]] / sum : 0.0;
+    s << labels[i] << std::setw(8) << share << std::endl;
+  }
+  return s.str();
+}
+
+void ManagerClass::Frame() {
+  if (gNextLevel) {
+    gNextLevel = false;
+    gReload = true;
+    ShowReloadNotice();
+  }
+  if (gReload) {
+    gReload = false;
+    Interpritator::ReplaceLuaState();
+    const std::string path = Statics::nextLevelPath;
+    Interpritator::LUAinit2(path);
+    std::cout << "Reload script...ok" << std::endl;
+    user->ClearInputReady();
+  }
+
+  user->Update();
+  user->Frame();
+  double d[9];
+  user->GetDurations(d[0], d[1], d[2], d[3]);
+
+  osg::Timer* timer = osg::Timer::instance();
+  osg::Timer_t t0 = timer->tick();
+  scene->Update(user->X(), user->Y(), user->Z());
+  osg::Timer_t t1 = timer->tick();
+  d[4] = Seconds(t0, t1);
+
+  Interpritator::Interpretation(user->GetHandsEvents());
+  Interpritator::Interpretation(user->GetFootEvents());
+  Interpritator::Interpretation(user->GetKeyEvents());
+  osg::Timer_t t2 = timer->tick();
+  d[5] = Seconds(t1, t2);
+
+  DispatchRTIEvents();
+  osg::Timer_t t3 = timer->tick();
+  d[6] = Seconds(t2, t3);
+
+  lua_State* L = Interpritator::State();
+  Interpritator::PassData pass;
+  pass.currentObjectName = user->GetCurrentObjectName();
+  user->GetCurrentObjectWorldCoord(pass.world[0], pass.world[1], pass.world[2]);
+  user->GetCurrentObjectLocalCoord(pass.local[0], pass.local[1], pass.local[2]);
+  pass.headYaw = user->HeadYaw();
+  pass.headPitch = user->HeadPitch();
+  pass.headRoll = user->HeadRoll();
+  pass.x = user->X();
+  pass.y = user->Y();
+  pass.z = user->Z();
+  if (Interpritator::WriteUserDataPass(L, pass) != LUA_OK) {
+    std::cout << "Error run script" << std::endl;
+    std::cout << Interpritator::LuaErrorText(L, -1) << std::endl;
+    lua_pop(L, 1);
+    std::exit(3);
+  }
+  osg::Timer_t t4 = timer->tick();
+  d[7] = Seconds(t3, t4);
+
+  for (const char* name : {"LocalTimers", "MainTimer", "STDLib_Timer"}) {
+    if (Interpritator::CallOptionalGlobal(L, name) != LUA_OK) {
+      std::cout << "Error run script" << std::endl;
+      std::cout << Interpritator::LuaErrorText(L, -1) << std::endl;
+      lua_pop(L, 1);
+      std::exit(3);
+    }
+  }
+  osg::Timer_t t5 = timer->tick();
+  d[8] = Seconds(t4, t5);
+
+  user->UpdateDiagnosticsText(
+      StatisticsText(scene->GetCacheSize(), scene->GetVirtualVoiceCount(), scene->GetUsedSourceCount(), d), true);
+}
+
+void ManagerClass::Shutdown() {
+  std::cout << "Destructor ManagerClass" << std::endl;
+  Interpritator::CloseLuaState();
+  RemoveAllProxies();
+  delete scene;
+  scene = nullptr;
+  delete user;
+  user = nullptr;
+  delete configure;
+  configure = nullptr;
+  scorm->GetOutputPath();
+  delete scorm;
+  scorm = nullptr;
+  std::cout << "bye." << std::endl;
+}

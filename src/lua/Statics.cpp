@@ -1,0 +1,24 @@
+// Every process-wide static object lives in this one translation unit, so their order of
+// construction is this file's order and teardown runs in reverse: at exit the proxy manager
+// goes first, then the second layer's client, then the federate.
+#include "lua/Statics.h"
+
+#include "os/Os.h"
+
+namespace Statics {
+// 1. attribute type names of the second federate layer
+// 2. the ambient occlusion effect's prototype
+// 3. ReleasedSourceQueue and SoundNameRegistry
+// 4. the name search's cache
+// 5. the proxy kind names
+// 6. the proxy payload title
+// 7. the path of the next level's start script
+std::string nextLevelPath;
+// 8. the start tick of os_clock
+const uint32_t startTick = Platform::TickCountMs();
+// 9. the federate
+// 10. the second layer's client slot
+// 11. the proxy manager
+// 12. the banner text
+const std::string banner = "Dravik player v.3.2.0 64bit. (c) Dravik simulation team";
+}  // namespace Statics

@@ -1,0 +1,12 @@
+// The process-wide static objects, all defined in Statics.cpp in the order they must be built
+// (and, reversed, torn down).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace Statics {
+extern std::string nextLevelPath;
+extern const uint32_t startTick;
+extern const std::string banner;
+}  // namespace Statics

@@ -1,0 +1,3 @@
+#include "lua/TinCanClass.h"
+
+TinCanClass::TinCanClass() {}

@@ -1,0 +1,14 @@
+# dravik_unit_test(<name> SOURCES <files...> LIBS <targets...> [XVFB])
+# One GoogleTest program and one ctest entry labelled "unit". XVFB: the test needs a display
+# (it runs under xvfb-run when DISPLAY is unset).
+function(dravik_unit_test name)
+  cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE DRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    DRAVIK_BUILD_DIR="${CMAKE_BINARY_DIR}")
+  dravik_target_defaults(${name})
+  add_test(NAME unit.${name} COMMAND ${name})
+  set_tests_properties(unit.${name} PROPERTIES LABELS unit TIMEOUT 300
+    ENVIRONMENT "ALSOFT_DRIVERS=null;LANG=C")
+endfunction()

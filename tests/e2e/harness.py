@@ -1,0 +1,198 @@
+"""Runs the real Dravikrun in a fresh simulation folder under a private Xvfb.
+
+Every player run gets its own X server, its own home folder (with Desktop/) and a copy of
+tests/fixtures/sim (Cursor.osg, ppu/dummy.osg), plus whatever files the test adds. Every wait
+has a timeout; nothing is left running.
+"""
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+BUILD = os.environ.get("DRAVIK_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+SOURCE = os.environ.get("DRAVIK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+PLAYER = os.path.join(BUILD, "Dravikrun")
+FIXTURES = os.path.join(SOURCE, "tests", "fixtures")
+
+WINDOWED = "#windowed 1\n#window.left 0\n#window.top 0\n#window.width 640\n#window.height 480\n"
+
+
+class Xvfb:
+    """A private X server; the display number is chosen by the server itself."""
+
+    def __init__(self, screens="-screen 0 1280x1024x24", extra=()):
+        r, w = os.pipe()
+        args = ["Xvfb", "-displayfd", str(w), "-nolisten", "tcp", "-noreset", "-ardelay", "100000"]
+        args += screens.split() + list(extra)
+        self.proc = subprocess.Popen(args, pass_fds=(w,), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        os.close(w)
+        data = b""
+        deadline = time.time() + 20
+        while not data.endswith(b"\n") and time.time() < deadline:
+            chunk = os.read(r, 16)
+            if not chunk:
+                break
+            data += chunk
+        os.close(r)
+        if not data.strip():
+            self.close()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + data.decode().strip()
+
+    def close(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+class Result:
+    def __init__(self, rc, stdout, stderr, folder, home):
+        self.rc = rc
+        self.stdout = stdout
+        self.stderr = stderr
+        self.folder = folder
+        self.home = home
+
+    @property
+    def lines(self):
+        return self.stdout.splitlines()
+
+    def file(self, rel):
+        with open(os.path.join(self.folder, rel), "rb") as f:
+            return f.read()
+
+
+def make_folder(script=None, config=WINDOWED, files=None, fixtures=True):
+    """A fresh simulation folder and home folder; returns (folder, home)."""
+    root = tempfile.mkdtemp(prefix="dravik-")
+    folder = os.path.join(root, "sim")
+    home = os.path.join(root, "home")
+    if fixtures:
+        shutil.copytree(os.path.join(FIXTURES, "sim"), folder)
+    else:
+        os.makedirs(folder)
+    os.makedirs(os.path.join(home, "Desktop"))
+    if script is not None:
+        write(folder, "start.lua", script)
+    if config is not None:
+        write(folder, "configure.cfg", config)
+    for rel, content in (files or {}).items():
+        write(folder, rel, content)
+    return folder, home
+
+
+def write(folder, rel, content):
+    path = os.path.join(folder, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    mode = "wb" if isinstance(content, bytes) else "w"
+    with open(path, mode) as f:
+        f.write(content)
+
+
+def player_env(display, home, extra=None):
+    env = {k: v for k, v in os.environ.items() if not k.startswith("OSG_")}
+    env.update({"DISPLAY": display, "HOME": home, "homedrive": "", "homepath": home,
+                "USERPROFILE": home, "TEMP": home, "LANG": "C", "ALSOFT_DRIVERS": "null"})
+    env.pop("LC_ALL", None)
+    env.update(extra or {})
+    return {k: v for k, v in env.items() if v is not None}
+
+
+def run_player(script=None, config=WINDOWED, files=None, timeout=60, env=None, fixtures=True,
+               folder=None, home=None, args=(), xvfb_screens="-screen 0 1280x1024x24"):
+    """Runs the player to its end and returns a Result (rc -9 when it had to be killed)."""
+    if folder is None:
+        folder, home = make_folder(script, config, files, fixtures)
+    with Xvfb(xvfb_screens) as x:
+        proc = subprocess.Popen([PLAYER, *args], cwd=folder, env=player_env(x.display, home, env),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+        try:
+            out, err = proc.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            out, err = proc.communicate()
+        return Result(proc.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace"),
+                      folder, home)
+
+
+class LivePlayer:
+    """A player left running so the test can send it input; use as a context manager."""
+
+    def __init__(self, script, config=WINDOWED, files=None, env=None, xvfb_screens="-screen 0 1280x1024x24"):
+        self.folder, self.home = make_folder(script, config, files)
+        self.x = Xvfb(xvfb_screens)
+        self.env = player_env(self.x.display, self.home, env)
+        self.out_path = os.path.join(self.folder, "..", "stdout.txt")
+        self.out = open(self.out_path, "wb")
+        self.proc = subprocess.Popen([PLAYER], cwd=self.folder, env=self.env, stdout=self.out,
+                                     stderr=subprocess.DEVNULL, start_new_session=True)
+
+    def stdout(self):
+        with open(self.out_path, "rb") as f:
+            return f.read().decode("utf-8", "replace")
+
+    def wait_for(self, text, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if text in self.stdout():
+                return True
+            if self.proc.poll() is not None:
+                return text in self.stdout()
+            time.sleep(0.05)
+        return False
+
+    def x_run(self, *args, timeout=20):
+        """Runs an X client (xdotool, our tools) against the player's display."""
+        return subprocess.run(list(args), env=self.env, timeout=timeout, capture_output=True)
+
+    def wait(self, timeout=30):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+            return None
+
+    def close(self):
+        if self.proc.poll() is None:
+            os.killpg(self.proc.pid, signal.SIGKILL)
+            self.proc.wait()
+        self.out.close()
+        self.x.close()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def subsequence(lines, expected):
+    """True when expected appear in lines in order (each a prefix match of a whole line)."""
+    i = 0
+    for line in lines:
+        if i < len(expected) and line.startswith(expected[i]):
+            i += 1
+    return i == len(expected)
+
+
+def missing_from(lines, expected):
+    """The first expected line not found in order, or None."""
+    i = 0
+    for line in lines:
+        if i < len(expected) and line.startswith(expected[i]):
+            i += 1
+    return None if i == len(expected) else expected[i]
