@@ -220,8 +220,6 @@ DynLib::~DynLib() {
   if (handle_) dlclose(handle_);
 }
 
-void* DynLib::Symbol(const std::string& name) const {
-  return handle_ ? dlsym(handle_, name.c_str()) : nullptr;
-}
+void* DynLib::Symbol(const std::string& name) const { return handle_ ? dlsym(handle_, name.c_str()) : nullptr; }
 
 }  // namespace Platform

@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "Scene/Graphic/FindNamedNodeVisitor.h"
+
 SceneClass::SceneClass(ConfigureClass* /*config*/) {
   std::cout << "SceneClass constructor ..." << std::endl;
   top_ = new osg::Group;
@@ -21,6 +23,6 @@ bool SceneClass::Reset() { return true; }
 bool SceneClass::UnloadObject(const std::string&) { return true; }
 bool SceneClass::CreateCustomGeometry() { return true; }
 void SceneClass::GenerateSources() {}
-size_t SceneClass::GetCacheSize() const { return 0; }
+size_t SceneClass::GetCacheSize() const { return static_cast<size_t>(FindNamedNodeVisitor::GetCacheSize()); }
 size_t SceneClass::GetVirtualVoiceCount() const { return 0; }
 size_t SceneClass::GetUsedSourceCount() const { return 0; }

@@ -2,10 +2,9 @@
 // of content.
 #pragma once
 
+#include <cstddef>
 #include <osg/Group>
 #include <osg/ref_ptr>
-
-#include <cstddef>
 
 class ConfigureClass;
 

@@ -7,8 +7,8 @@
 
 class ErrorClass {
  public:
-  ErrorClass(const std::string& file, uint32_t line, const std::string& function,
-             const std::string& description, int32_t returnCode);
+  ErrorClass(const std::string& file, uint32_t line, const std::string& function, const std::string& description,
+             int32_t returnCode);
 
   // Prints the seven report lines on standard output and ends the process through the normal
   // exit path, so exit handlers and static destructors still run.

@@ -229,8 +229,8 @@ void Interpretation(UserLuaEventList events) {
   lua_State* L = gState;
   try {
     for (const UserLuaEvent& ev : events) {
-      const int status = CallOptionalGlobal(L, ev.function.c_str(), ev.numbers.data(),
-                                            static_cast<int>(ev.numbers.size()));
+      const int status =
+          CallOptionalGlobal(L, ev.function.c_str(), ev.numbers.data(), static_cast<int>(ev.numbers.size()));
       if (status != LUA_OK) {
         const std::string description = "Error run '" + ev.function + "' script";
         std::cout << description << std::endl;

@@ -2,9 +2,8 @@
 // calls, and the protected reads and writes of script globals the player makes.
 #pragma once
 
-#include <lua.hpp>
-
 #include <functional>
+#include <lua.hpp>
 #include <string>
 #include <utility>
 

@@ -3,11 +3,10 @@
 // 0, false or "", and a fatal error prints its report and ends the process right here.
 #pragma once
 
-#include <lua.hpp>
-
 #include <climits>
 #include <cmath>
 #include <exception>
+#include <lua.hpp>
 #include <string>
 
 #include "Net/Base/Exception.h"
@@ -76,4 +75,5 @@ int Guarded(lua_State* L) {
 }  // namespace LuaBind
 
 // A registration row: the global's name and its guarded binding.
-#define DRAVIK_FN(name, fn) {name, LuaBind::Guarded<fn>}
+#define DRAVIK_FN(name, fn) \
+  { name, LuaBind::Guarded<fn> }

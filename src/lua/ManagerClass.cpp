@@ -2,7 +2,6 @@
 
 #include <GL/freeglut.h>
 #include <GL/gl.h>
-#include <osg/Timer>
 
 #include <clocale>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <iomanip>
 #include <iostream>
 #include <locale>
+#include <osg/Timer>
 #include <sstream>
 
 #include "Scene/SceneClass.h"
@@ -154,9 +154,8 @@ void ManagerClass::Init() {
   CenterCursor();
   user->SetUserHold(true, true, true);
   user->SetUserPositionAndRotation(0, 0, 30, 90, 0, 0);
-  Interpritator::SetWindowSizeSource([] {
-    return std::make_pair(ManagerClass::user->GetWindowWidth(), ManagerClass::user->GetWindowHeight());
-  });
+  Interpritator::SetWindowSizeSource(
+      [] { return std::make_pair(ManagerClass::user->GetWindowWidth(), ManagerClass::user->GetWindowHeight()); });
   Interpritator::CreateLuaState();
   Interpritator::LUAinit2(kStartScript);
   user->ClearInputReady();
@@ -174,9 +173,9 @@ std::string StatisticsText(size_t cacheSize, size_t voices, size_t usedSources, 
   s << "VirtualVoices=   : " << std::setw(8) << voices << " (" << usedSources << ")" << std::endl;
   double sum = 0;
   for (int i = 0; i < 9; ++i) sum += d[i];
-  const char* const labels[8] = {"UserInput_T      : ", "UserCalc_T       : ", "Rendering_T      : ",
-                                 "UpdateAudio_T    : ", "scene_T          : ", "UserLuaEvents_T  : ",
-                                 "RTI_T            : ", "Timers_T         : "};
+  const char* const labels[8] = {
+      "UserInput_T      : ", "UserCalc_T       : ", "Rendering_T      : ", "UpdateAudio_T    : ",
+      "scene_T          : ", "UserLuaEvents_T  : ", "RTI_T            : ", "Timers_T         : "};
   const int which[8] = {0, 1, 2, 3, 4, 5, 6, 8};  // the UserData refresh has no line of its own
   for (int i = 0; i < 8; ++i) {
     // A pass too short to measure shows zeros rather than NaN.

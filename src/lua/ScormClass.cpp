@@ -7,6 +7,4 @@
 ScormClass::ScormClass() {}
 ScormClass::~ScormClass() {}
 void ScormClass::ReadInput() {}
-void ScormClass::GetOutputPath() {
-  std::ofstream out(ManagerClass::GetHomeDir() + "/Desktop/SCORM.output");
-}
+void ScormClass::GetOutputPath() { std::ofstream out(ManagerClass::GetHomeDir() + "/Desktop/SCORM.output"); }

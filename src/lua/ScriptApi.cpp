@@ -7,9 +7,8 @@
 
 const std::vector<const luaL_Reg*>& ScriptApiGroups() {
   static const std::vector<const luaL_Reg*> groups = {
-      kApplicationFunctions, kUserFunctions,  kSceneFunctions, kGraphicsFunctions,
-      kMediaFunctions,       kEffectsFunctions, kRtiFunctions, kScormFunctions,
-      kTinCanFunctions,      kDeviceFunctions, kNetFunctions,
+      kApplicationFunctions, kUserFunctions, kJoystickFunctions, kSceneFunctions,  kGraphicsFunctions, kMediaFunctions,
+      kEffectsFunctions,     kRtiFunctions,  kScormFunctions,    kTinCanFunctions, kDeviceFunctions,   kNetFunctions,
   };
   return groups;
 }

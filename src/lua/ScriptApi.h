@@ -2,7 +2,6 @@
 #pragma once
 
 #include <lua.hpp>
-
 #include <vector>
 
 // Registers every group's functions as globals of L.
@@ -11,6 +10,7 @@ void RegisterLuaFunctions(lua_State* L);
 // The group tables, each ending with {nullptr, nullptr}.
 extern const luaL_Reg kApplicationFunctions[];
 extern const luaL_Reg kUserFunctions[];
+extern const luaL_Reg kJoystickFunctions[];
 extern const luaL_Reg kSceneFunctions[];
 extern const luaL_Reg kGraphicsFunctions[];
 extern const luaL_Reg kMediaFunctions[];

@@ -3,6 +3,7 @@
 // goes first, then the second layer's client, then the federate.
 #include "lua/Statics.h"
 
+#include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "os/Os.h"
 
 namespace Statics {
@@ -10,6 +11,7 @@ namespace Statics {
 // 2. the ambient occlusion effect's prototype
 // 3. ReleasedSourceQueue and SoundNameRegistry
 // 4. the name search's cache
+NameCache nameCache;
 // 5. the proxy kind names
 // 6. the proxy payload title
 // 7. the path of the next level's start script
@@ -22,3 +24,5 @@ const uint32_t startTick = Platform::TickCountMs();
 // 12. the banner text
 const std::string banner = "Dravik player v.3.2.0 64bit. (c) Dravik simulation team";
 }  // namespace Statics
+
+NameCache& FindNamedNodeVisitor::Cache() { return Statics::nameCache; }

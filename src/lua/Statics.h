@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "Scene/Graphic/FindNamedNodeVisitor.h"
+
 namespace Statics {
+extern NameCache nameCache;
 extern std::string nextLevelPath;
 extern const uint32_t startTick;
 extern const std::string banner;

@@ -1,8 +1,7 @@
 #include "user/UserClass.h"
 
-#include <osg/Timer>
-
 #include <iostream>
+#include <osg/Timer>
 
 #include "lua/ConfigureClass.h"
 #include "user/KeyboardEventHandler.h"

@@ -1,11 +1,10 @@
 // The trainee's camera rig: pose, view matrix, input, event lists and the outputs.
 #pragma once
 
+#include <memory>
 #include <osg/Group>
 #include <osg/ref_ptr>
 #include <osgViewer/Viewer>
-
-#include <memory>
 #include <string>
 
 #include "user/UserLuaEvent.h"

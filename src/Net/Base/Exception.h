@@ -24,9 +24,9 @@ class Exception : public std::exception {
 
 namespace Net {
 
-#define DRAVIK_NET_ERROR(Name)                                                        \
-  class Name : public Base::Exception {                                               \
-   public:                                                                            \
+#define DRAVIK_NET_ERROR(Name)                                                   \
+  class Name : public Base::Exception {                                          \
+   public:                                                                       \
     explicit Name(const std::string& detail) : Base::Exception(#Name, detail) {} \
   };
 

@@ -72,66 +72,38 @@ int l_ParticleSetSpeed(lua_State* L) {
   return 0;
 }
 
-int l_SetLightColor(lua_State* L) {
-  return Push333(L);
-}
+int l_SetLightColor(lua_State* L) { return Push333(L); }
 
-int l_SetLightEnable(lua_State* L) {
-  return Push333(L);
-}
+int l_SetLightEnable(lua_State* L) { return Push333(L); }
 
-int l_SetLightingEnable(lua_State* L) {
-  return Push333(L);
-}
+int l_SetLightingEnable(lua_State* L) { return Push333(L); }
 
 int l_LoadSkinAnimation(lua_State* L) {
   PushNumber(L, 0);
   return 1;
 }
 
-int l_PlaySkinAnimation(lua_State* L) {
-  return Push333(L);
-}
+int l_PlaySkinAnimation(lua_State* L) { return Push333(L); }
 
-int l_StopSkinAnimation(lua_State* L) {
-  return Push333(L);
-}
+int l_StopSkinAnimation(lua_State* L) { return Push333(L); }
 
-int l_GotoTimeSkinAnimation(lua_State* L) {
-  return Push333(L);
-}
+int l_GotoTimeSkinAnimation(lua_State* L) { return Push333(L); }
 
-int l_RotateSkinBone(lua_State* L) {
-  return Push333(L);
-}
+int l_RotateSkinBone(lua_State* L) { return Push333(L); }
 
-int l_NewOld3DObject(lua_State* L) {
-  return Push333(L);
-}
+int l_NewOld3DObject(lua_State* L) { return Push333(L); }
 
-int l_SetPosition(lua_State* L) {
-  return Push333(L);
-}
+int l_SetPosition(lua_State* L) { return Push333(L); }
 
-int l_SetRotate(lua_State* L) {
-  return Push333(L);
-}
+int l_SetRotate(lua_State* L) { return Push333(L); }
 
-int l_SetRotate2(lua_State* L) {
-  return Push333(L);
-}
+int l_SetRotate2(lua_State* L) { return Push333(L); }
 
-int l_SetVisible(lua_State* L) {
-  return Push333(L);
-}
+int l_SetVisible(lua_State* L) { return Push333(L); }
 
-int l_SetScale(lua_State* L) {
-  return Push333(L);
-}
+int l_SetScale(lua_State* L) { return Push333(L); }
 
-int l_SetCenterPosition(lua_State* L) {
-  return Push333(L);
-}
+int l_SetCenterPosition(lua_State* L) { return Push333(L); }
 
 }  // namespace
 

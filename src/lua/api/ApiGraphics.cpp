@@ -34,17 +34,11 @@ int l_SelectObject(lua_State* L) {
   return 0;
 }
 
-int l_RChangeTexture(lua_State* L) {
-  return Push333(L);
-}
+int l_RChangeTexture(lua_State* L) { return Push333(L); }
 
-int l_RTextureDraw(lua_State* L) {
-  return Push333(L);
-}
+int l_RTextureDraw(lua_State* L) { return Push333(L); }
 
-int l_RSetColor(lua_State* L) {
-  return Push333(L);
-}
+int l_RSetColor(lua_State* L) { return Push333(L); }
 
 int l_RSetTexturePosition(lua_State* L) {
   (void)L;
@@ -66,25 +60,15 @@ int l_SetVolumeTexture(lua_State* L) {
   return 0;
 }
 
-int l_ChangeShaderUniform(lua_State* L) {
-  return Push333(L);
-}
+int l_ChangeShaderUniform(lua_State* L) { return Push333(L); }
 
-int l_SetShader(lua_State* L) {
-  return Push333(L);
-}
+int l_SetShader(lua_State* L) { return Push333(L); }
 
-int l_GotoAnimation(lua_State* L) {
-  return Push333(L);
-}
+int l_GotoAnimation(lua_State* L) { return Push333(L); }
 
-int l_SetPauseAnimation(lua_State* L) {
-  return Push333(L);
-}
+int l_SetPauseAnimation(lua_State* L) { return Push333(L); }
 
-int l_SetPivotPointAnimation(lua_State* L) {
-  return Push333(L);
-}
+int l_SetPivotPointAnimation(lua_State* L) { return Push333(L); }
 
 int l_CreateMorph(lua_State* L) {
   (void)L;

@@ -7,145 +7,85 @@ using namespace LuaBind;
 
 namespace {
 
-int l_AddTextObject(lua_State* L) {
-  return Push333(L);
-}
+int l_AddTextObject(lua_State* L) { return Push333(L); }
 
-int l_SetText(lua_State* L) {
-  return Push333(L);
-}
+int l_SetText(lua_State* L) { return Push333(L); }
 
-int l_SetTextColor(lua_State* L) {
-  return Push333(L);
-}
+int l_SetTextColor(lua_State* L) { return Push333(L); }
 
-int l_SetTextSize(lua_State* L) {
-  return Push333(L);
-}
+int l_SetTextSize(lua_State* L) { return Push333(L); }
 
-int l_SetTextFont(lua_State* L) {
-  return Push333(L);
-}
+int l_SetTextFont(lua_State* L) { return Push333(L); }
 
-int l_SetTextAlignment(lua_State* L) {
-  return Push333(L);
-}
+int l_SetTextAlignment(lua_State* L) { return Push333(L); }
 
-int l_SetTextLayout(lua_State* L) {
-  return Push333(L);
-}
+int l_SetTextLayout(lua_State* L) { return Push333(L); }
 
-int l_SetTextAxisAlignment(lua_State* L) {
-  return Push333(L);
-}
+int l_SetTextAxisAlignment(lua_State* L) { return Push333(L); }
 
-int l_AddSoundObject(lua_State* L) {
-  return Push333(L);
-}
+int l_AddSoundObject(lua_State* L) { return Push333(L); }
 
-int l_LoadSound(lua_State* L) {
-  return Push333(L);
-}
+int l_LoadSound(lua_State* L) { return Push333(L); }
 
-int l_PlaySound(lua_State* L) {
-  return Push333(L);
-}
+int l_PlaySound(lua_State* L) { return Push333(L); }
 
-int l_PauseSound(lua_State* L) {
-  return Push333(L);
-}
+int l_PauseSound(lua_State* L) { return Push333(L); }
 
-int l_LoopSound(lua_State* L) {
-  return Push333(L);
-}
+int l_LoopSound(lua_State* L) { return Push333(L); }
 
-int l_PositionSound(lua_State* L) {
-  return Push333(L);
-}
+int l_PositionSound(lua_State* L) { return Push333(L); }
 
 int l_GetSoundState(lua_State* L) {
   PushString(L, "");
   return 1;
 }
 
-int l_ShowSoundDebug(lua_State* L) {
-  return Push333(L);
-}
+int l_ShowSoundDebug(lua_State* L) { return Push333(L); }
 
-int l_SetSoundGain(lua_State* L) {
-  return Push333(L);
-}
+int l_SetSoundGain(lua_State* L) { return Push333(L); }
 
-int l_SetSoundMaxDistance(lua_State* L) {
-  return Push333(L);
-}
+int l_SetSoundMaxDistance(lua_State* L) { return Push333(L); }
 
-int l_SetSoundReferenceDistance(lua_State* L) {
-  return Push333(L);
-}
+int l_SetSoundReferenceDistance(lua_State* L) { return Push333(L); }
 
-int l_SetSoundMinMaxGain(lua_State* L) {
-  return Push333(L);
-}
+int l_SetSoundMinMaxGain(lua_State* L) { return Push333(L); }
 
-int l_SetSoundOFFSET(lua_State* L) {
-  return Push333(L);
-}
+int l_SetSoundOFFSET(lua_State* L) { return Push333(L); }
 
-int l_SetSoundRolloffFactor(lua_State* L) {
-  return Push333(L);
-}
+int l_SetSoundRolloffFactor(lua_State* L) { return Push333(L); }
 
-int l_SetSoundPriority(lua_State* L) {
-  return Push333(L);
-}
+int l_SetSoundPriority(lua_State* L) { return Push333(L); }
 
-int l_SetSoundPitch(lua_State* L) {
-  return Push333(L);
-}
+int l_SetSoundPitch(lua_State* L) { return Push333(L); }
 
-int l_AddReverbSound(lua_State* L) {
-  return Push333(L);
-}
+int l_AddReverbSound(lua_State* L) { return Push333(L); }
 
-int l_CreateVideoPlane(lua_State* L) {
-  return Push333(L);
-}
+int l_CreateVideoPlane(lua_State* L) { return Push333(L); }
 
-int l_PlayVideo(lua_State* L) {
-  return Push333(L);
-}
+int l_PlayVideo(lua_State* L) { return Push333(L); }
 
-int l_PauseVideo(lua_State* L) {
-  return Push333(L);
-}
+int l_PauseVideo(lua_State* L) { return Push333(L); }
 
 int l_GetLengthVideo(lua_State* L) {
   PushNumber(L, 0);
   return 1;
 }
 
-int l_SetTimeVideo(lua_State* L) {
-  return Push333(L);
-}
+int l_SetTimeVideo(lua_State* L) { return Push333(L); }
 
 int l_GetTimeVideo(lua_State* L) {
   PushNumber(L, 0);
   return 1;
 }
 
-int l_SetVolumeVideo(lua_State* L) {
-  return Push333(L);
-}
+int l_SetVolumeVideo(lua_State* L) { return Push333(L); }
 
 int l_GetVolumeVideo(lua_State* L) {
   PushNumber(L, 0);
   return 1;
 }
 
-int l_SetLoopingVideo(lua_State* L) {
-  return Push333(L);
-}
+int l_SetLoopingVideo(lua_State* L) { return Push333(L); }
 
 }  // namespace
 

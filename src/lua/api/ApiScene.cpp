@@ -7,62 +7,36 @@ using namespace LuaBind;
 
 namespace {
 
-int l_Add3DObject(lua_State* L) {
-  return Push333(L);
-}
+int l_Add3DObject(lua_State* L) { return Push333(L); }
 
-int l_UnloadObject(lua_State* L) {
-  return Push333(L);
-}
+int l_UnloadObject(lua_State* L) { return Push333(L); }
 
-int l_RReset(lua_State* L) {
-  return Push333(L);
-}
+int l_RReset(lua_State* L) { return Push333(L); }
 
-int l_Clone(lua_State* L) {
-  return Push333(L);
-}
+int l_Clone(lua_State* L) { return Push333(L); }
 
-int l_RConnectObjectTo(lua_State* L) {
-  return Push333(L);
-}
+int l_RConnectObjectTo(lua_State* L) { return Push333(L); }
 
 int l_GetParent(lua_State* L) {
   PushString(L, "");
   return 1;
 }
 
-int l_RSetPosition(lua_State* L) {
-  return Push333(L);
-}
+int l_RSetPosition(lua_State* L) { return Push333(L); }
 
-int l_RSetRotate(lua_State* L) {
-  return Push333(L);
-}
+int l_RSetRotate(lua_State* L) { return Push333(L); }
 
-int l_RSetRotate2(lua_State* L) {
-  return Push333(L);
-}
+int l_RSetRotate2(lua_State* L) { return Push333(L); }
 
-int l_RSetScale(lua_State* L) {
-  return Push333(L);
-}
+int l_RSetScale(lua_State* L) { return Push333(L); }
 
-int l_RSetAt(lua_State* L) {
-  return Push333(L);
-}
+int l_RSetAt(lua_State* L) { return Push333(L); }
 
-int l_ASetAt(lua_State* L) {
-  return Push333(L);
-}
+int l_ASetAt(lua_State* L) { return Push333(L); }
 
-int l_RResetObject(lua_State* L) {
-  return Push333(L);
-}
+int l_RResetObject(lua_State* L) { return Push333(L); }
 
-int l_RSetVisible(lua_State* L) {
-  return Push333(L);
-}
+int l_RSetVisible(lua_State* L) { return Push333(L); }
 
 int l_RGetPosition(lua_State* L) {
   for (int i = 0; i < 3; ++i) PushNumber(L, 0);
@@ -85,13 +59,9 @@ int l_RGetScale(lua_State* L) {
   return 3 + Push333(L);
 }
 
-int l_AddShadowedGroup(lua_State* L) {
-  return Push333(L);
-}
+int l_AddShadowedGroup(lua_State* L) { return Push333(L); }
 
-int l_SetShadowMask(lua_State* L) {
-  return Push333(L);
-}
+int l_SetShadowMask(lua_State* L) { return Push333(L); }
 
 }  // namespace
 

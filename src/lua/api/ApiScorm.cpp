@@ -12,17 +12,11 @@ int l_ScormGetValue(lua_State* L) {
   return 1;
 }
 
-int l_ScormSetValue(lua_State* L) {
-  return Push333(L);
-}
+int l_ScormSetValue(lua_State* L) { return Push333(L); }
 
-int l_ScormSetScore(lua_State* L) {
-  return Push333(L);
-}
+int l_ScormSetScore(lua_State* L) { return Push333(L); }
 
-int l_ScormSetProgress(lua_State* L) {
-  return Push333(L);
-}
+int l_ScormSetProgress(lua_State* L) { return Push333(L); }
 
 }  // namespace
 

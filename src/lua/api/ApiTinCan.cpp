@@ -7,17 +7,11 @@ using namespace LuaBind;
 
 namespace {
 
-int l_TinCanAddRecord(lua_State* L) {
-  return Push333(L);
-}
+int l_TinCanAddRecord(lua_State* L) { return Push333(L); }
 
-int l_TinCanPostToFile(lua_State* L) {
-  return Push333(L);
-}
+int l_TinCanPostToFile(lua_State* L) { return Push333(L); }
 
-int l_TinCanPostToLRS(lua_State* L) {
-  return Push333(L);
-}
+int l_TinCanPostToLRS(lua_State* L) { return Push333(L); }
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 // Functions whose subsystem has not landed yet answer with their final result shape.
 #include "lua/LuaBind.h"
 #include "lua/ManagerClass.h"
-#include "user/UserClass.h"
 #include "lua/ScriptApi.h"
+#include "user/UserClass.h"
 
 using namespace LuaBind;
 
@@ -19,9 +19,7 @@ int l_Exit(lua_State* L) {
   return 0;
 }
 
-int l_FullCompileScene(lua_State* L) {
-  return Push333(L);
-}
+int l_FullCompileScene(lua_State* L) { return Push333(L); }
 
 int l_ScreenShot(lua_State* L) {
   (void)L;
@@ -47,41 +45,13 @@ int l_SetUserFocus(lua_State* L) {
   return Push333(L);
 }
 
-int l_SetUserCursorText(lua_State* L) {
-  return Push333(L);
-}
+int l_SetUserCursorText(lua_State* L) { return Push333(L); }
 
-int l_SetUserCursorTextSize(lua_State* L) {
-  return Push333(L);
-}
+int l_SetUserCursorTextSize(lua_State* L) { return Push333(L); }
 
-int l_SetUserCursorTextFont(lua_State* L) {
-  return Push333(L);
-}
+int l_SetUserCursorTextFont(lua_State* L) { return Push333(L); }
 
-int l_SetUserCursorTextColor(lua_State* L) {
-  return Push333(L);
-}
-
-int l_JoyGetNum(lua_State* L) {
-  PushNumber(L, 0);
-  return 1;
-}
-
-int l_JoyGetAxisState(lua_State* L) {
-  PushNumber(L, 0);
-  return 1 + Push333(L);
-}
-
-int l_JoyGetButtonsState(lua_State* L) {
-  PushBool(L, false);
-  return 1 + Push333(L);
-}
-
-int l_JoyGetHatsState(lua_State* L) {
-  PushString(L, "");
-  return 1 + Push333(L);
-}
+int l_SetUserCursorTextColor(lua_State* L) { return Push333(L); }
 
 }  // namespace
 
@@ -96,9 +66,5 @@ const luaL_Reg kUserFunctions[] = {
     DRAVIK_FN("SetUserCursorTextSize", l_SetUserCursorTextSize),
     DRAVIK_FN("SetUserCursorTextFont", l_SetUserCursorTextFont),
     DRAVIK_FN("SetUserCursorTextColor", l_SetUserCursorTextColor),
-    DRAVIK_FN("JoyGetNum", l_JoyGetNum),
-    DRAVIK_FN("JoyGetAxisState", l_JoyGetAxisState),
-    DRAVIK_FN("JoyGetButtonsState", l_JoyGetButtonsState),
-    DRAVIK_FN("JoyGetHatsState", l_JoyGetHatsState),
     {nullptr, nullptr},
 };

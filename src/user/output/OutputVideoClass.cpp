@@ -1,9 +1,8 @@
 #include "user/output/OutputVideoClass.h"
 
-#include <osgViewer/GraphicsWindow>
-
 #include <cstdlib>
 #include <iostream>
+#include <osgViewer/GraphicsWindow>
 
 #include "lua/ConfigureClass.h"
 

@@ -4,7 +4,6 @@
 #include <osg/Node>
 #include <osg/ref_ptr>
 #include <osgViewer/Viewer>
-
 #include <string>
 
 class ConfigureClass;

@@ -1,0 +1,68 @@
+#include "Scene/Graphic/FindNamedNodeVisitor.h"
+
+#include <iostream>
+
+FindNamedNodeVisitor::FindNamedNodeVisitor(const std::string& name, bool bypassCache)
+    : osg::NodeVisitor(osg::NodeVisitor::TRAVERSE_ALL_CHILDREN), name_(name) {
+  if (!bypassCache) {
+    auto it = Cache().find(name);
+    if (it != Cache().end()) {
+      found_ = it->second.nodes;
+      world_ = it->second.world;
+      answered_ = true;
+      return;
+    }
+  }
+  // Hidden objects (node mask 0) are found like visible ones.
+  setTraversalMask(0xFFFFFFFFu);
+  setNodeMaskOverride(0xFFFFFFFFu);
+}
+
+void FindNamedNodeVisitor::apply(osg::MatrixTransform& node) {
+  if (answered_) return;
+  if (node.getName() == name_) {
+    found_.push_back(&node);
+    world_ = osg::computeLocalToWorld(getNodePath(), true);
+    NameCacheEntry& entry = Cache()[name_];
+    entry.nodes = found_;
+    entry.world = world_;
+  }
+  traverse(node);
+}
+
+void FindNamedNodeVisitor::ClearCache() { Cache().clear(); }
+
+int FindNamedNodeVisitor::GetCacheSize() { return static_cast<int>(Cache().size()); }
+
+osg::Node* FindNamedNodeVisitor::FindFirst(osg::Node* root, const std::string& name, bool bypassCache,
+                                           osg::Matrixd* world) {
+  FindNamedNodeVisitor v(name, bypassCache);
+  if (root) root->accept(v);
+  if (v.Found().empty()) {
+    std::cout << "Find objects in Root - FALSE! " << name << std::endl;
+    return nullptr;
+  }
+  if (v.Found().size() > 1) std::cout << "Warning: Duplicate names - " << name << std::endl;
+  if (world) *world = v.WorldMatrix();
+  return v.Found().front().get();
+}
+
+bool FindNamedNodeVisitor::FindPair(osg::Node* root, const std::string& first, const std::string& second, osg::Node*& a,
+                                    osg::Node*& b, bool bypassSecond, osg::Matrixd* worldA, osg::Matrixd* worldB) {
+  FindNamedNodeVisitor va(first, false);
+  if (root) root->accept(va);
+  FindNamedNodeVisitor vb(second, bypassSecond);
+  if (root) root->accept(vb);
+  a = b = nullptr;
+  if (va.Found().empty() || vb.Found().empty()) {
+    std::cout << "Find objects in Root - FALSE! " << first << " or " << second << std::endl;
+    return false;
+  }
+  if (va.Found().size() > 1) std::cout << "Warning: Duplicate names - " << first << std::endl;
+  if (vb.Found().size() > 1) std::cout << "Warning: Duplicate names - " << second << std::endl;
+  a = va.Found().front().get();
+  b = vb.Found().front().get();
+  if (worldA) *worldA = va.WorldMatrix();
+  if (worldB) *worldB = vb.WorldMatrix();
+  return true;
+}

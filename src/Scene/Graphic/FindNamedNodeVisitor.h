@@ -1,0 +1,50 @@
+// Finds every matrix transform of a name below a root, through one process-wide cache from
+// name to the nodes found and the world matrix of the last match.
+#pragma once
+
+#include <map>
+#include <osg/MatrixTransform>
+#include <osg/Matrixd>
+#include <osg/NodeVisitor>
+#include <osg/ref_ptr>
+#include <string>
+#include <vector>
+
+struct NameCacheEntry {
+  std::vector<osg::ref_ptr<osg::Node>> nodes;
+  osg::Matrixd world;
+};
+using NameCache = std::map<std::string, NameCacheEntry>;
+
+class FindNamedNodeVisitor : public osg::NodeVisitor {
+ public:
+  FindNamedNodeVisitor(const std::string& name, bool bypassCache = false);
+
+  void apply(osg::MatrixTransform& node) override;
+
+  static void ClearCache();
+  static int GetCacheSize();
+  // The process-wide cache (defined with the other static objects).
+  static NameCache& Cache();
+
+  const std::string& Name() const { return name_; }
+  const std::vector<osg::ref_ptr<osg::Node>>& Found() const { return found_; }
+  const osg::Matrixd& WorldMatrix() const { return world_; }
+  bool Answered() const { return answered_; }
+
+  // The common find pattern: searches root; prints "Find objects in Root - FALSE! " with the
+  // name when nothing matches (and returns null), "Warning: Duplicate names - " when several
+  // do; returns the first match.
+  static osg::Node* FindFirst(osg::Node* root, const std::string& name, bool bypassCache = false,
+                              osg::Matrixd* world = nullptr);
+  // The same for two names: one message for a miss of either.
+  static bool FindPair(osg::Node* root, const std::string& first, const std::string& second, osg::Node*& a,
+                       osg::Node*& b, bool bypassSecond = false, osg::Matrixd* worldA = nullptr,
+                       osg::Matrixd* worldB = nullptr);
+
+ private:
+  std::string name_;
+  std::vector<osg::ref_ptr<osg::Node>> found_;
+  osg::Matrixd world_;
+  bool answered_ = false;
+};
