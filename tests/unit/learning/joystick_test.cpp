@@ -2,7 +2,10 @@
 // the snapshot getters and the script functions that read them.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <memory>
 
 #include "lua/ScriptApi.h"
@@ -167,4 +170,20 @@ TEST_F(Joysticks, ScriptFunctions) {
   EXPECT_EQ(Capture([&] { result = eval("JoyGetHatsState(-1)"); }), "Joysticks -1 not exist!\n");
   EXPECT_EQ(result, " 333.0");
   lua_close(L);
+}
+
+// SDL's own signal handlers would turn SIGTERM into an unread quit event and the player would
+// live on.
+TEST(NoJoystick, TerminationSignalStillEndsTheProcess) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    testing::internal::CaptureStdout();
+    InputJoystickClass input;
+    raise(SIGTERM);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
