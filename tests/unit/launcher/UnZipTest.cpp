@@ -91,7 +91,10 @@ TEST_F(UnZipTest, PasswordPassingTheHeaderCheckIsStillRefused) {
 
 TEST_F(UnZipTest, NamesLeavingTheTargetFailBeforeAnythingIsWritten) {
   const QString target = work.filePath("nest/target");
-  for (const char* hostile : {"../x", "a/../../x", "/abs/x", "..\\..\\x", "C:/x", "c:x"}) {
+  // The absolute name points into the test's own folder, so a fault cannot write elsewhere.
+  const QByteArray absolute = QFile::encodeName(work.filePath("nest/abs-x"));
+  for (const QByteArray& hostile : {QByteArray("../x"), QByteArray("a/../../x"), absolute, QByteArray("..\\..\\x"),
+                                    QByteArray("C:/x"), QByteArray("c:x")}) {
     QDir(work.filePath("nest")).removeRecursively();
     QDir().mkpath(target);
     const QString package = work.filePath("hostile.zip");
@@ -99,10 +102,9 @@ TEST_F(UnZipTest, NamesLeavingTheTargetFailBeforeAnythingIsWritten) {
     UnZip zip;
     zip.setPassword("pw");
     ASSERT_EQ(zip.openArchive(package), UnZip::Ok);
-    EXPECT_NE(zip.extractAll(target), UnZip::Ok) << hostile;
-    EXPECT_NE(zip.extractFile(hostile, target), UnZip::Ok) << hostile;
-    EXPECT_EQ(treeOf(work.filePath("nest")), QStringList{"target"}) << hostile;
-    EXPECT_FALSE(QFile::exists("/abs/x"));
+    EXPECT_NE(zip.extractAll(target), UnZip::Ok) << hostile.constData();
+    EXPECT_NE(zip.extractFile(QString::fromUtf8(hostile), target), UnZip::Ok) << hostile.constData();
+    EXPECT_EQ(treeOf(work.filePath("nest")), QStringList{"target"}) << hostile.constData();
   }
 }
 
