@@ -194,6 +194,12 @@ class FailureTest(LauncherCase):
 
     def test_link_errors(self):
         self.fails(["qz://pkg-7"], "каталог хранилища не существует")
+        # A storage folder planted as a link by someone else is no storage folder.
+        elsewhere = os.path.join(self.env.root, "elsewhere")
+        write(os.path.join(elsewhere, "pkg-7.zip"), "planted")
+        os.symlink(elsewhere, self.env.storage())
+        self.fails(["qz://pkg-7"], "каталог хранилища не существует")
+        os.remove(self.env.storage())
         os.makedirs(self.env.storage())
         for link in ("qz://unknown", "qz://..", "qz://"):
             self.fails([link], "файл id не найден каталоге хранилища")
