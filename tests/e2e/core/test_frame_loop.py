@@ -63,6 +63,14 @@ end
             os.kill(p.proc.pid, 15)
             self.assertEqual(p.wait(10), -15)
 
+    def test_cursor_centred_at_start(self):
+        with harness.LivePlayer("UserData = {}\nfunction LocalInits() print('READY') end\n") as p:
+            self.assertTrue(p.wait_for("READY"))
+            out = p.x_run("xdotool", "getmouselocation").stdout.decode()
+            fields = dict(f.split(":") for f in out.split())
+            self.assertLessEqual(abs(int(fields["x"]) - 320), 1, out)
+            self.assertLessEqual(abs(int(fields["y"]) - 240), 1, out)
+
     def test_f10_ends_the_run(self):
         with harness.LivePlayer("UserData = {}\nn = 0\nfunction LocalInits() end\n"
                                 "function MainTimer() n = n + 1 if n == 5 then print('READY') end end\n") as p:
