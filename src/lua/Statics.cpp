@@ -3,6 +3,8 @@
 // goes first, then the second layer's client, then the federate.
 #include "lua/Statics.h"
 
+#include "Net/NetClient.h"
+#include "Net/Value.h"
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
@@ -11,6 +13,7 @@
 
 namespace Statics {
 // 1. attribute type names of the second federate layer
+const std::vector<std::string> attributeTypeNames = {"unknown", "string", "float", "bool"};
 // 2. the ambient occlusion effect's prototype
 // 3. ReleasedSourceQueue and SoundNameRegistry
 // 4. the name search's cache
@@ -26,6 +29,7 @@ const uint32_t startTick = Platform::TickCountMs();
 // 9. the federate
 cFederate federate;
 // 10. the second layer's client slot
+std::unique_ptr<NetClient> netClient;
 // 11. the proxy manager
 cRTIProxyManager proxyManager(&ManagerClass::GetHomeDir);
 // 12. the banner text
@@ -35,3 +39,5 @@ const std::string banner = "Dravik player v.3.2.0 64bit. (c) Dravik simulation t
 NameCache& FindNamedNodeVisitor::Cache() { return Statics::nameCache; }
 const std::vector<std::string>& cRTIProxy::KindNames() { return Statics::proxyKindNames; }
 const std::string& cRTIProxy::Title() { return Statics::proxyTitle; }
+const std::vector<std::string>& Net::AttributeTypeNames() { return Statics::attributeTypeNames; }
+std::unique_ptr<NetClient>& NetClient::Slot() { return Statics::netClient; }
