@@ -135,6 +135,29 @@ end
 """, last=5000)
 
 
+WATCHER = script(r"""
+function net_remove(name) print("net_remove", name) if name == "carB" then Exit(true) end end
+function step(frame)
+  if frame == 1 then
+    print("create", net_create("A", "training.xml"))
+    net_create_object("carA", "Car")
+    net_set("carA", "Name", "A")
+  end
+end
+""", last=5000)
+
+# Fails inside its first net_change: the error ends the player from within the federate's tick.
+FAILER = script(r"""
+function net_change(name, t) net_get("ghost", "Name") end
+function step(frame)
+  if frame == 1 then
+    print("create", net_create("B", "training.xml"))
+    net_create_object("carB", "Car")
+  end
+end
+""", last=5000)
+
+
 @unittest.skipUnless(pump_steps_second_layer(), "the HLA pump does not step the second layer in this tree")
 class TwoPlayersTest(unittest.TestCase):
     def test_objects_values_and_ownership_between_two_players(self):
@@ -160,6 +183,29 @@ class TwoPlayersTest(unittest.TestCase):
                         "done"]
             self.assertIsNone(harness.missing_from(lines, expected), out)
             self.assertIn("Object not owned attribute: car%s.Speed 40" % other, out)
+
+
+@unittest.skipUnless(pump_steps_second_layer(), "the HLA pump does not step the second layer in this tree")
+class EndingsTest(unittest.TestCase):
+    def test_an_error_inside_a_callback_still_resigns_the_federate(self):
+        with rtihelp.Gateway() as gw:
+            with harness.LivePlayer(WATCHER, files=model_files("training.xml"), env=gw.player_env()) as watcher:
+                self.assertTrue(watcher.wait_for("create\ttrue", 30), watcher.stdout())
+                failed = harness.run_player(script=FAILER, files=model_files("training.xml"), env=gw.player_env())
+                self.assertEqual(failed.rc, 1, failed.stdout)
+                self.assertIn("NetFederateErrorFindObject: ghost", failed.lines, failed.stdout)
+                # Its objects were deleted on the way out, so the other player sees them go.
+                self.assertEqual(watcher.wait(60), 0, watcher.stdout())
+                self.assertIn("net_remove\tcarB", watcher.stdout().splitlines())
+            self.assertTrue(gw.alive())
+
+    def test_a_lost_gateway_ends_the_player_with_the_rti_error(self):
+        with rtihelp.Gateway() as gw:
+            with harness.LivePlayer(WATCHER, files=model_files("training.xml"), env=gw.player_env()) as player:
+                self.assertTrue(player.wait_for("create\ttrue", 30), player.stdout())
+                gw.kill()
+                self.assertEqual(player.wait(60), 1, player.stdout())
+                self.assertIn("RTIinternalError: ", player.stdout())
 
 
 if __name__ == "__main__":

@@ -139,6 +139,19 @@ TEST_F(FederateTest, ObjectsAppearChangeAndDisappear) {
   EXPECT_EQ(logB.Take(), (std::vector<std::string>{"removed car2", "removed car3"}));
 }
 
+TEST_F(FederateTest, AnObjectGoneWithinOneTickNeverReachesTheClient) {
+  auto a = Join("A", logA);
+  auto b = Join("B", logB);
+  a->create_object("flash", "Car");
+  a->destroy_object("flash");
+  a->step(0);
+  testing::internal::CaptureStdout();
+  b->step(0);  // the discovery and the removal arrive in the same tick
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(logB.Take().empty());
+  EXPECT_EQ(b->registry().find("flash"), nullptr);
+}
+
 TEST_F(FederateTest, WritingARemoteObjectAcquiresTheAttributeFirst) {
   auto a = Join("A", logA);
   auto b = Join("B", logB);
