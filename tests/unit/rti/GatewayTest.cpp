@@ -271,10 +271,10 @@ TEST_F(GatewayTest, MalformedMessagesDropOnlyTheirOwnConnection) {
   Federate a("a", "V", "vehicles.fed");
   Publish(a, kVehicle, {kSpeed});
   const std::vector<std::string> bad = {
-      std::string("\x01", 1),                                         // shorter than a header
-      RTIwire::Writer(200, 1).Message(),                              // unknown kind
-      RTIwire::Writer(RTIwire::kJoin, 1).U32(1000).Message(),         // a string longer than the message
-      RTIwire::Writer(RTIwire::kClassHandle, 1).Str("Vehicle").U8(0).Message(),  // trailing bytes
+      std::string("\x01", 1),                                                       // shorter than a header
+      RTIwire::Writer(200, 1).Message(),                                            // unknown kind
+      RTIwire::Writer(RTIwire::kJoin, 1).U32(1000).Message(),                       // a string longer than the message
+      RTIwire::Writer(RTIwire::kClassHandle, 1).Str("Vehicle").U8(0).Message(),     // trailing bytes
       RTIwire::Writer(RTIwire::kPublishClass, 1).U32(2).U32(0xFFFFFFFF).Message(),  // a huge count
   };
   for (const auto& m : bad) {
