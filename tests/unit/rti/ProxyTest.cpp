@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <osg/Geode>
 #include <osg/Geometry>
 #include <osg/MatrixTransform>
@@ -55,8 +55,15 @@ class ProxyTest : public ::testing::Test {
 
 TEST(Base64Test, DecodesUntilTheFirstByteOutsideTheAlphabet) {
   const std::pair<const char*, std::string> cases[] = {
-      {"YWJj", "abc"}, {"YWI=", "ab"}, {"YQ==", "a"}, {"", ""},      {"YWJjZA", "abcd"},
-      {"Y", ""},       {"YW\nJj", "a"}, {"YW*J", "a"}, {"AP8NCg==", std::string("\x00\xff\x0d\x0a", 4)},
+      {"YWJj", "abc"},
+      {"YWI=", "ab"},
+      {"YQ==", "a"},
+      {"", ""},
+      {"YWJjZA", "abcd"},
+      {"Y", ""},
+      {"YW\nJj", "a"},
+      {"YW*J", "a"},
+      {"AP8NCg==", std::string("\x00\xff\x0d\x0a", 4)},
       {"+/+/", "\xfb\xff\xbf"},
   };
   for (const auto& c : cases) EXPECT_EQ(base64_decode(c.first), c.second) << c.first;
@@ -90,8 +97,9 @@ TEST_F(ProxyTest, FileProxyWritesExactBytesAndTruncates) {
 TEST_F(ProxyTest, WithoutAHomeFolderNothingIsWritten) {
   cRTIProxyManager homeless(&NoHome);
   Output([&] { homeless.add_proxy("f", "obj", "Data", 0, {"x.bin"}); });
-  EXPECT_EQ(Output([&] { homeless.process_obtained_proxy(nullptr, homeless.get_proxy("obj", "Data"), "UuencodeYQ=="); }),
-            "Warning: file proxy 'f': no home folder\n");
+  EXPECT_EQ(
+      Output([&] { homeless.process_obtained_proxy(nullptr, homeless.get_proxy("obj", "Data"), "UuencodeYQ=="); }),
+      "Warning: file proxy 'f': no home folder\n");
 }
 
 TEST_F(ProxyTest, TwoMapsStayInStep) {
@@ -117,8 +125,8 @@ TEST_F(ProxyTest, TwoMapsStayInStep) {
 
 TEST_F(ProxyTest, FileNamesStayInTheHomeFolder) {
   const std::pair<const char*, bool> cases[] = {
-      {"../x", false}, {"a/../../x", false}, {"/x", false}, {"\\x", false}, {"C:x", false},
-      {"a\\..\\x", false}, {"", false},       {"x.bin", true}, {"sub/x..y", true},
+      {"../x", false},     {"a/../../x", false}, {"/x", false},   {"\\x", false},     {"C:x", false},
+      {"a\\..\\x", false}, {"", false},          {"x.bin", true}, {"sub/x..y", true},
   };
   for (const auto& c : cases) {
     bool ok = false;
