@@ -4,7 +4,8 @@
 //   publish CLASS ATTR... | subscribe CLASS ATTR... | publish_interaction CLASS | subscribe_interaction CLASS
 //   register CLASS NAME | delete NAME [TIME] | update NAME TIME|ro ATTR VALUE... | send CLASS TIME|ro PARAM VALUE...
 //   regulate TIME LOOKAHEAD | constrain | advance TIME | sync_register LABEL | achieve LABEL
-//   tick SECONDS | wait TEXT SECONDS | raw HEX (on a connection of its own) | sleep MS | quit
+//   tick SECONDS | wait SECONDS TEXT (ticks until a printed line holds TEXT) | raw HEX (on a connection of its own) |
+//   sleep MS | quit
 // Values take the escapes \0 \n \s (blank) \\ and \xHH.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -257,8 +258,12 @@ int main() {
       } else if (cmd == "tick") {
         tickFor(std::stod(arg(0)), "");
       } else if (cmd == "wait") {
-        if (!tickFor(std::stod(arg(1)), arg(0))) Say("timeout " + arg(0));
-        continue;
+        std::string text;
+        for (size_t i = 1; i < a.size(); ++i) text += (i > 1 ? " " : "") + a[i];
+        if (!tickFor(std::stod(arg(0)), text)) {
+          Say("timeout " + text);
+          continue;
+        }
       } else {
         Say("unknown command " + cmd);
         continue;
