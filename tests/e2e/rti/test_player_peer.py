@@ -95,6 +95,40 @@ class PlayerPeerTest(unittest.TestCase):
                     self.assertNotIn("bye.", lines)
                 self.assertEqual(peer.call("resign"), "ok resign")
 
+    def test_a_gateway_that_dies_mid_run(self):
+        script = """UserData = {}
+frames = 0
+function LocalInits()
+  RTI_CreateFederate("p", "car.fed")
+  RTI_Publish("Car", "Speed")
+  RTI_RegisterSynchronizationPoint()
+  RTI_RunFederate()
+  RTI_AddObject("Car", "mine")
+end
+function MainTimer()
+  frames = frames + 1
+  RTI_SetValue("mine", "Speed", tostring(frames))
+  if frames == 20 then print("still here") end
+  if frames > 40 then Exit(true) end
+end
+"""
+        gw = rtihelp.Gateway()
+        try:
+            with harness.LivePlayer(script, files={"car.fed": rtihelp.fixture("car.fed")},
+                                    env=gw.player_env()) as p:
+                self.assertTrue(p.wait_for("Add instance object: mine", 30), p.stdout())
+                gw.kill()
+                self.assertEqual(p.wait(60), 1, p.stdout())
+                lines = p.stdout().splitlines()
+        finally:
+            gw.stop()
+        # The next update finds the gateway gone: the player ends with its report, and the
+        # teardown at exit reports each failed call instead of crashing.
+        self.assertIsNone(harness.missing_from(lines, [
+            "description: updateAttributeValues", "function: cFederate::update", "line: 425", "return code: 1",
+            "----------------error end report", "deleteObjectInstance: RTIinternalError: connection to rtig lost",
+            "Error to resigned from federation", "Internal error on destroy federation execution"]), "\n".join(lines))
+
     def test_without_a_gateway(self):
         r = harness.run_player(script="UserData = {}\nfunction LocalInits() RTI_CreateFederate('p', 'car.fed') end\n",
                                env={"DRAVIK_RTI_PORT": str(rtihelp.free_port())}, timeout=60)
