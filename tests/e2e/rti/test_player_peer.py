@@ -27,6 +27,7 @@ function RTI_ProxyObtained(name)
   local f = io.open(HOME .. "/recv.bin", "rb")
   local data = f:read("a")
   f:close()
+  if #data > 64 then data = "" end
   print("obtained", name, (data:gsub(".", function(c) return string.format("%02x", c:byte()) end)))
   Exit(true)
 end
@@ -67,6 +68,17 @@ class PlayerPeerTest(unittest.TestCase):
                 with open(os.path.join(p.home, "recv.bin"), "rb") as f:
                     self.assertEqual(f.read(), b"\x00\xff\r\n")
             self.assertEqual(peer.call("wait 5 remove car"), "timeout remove car")  # players never delete it
+
+    def test_a_large_payload_arrives_whole(self):
+        with rtihelp.Gateway() as gw, rtihelp.Peer(gw) as peer:
+            self.start(gw, peer)
+            with self.live(gw, JOINER) as p:
+                self.assertTrue(p.wait_for("Published and Subscribed", 30), p.stdout())
+                peer.call("tick 0.3")
+                self.assertEqual(peer.call("update_big car 5 Data 8000000", timeout=60), "ok update_big")
+                self.assertTrue(p.wait_for("obtained\tpf", 60), p.stdout()[-2000:])
+                self.assertEqual(p.wait(30), 0)
+                self.assertEqual(os.path.getsize(os.path.join(p.home, "recv.bin")), 6000000)
 
     def test_fatal_reports_end_with_code_one_and_still_resign(self):
         rows = [
