@@ -51,6 +51,22 @@ class GatewayTest(unittest.TestCase):
                 # b's connection went with its process: nobody is left, so c creates anew.
                 self.assertEqual(c.call("create X car.fed"), "ok create")
 
+    def test_a_stalled_member_is_dropped_and_blocks_nobody(self):
+        with rtihelp.Gateway() as gw, rtihelp.Peer(gw) as slow, rtihelp.Peer(gw) as fast:
+            slow.call("create X car.fed")
+            slow.call("join slow X")
+            slow.call("subscribe Car Data")
+            fast.call("join fast X")
+            fast.call("publish Car Data")
+            fast.call("register Car car")
+            # slow never ticks: its share piles up in the gateway until it goes over the bound.
+            for i in range(24):
+                self.assertEqual(fast.call("update_big car 1 Data 8000000", timeout=60), "ok update_big", i)
+            self.assertTrue(gw.alive())
+            self.assertEqual(fast.call("publish Car Data Speed"), "ok publish")
+            line = slow.call("wait 10 never")
+            self.assertEqual(line, "error RTIinternalError: connection to rtig lost")
+
     def test_a_killed_gateway_leaves_its_clients_running(self):
         gw = rtihelp.Gateway()
         try:
