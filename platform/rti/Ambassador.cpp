@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iostream>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "rti/Connection.h"
@@ -21,6 +24,8 @@ namespace {
 
 // How long a service call waits for its reply before the gateway counts as gone.
 constexpr double kReplyTimeout = 60.0;
+// Answers of unanswered updates are collected at the latest after this many.
+constexpr size_t kMaxUnanswered = 256;
 
 [[noreturn]] void ThrowNamed(const std::string& name, const std::string& reason) {
 #define RTI_THROW_IF(A) \
@@ -87,15 +92,51 @@ struct RTIambassador::Impl {
     for (auto& m : got) {
       if (m.size() < kHeader) Lose("malformed message from rtig");
       const uint8_t kind = static_cast<uint8_t>(m[0]);
+      const bool isReply = kind == kReplyOk || kind == kReplyError;
       if (IsCallback(kind)) {
         pending.push_back(std::move(m));
-      } else if (reply && (kind == kReplyOk || kind == kReplyError) && Reader(m).Id() == reqId && reply->empty()) {
+      } else if (isReply && reply && Reader(m).Id() == reqId && reply->empty()) {
         *reply = std::move(m);
+      } else if (isReply && unanswered.erase(Reader(m).Id())) {
+        if (kind == kReplyError) ReportRefusedUpdate(m);
       } else {
         Lose("malformed message from rtig");
       }
     }
     if (!alive) lost = true;
+  }
+
+  // Updates that cannot fail are sent without waiting for their answer (see
+  // updateAttributeValues), so a burst of them costs no round trip each.
+  std::set<uint32_t> unanswered;
+  std::map<ObjectClassHandle, std::set<AttributeHandle>> published;
+  std::map<ObjectHandle, std::set<AttributeHandle>> owned;  // registered here, never given away
+
+  bool SurelyOwns(ObjectHandle object, const Pairs& values) const {
+    auto it = owned.find(object);
+    if (it == owned.end()) return false;
+    for (const auto& v : values)
+      if (!it->second.count(v.first)) return false;
+    return true;
+  }
+
+  void SendUnanswered(const Writer& request) {
+    if (lost) throw RTIinternalError("connection to rtig lost");
+    if (!link->Send(request.Message())) Lose("connection to rtig lost");
+    unanswered.insert(Reader(request.Message()).Id());
+    if (unanswered.size() >= kMaxUnanswered) Collect(0.0, 0, nullptr);
+  }
+
+  // Cannot happen while the gateway and this bookkeeping agree; said, never swallowed.
+  static void ReportRefusedUpdate(const std::string& m) {
+    try {
+      Reader r(m);
+      const std::string name = r.Str();
+      const std::string reason = r.Str();
+      std::cerr << "rtig refused an update: " << name << ": " << reason << std::endl;
+    } catch (const Error&) {
+      std::cerr << "rtig refused an update" << std::endl;
+    }
   }
 
   std::string Call(const Writer& request) {
@@ -354,6 +395,8 @@ FederateHandle RTIambassador::joinFederationExecution(const char* yourName, cons
 
 void RTIambassador::resignFederationExecution(ResignAction theAction) {
   impl_->Do(Writer(kResign, impl_->NextId()).U32(static_cast<uint32_t>(theAction)));
+  impl_->owned.clear();
+  impl_->published.clear();
 }
 
 void RTIambassador::registerFederationSynchronizationPoint(const char* label, const char* theTag) {
@@ -374,11 +417,17 @@ void RTIambassador::synchronizationPointAchieved(const char* label) {
 // ---- declaration management ----
 
 void RTIambassador::publishObjectClass(ObjectClassHandle theClass, const AttributeHandleSet& attributeList) {
-  impl_->Do(Writer(kPublishClass, impl_->NextId()).U32(theClass).Set(ToHandles(attributeList)));
+  const Handles hs = ToHandles(attributeList);
+  impl_->Do(Writer(kPublishClass, impl_->NextId()).U32(theClass).Set(hs));
+  if (hs.empty())
+    impl_->published.erase(theClass);
+  else
+    impl_->published[theClass] = std::set<AttributeHandle>(hs.begin(), hs.end());
 }
 
 void RTIambassador::unpublishObjectClass(ObjectClassHandle theClass) {
   impl_->Do(Writer(kUnpublishClass, impl_->NextId()).U32(theClass));
+  impl_->published.erase(theClass);
 }
 
 void RTIambassador::subscribeObjectClassAttributes(ObjectClassHandle theClass, const AttributeHandleSet& attributeList,
@@ -408,12 +457,18 @@ void RTIambassador::unsubscribeInteractionClass(InteractionClassHandle theClass)
 
 // ---- object management ----
 
+// The registrant owns what it publishes of the class.
 ObjectHandle RTIambassador::registerObjectInstance(ObjectClassHandle theClass, const char* theObject) {
-  return impl_->CallU32(Writer(kRegisterObject, impl_->NextId()).U32(theClass).U8(1).Str(Text(theObject)));
+  const ObjectHandle h =
+      impl_->CallU32(Writer(kRegisterObject, impl_->NextId()).U32(theClass).U8(1).Str(Text(theObject)));
+  impl_->owned[h] = impl_->published[theClass];
+  return h;
 }
 
 ObjectHandle RTIambassador::registerObjectInstance(ObjectClassHandle theClass) {
-  return impl_->CallU32(Writer(kRegisterObject, impl_->NextId()).U32(theClass).U8(0).Str(""));
+  const ObjectHandle h = impl_->CallU32(Writer(kRegisterObject, impl_->NextId()).U32(theClass).U8(0).Str(""));
+  impl_->owned[h] = impl_->published[theClass];
+  return h;
 }
 
 EventRetractionHandle RTIambassador::updateAttributeValues(ObjectHandle theObject,
@@ -426,9 +481,15 @@ EventRetractionHandle RTIambassador::updateAttributeValues(ObjectHandle theObjec
 
 void RTIambassador::updateAttributeValues(ObjectHandle theObject, const AttributeHandleValuePairSet& theAttributes,
                                           const char* theTag) {
+  const Pairs values = ToPairs(theAttributes);
   Writer w(kUpdate, impl_->NextId());
-  w.U32(theObject).Values(ToPairs(theAttributes)).Str(Text(theTag)).U8(0).F64(0.0);
-  impl_->CallU32(w);
+  w.U32(theObject).Values(values).Str(Text(theTag)).U8(0).F64(0.0);
+  // An object registered here, attributes owned since then: the gateway cannot refuse it, so
+  // there is no answer to wait for. Anything else waits, and may raise.
+  if (impl_->SurelyOwns(theObject, values))
+    impl_->SendUnanswered(w);
+  else
+    impl_->CallU32(w);
 }
 
 EventRetractionHandle RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
@@ -450,11 +511,14 @@ EventRetractionHandle RTIambassador::deleteObjectInstance(ObjectHandle theObject
                                                           const char* theTag) {
   Writer w(kDeleteObject, impl_->NextId());
   w.U32(theObject).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
-  return EventRetractionHandle{impl_->CallU32(w), 0};
+  const EventRetractionHandle h{impl_->CallU32(w), 0};
+  impl_->owned.erase(theObject);
+  return h;
 }
 
 void RTIambassador::deleteObjectInstance(ObjectHandle theObject, const char* theTag) {
   impl_->CallU32(Writer(kDeleteObject, impl_->NextId()).U32(theObject).Str(Text(theTag)).U8(0).F64(0.0));
+  impl_->owned.erase(theObject);
 }
 
 void RTIambassador::requestObjectAttributeValueUpdate(ObjectHandle theObject, const AttributeHandleSet& theAttributes) {
@@ -466,6 +530,10 @@ void RTIambassador::requestObjectAttributeValueUpdate(ObjectHandle theObject, co
 void RTIambassador::negotiatedAttributeOwnershipDivestiture(ObjectHandle theObject,
                                                             const AttributeHandleSet& theAttributes,
                                                             const char* theTag) {
+  // Attributes on offer may be taken at any time: their updates wait for the gateway's word.
+  auto it = impl_->owned.find(theObject);
+  for (ULong i = 0; it != impl_->owned.end() && i < theAttributes.size(); ++i)
+    it->second.erase(theAttributes.getHandle(i));
   impl_->Do(Writer(kDivest, impl_->NextId()).U32(theObject).Set(ToHandles(theAttributes)).Str(Text(theTag)));
 }
 
@@ -479,6 +547,9 @@ AttributeHandleSet* RTIambassador::attributeOwnershipReleaseResponse(ObjectHandl
   Handles released;
   impl_->Checked(impl_->Call(Writer(kReleaseResponse, impl_->NextId()).U32(theObject).Set(ToHandles(theAttributes))),
                  [&](Reader& r) { released = r.Set(); });
+  auto it = impl_->owned.find(theObject);
+  for (ULong h : released)
+    if (it != impl_->owned.end()) it->second.erase(h);
   return ToSet(released).release();
 }
 

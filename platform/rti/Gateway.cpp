@@ -60,6 +60,12 @@ struct Execution {
 
 bool Has(const std::set<Handle>& s, Handle h) { return s.count(h) != 0; }
 
+// A name lookup's answer: 0 means the FED has no such name.
+Handle Found(Handle h, const std::string& name) {
+  if (!h) throw RTI::NameNotFound(name.c_str());
+  return h;
+}
+
 }  // namespace
 
 struct Core::State {
@@ -567,9 +573,7 @@ void Core::State::Handle_(Federate& f, Reader& r, Writer& ok) {
     case kClassHandle: {
       const std::string name = r.Str();
       r.End();
-      const Handle h = e.model.ObjectByName(name);
-      if (!h) throw RTI::NameNotFound(name.c_str());
-      ok.U32(h);
+      ok.U32(Found(e.model.ObjectByName(name), name));
       return;
     }
     case kClassName: {
@@ -583,17 +587,13 @@ void Core::State::Handle_(Federate& f, Reader& r, Writer& ok) {
       const Handle cls = r.U32();
       r.End();
       ObjectClass(f, cls);
-      const Handle h = e.model.AttributeByName(cls, name);
-      if (!h) throw RTI::NameNotFound(name.c_str());
-      ok.U32(h);
+      ok.U32(Found(e.model.AttributeByName(cls, name), name));
       return;
     }
     case kInteractionHandle: {
       const std::string name = r.Str();
       r.End();
-      const Handle h = e.model.InteractionByName(name);
-      if (!h) throw RTI::NameNotFound(name.c_str());
-      ok.U32(h);
+      ok.U32(Found(e.model.InteractionByName(name), name));
       return;
     }
     case kParameterHandle: {
@@ -601,9 +601,7 @@ void Core::State::Handle_(Federate& f, Reader& r, Writer& ok) {
       const Handle cls = r.U32();
       r.End();
       InteractionClass(f, cls);
-      const Handle h = e.model.ParameterByName(cls, name);
-      if (!h) throw RTI::NameNotFound(name.c_str());
-      ok.U32(h);
+      ok.U32(Found(e.model.ParameterByName(cls, name), name));
       return;
     }
     case kObjectName: {

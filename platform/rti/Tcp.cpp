@@ -68,15 +68,12 @@ class TcpConnection : public Connection {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return Fail();
       in_.Append(buf, static_cast<size_t>(n));
-      wait = 0;  // take what is already there, then return
-      const size_t before = out.size();
+      wait = 0;  // take what is already there, then return: a tick never blocks
       try {
         in_.Extract(out);
       } catch (const RTIwire::Error&) {
         return Fail();
       }
-      // A message still incomplete: keep reading while bytes come in.
-      if (out.size() == before && in_.Pending() > 0) wait = 1000;
     }
     return true;
   }

@@ -2,9 +2,10 @@
 // command a line from standard input and prints every result and callback as one line.
 //   create EXEC FED | destroy EXEC | join NAME EXEC | resign
 //   publish CLASS ATTR... | subscribe CLASS ATTR... | publish_interaction CLASS | subscribe_interaction CLASS
-//   register CLASS NAME | delete NAME [TIME] | update NAME TIME|ro ATTR VALUE... | send CLASS TIME|ro PARAM VALUE...
-//   regulate TIME LOOKAHEAD | constrain | advance TIME | sync_register LABEL | achieve LABEL
-//   tick SECONDS | wait TEXT SECONDS | raw HEX (on a connection of its own) | sleep MS | quit
+//   register CLASS NAME | delete NAME [TIME] | update NAME TIME|ro ATTR VALUE... |
+//   update_big NAME TIME ATTR BYTES (a proxy payload of that many Base64 characters) | send CLASS TIME|ro PARAM
+//   VALUE... regulate TIME LOOKAHEAD | constrain | advance TIME | sync_register LABEL | achieve LABEL tick SECONDS |
+//   wait SECONDS TEXT (ticks until a printed line holds TEXT) | raw HEX (on a connection of its own) | sleep MS | quit
 // Values take the escapes \0 \n \s (blank) \\ and \xHH.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -233,6 +234,13 @@ int main() {
           rti->updateAttributeValues(objects[arg(0)], *set, "peer");
         else
           rti->updateAttributeValues(objects[arg(0)], *set, RTIfedTime(std::stod(arg(1))), "peer");
+      } else if (cmd == "update_big") {
+        // A proxy payload of BYTES Base64 characters that decode to zero bytes.
+        std::string v = "Uuencode" + std::string(static_cast<size_t>(std::stoul(arg(3))) / 4 * 4, 'A');
+        std::unique_ptr<RTI::AttributeHandleValuePairSet> set(RTI::AttributeSetFactory::create(1));
+        set->add(rti->getAttributeHandle(arg(2).c_str(), objectClassOf[arg(0)]), v.data(),
+                 static_cast<RTI::ULong>(v.size()));
+        rti->updateAttributeValues(objects[arg(0)], *set, RTIfedTime(std::stod(arg(1))), "peer");
       } else if (cmd == "send") {
         const RTI::InteractionClassHandle c = rti->getInteractionClassHandle(arg(0).c_str());
         std::unique_ptr<RTI::ParameterHandleValuePairSet> set(RTI::ParameterSetFactory::create(1));
@@ -257,8 +265,12 @@ int main() {
       } else if (cmd == "tick") {
         tickFor(std::stod(arg(0)), "");
       } else if (cmd == "wait") {
-        if (!tickFor(std::stod(arg(1)), arg(0))) Say("timeout " + arg(0));
-        continue;
+        std::string text;
+        for (size_t i = 1; i < a.size(); ++i) text += (i > 1 ? " " : "") + a[i];
+        if (!tickFor(std::stod(arg(0)), text)) {
+          Say("timeout " + text);
+          continue;
+        }
       } else {
         Say("unknown command " + cmd);
         continue;

@@ -58,6 +58,22 @@ class SocketOutlet : public RTIgate::Outlet {
   }
 };
 
+void Flush(Client& c) {
+  const ssize_t n = send(c.fd, c.out.data() + c.outOff, c.out.size() - c.outOff, MSG_NOSIGNAL);
+  if (n > 0) {
+    c.outOff += static_cast<size_t>(n);
+    if (c.outOff == c.out.size()) {
+      c.out.clear();
+      c.outOff = 0;
+    } else if (c.outOff > (1u << 20)) {
+      c.out.erase(0, c.outOff);
+      c.outOff = 0;
+    }
+  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    c.overflow = true;
+  }
+}
+
 bool IsLoopback(const std::string& host) {
   if (host == "localhost") return true;
   in_addr a4{};
@@ -180,22 +196,10 @@ int main(int argc, char** argv) {
           }
         }
       }
-      if ((fds[i].revents & POLLOUT) && !c.dropped) {
-        const ssize_t n = send(c.fd, c.out.data() + c.outOff, c.out.size() - c.outOff, MSG_NOSIGNAL);
-        if (n > 0) {
-          c.outOff += static_cast<size_t>(n);
-          if (c.outOff == c.out.size()) {
-            c.out.clear();
-            c.outOff = 0;
-          } else if (c.outOff > (1u << 20)) {
-            c.out.erase(0, c.outOff);
-            c.outOff = 0;
-          }
-        } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-          c.overflow = true;
-        }
-      }
     }
+    // Answers go out at once where the socket takes them; the rest waits for POLLOUT.
+    for (auto& c : outlet.clients)
+      if (!c.second.dropped && !c.second.overflow && c.second.out.size() > c.second.outOff) Flush(c.second);
     // Connections that ended this pass: a loss the core has not seen yet counts as resign 3.
     for (bool again = true; again;) {
       again = false;

@@ -22,6 +22,14 @@ std::string ValueText(const Set& set, RTI::ULong i) {
   return std::string(p, zero ? static_cast<const char*>(zero) - p : length);
 }
 
+cReflectRecord NewRecord(const std::string& name, const char* tag, double time) {
+  cReflectRecord record;
+  record.name = name;
+  record.tag = tag ? tag : "";  // never null: "" stands for none
+  record.time = time;
+  return record;
+}
+
 }  // namespace
 
 cFederateAmbassador::cFederateAmbassador(cFederate* owner) : federate(owner) {}
@@ -69,10 +77,7 @@ void cFederateAmbassador::reflect(RTI::ObjectHandle theObject, const RTI::Attrib
   if (instance == instances.end())
     FederateFatal(kAmbassadorFile, 329, "cFederateAmbassador::reflectAttributeValues",
                   "error find object instance name");
-  cReflectRecord record;
-  record.name = instance->first;
-  record.tag = theTag ? theTag : "";
-  record.time = time;
+  cReflectRecord record = NewRecord(instance->first, theTag, time);
   const auto& attributes = instance->second.cls->attributes;
   for (RTI::ULong i = 0; i < theAttributes.size(); ++i) {
     const RTI::AttributeHandle h = theAttributes.getHandle(i);
@@ -105,10 +110,7 @@ void cFederateAmbassador::reflect_parameter_values(RTI::InteractionClassHandle t
   while (entry != interactions.end() && entry->second.handle != theInteraction) ++entry;
   if (entry == interactions.end())
     FederateFatal(kAmbassadorFile, 483, "cFederateAmbassador::reflect_parameter_values", "find interaction name");
-  cReflectRecord record;
-  record.name = entry->first;
-  record.tag = theTag ? theTag : "";
-  record.time = time;
+  cReflectRecord record = NewRecord(entry->first, theTag, time);
   for (RTI::ULong i = 0; i < theParameters.size(); ++i) {
     const RTI::ParameterHandle h = theParameters.getHandle(i);
     const ParameterEntry* param = nullptr;

@@ -102,7 +102,9 @@ void CallRTIChange(const cReflectRecord& record) {
   }
 }
 
-void DispatchRTIEvents() {
+namespace {
+
+void PumpFirstLayer() {
   cFederate& federate = Statics::federate;
   if (!federate.is_running()) return;
   federate.update();
@@ -119,6 +121,13 @@ void DispatchRTIEvents() {
   for (const auto& d : discovered) CallRTIDiscover(d.name, d.class_name);
   for (const auto& r : changes) CallRTIChange(r);
   for (const auto& r : interactions) CallRTIInteraction(r);
+}
+
+}  // namespace
+
+void DispatchRTIEvents() {
+  PumpFirstLayer();
+  // The second federate layer's step follows here, whether or not the first layer runs.
 }
 
 void RemoveAllProxies() { Statics::proxyManager.clear(); }

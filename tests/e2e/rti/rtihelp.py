@@ -30,7 +30,7 @@ class Gateway:
     def __init__(self):
         self.port = free_port()
         self.env = dict(os.environ, DRAVIK_RTI_PORT=str(self.port), DRAVIK_RTI_HOST="127.0.0.1")
-        self.proc = subprocess.Popen([RTIG], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen([RTIG], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.time() + 10
         while time.time() < deadline:
             try:
@@ -128,6 +128,11 @@ class Peer:
             except (OSError, subprocess.TimeoutExpired):
                 self.proc.kill()
                 self.proc.wait()
+        for f in (self.proc.stdin, self.proc.stdout):
+            try:
+                f.close()
+            except OSError:
+                pass
         return self.proc.returncode
 
     def __enter__(self):

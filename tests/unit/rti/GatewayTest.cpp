@@ -227,6 +227,31 @@ TEST_F(GatewayTest, OwnershipMovesOnRequest) {
   EXPECT_EQ(b.Tick(), Log{"divested 1 2"});
 }
 
+TEST_F(GatewayTest, UpdatesThatCannotFailArriveInOrderAndTheOthersStillRaise) {
+  Federate a("a", "V", "vehicles.fed");
+  Federate b("b", "V");
+  Publish(a, kVehicle, {kSpeed, kName});
+  Publish(b, kVehicle, {kSpeed});
+  Subscribe(b, kVehicle, {kSpeed});
+  const RTI::ObjectHandle v = a.rti->registerObjectInstance(kVehicle, "v");
+  b.Tick();
+  for (int i = 0; i < 1000; ++i) a.rti->updateAttributeValues(v, *Values({{kSpeed, std::to_string(i)}}), "");
+  a.Tick();
+  const Log got = b.Tick();
+  ASSERT_EQ(got.size(), 1000u);
+  EXPECT_EQ(got.front(), "reflect 1 tag  2=[30]");
+  EXPECT_EQ(got.back(), "reflect 1 tag  2=[39 39 39]");
+  // Offered and taken later by another federate: the registrant's next update is refused.
+  std::unique_ptr<RTI::AttributeHandleSet> speed(Handles({kSpeed}));
+  a.rti->negotiatedAttributeOwnershipDivestiture(v, *speed, "");
+  b.rti->attributeOwnershipAcquisition(v, *speed, "");
+  EXPECT_THROW(a.rti->updateAttributeValues(v, *Values({{kSpeed, "x"}}), ""), RTI::AttributeNotOwned);
+  EXPECT_NO_THROW(a.rti->updateAttributeValues(v, *Values({{kName, "n"}}), ""));
+  // Deleted: the object is unknown again.
+  a.rti->deleteObjectInstance(v, "");
+  EXPECT_THROW(a.rti->updateAttributeValues(v, *Values({{kName, "n"}}), ""), RTI::ObjectNotKnown);
+}
+
 TEST_F(GatewayTest, TimeRegulationConstraintAndTimeStampedDelivery) {
   Federate a("a", "V", "vehicles.fed");
   Federate b("b", "V");  // not constrained
@@ -271,10 +296,10 @@ TEST_F(GatewayTest, MalformedMessagesDropOnlyTheirOwnConnection) {
   Federate a("a", "V", "vehicles.fed");
   Publish(a, kVehicle, {kSpeed});
   const std::vector<std::string> bad = {
-      std::string("\x01", 1),                                         // shorter than a header
-      RTIwire::Writer(200, 1).Message(),                              // unknown kind
-      RTIwire::Writer(RTIwire::kJoin, 1).U32(1000).Message(),         // a string longer than the message
-      RTIwire::Writer(RTIwire::kClassHandle, 1).Str("Vehicle").U8(0).Message(),  // trailing bytes
+      std::string("\x01", 1),                                                       // shorter than a header
+      RTIwire::Writer(200, 1).Message(),                                            // unknown kind
+      RTIwire::Writer(RTIwire::kJoin, 1).U32(1000).Message(),                       // a string longer than the message
+      RTIwire::Writer(RTIwire::kClassHandle, 1).Str("Vehicle").U8(0).Message(),     // trailing bytes
       RTIwire::Writer(RTIwire::kPublishClass, 1).U32(2).U32(0xFFFFFFFF).Message(),  // a huge count
   };
   for (const auto& m : bad) {

@@ -14,7 +14,9 @@ std::string Hex(const char* p, RTI::ULong n) {
   return s;
 }
 
-std::string FixturePath(const std::string& name) { return std::string(DRAVIK_SOURCE_DIR) + "/tests/fixtures/rti/" + name; }
+std::string FixturePath(const std::string& name) {
+  return std::string(DRAVIK_SOURCE_DIR) + "/tests/fixtures/rti/" + name;
+}
 
 namespace {
 template <class S>
