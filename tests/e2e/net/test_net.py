@@ -94,6 +94,43 @@ class SinglePlayerTest(unittest.TestCase):
                 self.assertNotIn("joined", r.stdout)
 
 
+LEVEL1 = script(r"""
+function step(frame)
+  if frame == 1 then
+    print("create", net_create("P1", "training.xml"))
+    net_create_object("car1", "Car")
+    net_set("car1", "Speed", 5)
+    NextLevel("./level2.lua")
+  end
+end
+""")
+
+LEVEL2 = script(r"""
+function step(frame)
+  if frame == 1 then
+    print("level 2", net_create("P2", "training.xml"), net_get("car1", "Speed"))
+    net_set("car1", "Speed", 6)
+    include("part.lua")
+  elseif frame == 3 then
+    print("speed", net_get("car1", "Speed"))
+    Exit(true)
+  end
+end
+""")
+
+
+class LevelSwitchTest(unittest.TestCase):
+    def test_the_functions_work_in_the_next_levels_script(self):
+        files = model_files("training.xml")
+        files["level2.lua"] = LEVEL2
+        files["part.lua"] = 'print("part", net_get("car1", "Speed"))\n'
+        with rtihelp.Gateway() as gw:
+            r = harness.run_player(script=LEVEL1, files=files, env=gw.player_env())
+        self.assertEqual(r.rc, 0, r.stdout)
+        expected = ["create\ttrue", "Reload script...ok", "level 2\tfalse\t5.0", "part\t6.0", "speed\t6.0"]
+        self.assertIsNone(harness.missing_from(r.lines, expected), r.stdout)
+
+
 # Each player makes its own car and names it; once it has seen the other car it writes that
 # car's Speed every frame (a write waits for the attribute's ownership). It marks a file when
 # its own car's Speed has come back written, and ends when both players have marked theirs.
