@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "Net/Base/Exception.h"
+#include "os/Os.h"
 #include "rti/fedtime.hh"
 
 namespace Net {
@@ -38,7 +39,10 @@ void Tolerant(const char* operation, F call) {
 }  // namespace
 
 std::unique_ptr<Federate> Federate::make(const std::string& federate_name, const std::string& model_path) {
-  return std::unique_ptr<Federate>(new Federate(federate_name, Classes::load(model_path)));
+  // Content written on Windows: the model and the FED file may differ from their names in case
+  // and separators.
+  return std::unique_ptr<Federate>(
+      new Federate(federate_name, Classes::load(Platform::ResolveContentPath(model_path))));
 }
 
 Federate::Federate(const std::string& federate_name, std::unique_ptr<Classes> model)
@@ -50,7 +54,7 @@ Federate::Federate(const std::string& federate_name, std::unique_ptr<Classes> mo
   }
   const std::string& fed = model_->fed_file_name;
   try {
-    rti_->createFederationExecution(federation_name_.c_str(), fed.c_str());
+    rti_->createFederationExecution(federation_name_.c_str(), Platform::ResolveContentPath(fed).c_str());
   } catch (const RTI::FederationExecutionAlreadyExists&) {
   } catch (const RTI::CouldNotOpenFED&) {
     throw NetFederateErrorCreate("could not open fed-file: " + fed);

@@ -94,10 +94,11 @@ class SinglePlayerTest(unittest.TestCase):
                 self.assertNotIn("joined", r.stdout)
 
 
+# The model and the FED file as written on Windows: other case, backslash as separator.
 LEVEL1 = script(r"""
 function step(frame)
   if frame == 1 then
-    print("create", net_create("P1", "training.xml"))
+    print("create", net_create("P1", "models\\TRAINING.xml"))
     net_create_object("car1", "Car")
     net_set("car1", "Speed", 5)
     NextLevel("./level2.lua")
@@ -122,6 +123,8 @@ end
 class LevelSwitchTest(unittest.TestCase):
     def test_the_functions_work_in_the_next_levels_script(self):
         files = model_files("training.xml")
+        files["Models/Training.xml"] = files.pop("training.xml")
+        files["TRAINING.FED"] = files.pop("Training.fed")
         files["level2.lua"] = LEVEL2
         files["part.lua"] = 'print("part", net_get("car1", "Speed"))\n'
         with rtihelp.Gateway() as gw:
