@@ -222,6 +222,7 @@ void Federate::step(float dt) {
   std::vector<Object*> removed;
   removed.swap(removed_);
   std::sort(removed.begin(), removed.end(), [](Object* a, Object* b) { return a->handle() < b->handle(); });
+  removed.erase(std::unique(removed.begin(), removed.end()), removed.end());  // each object is freed once
   for (Object* object : removed) {
     if (observer_) observer_->object_removed(*object);
     std::unique_ptr<Object> taken = registry_.take(object->name());
