@@ -27,11 +27,12 @@ def pump_steps_second_layer():
         return "NetClient::StepCurrent" in f.read()
 
 
-# Runs body(frame) every pass; the player ends by itself after `last` passes at the latest.
-def script(body, last=400):
+# Runs step(frame) every pass; the player gives up by itself after a minute of run time (a
+# number of passes would be gone in a second on a fast machine).
+def script(body):
     return ("UserData = {}\nfunction LocalInits() end\nframes = 0\n" + body +
             "\nfunction MainTimer()\n  frames = frames + 1\n  step(frames)\n"
-            "  if frames >= %d then print('gave up') Exit(true) end\nend\n" % last)
+            "  if os.clock() > 60 then print('gave up') Exit(true) end\nend\n")
 
 
 SINGLE = script(r"""
@@ -172,7 +173,7 @@ function step(frame)
     if frame > finish + 10 then print("done") Exit(true) end
   end
 end
-""", last=5000)
+""")
 
 
 WATCHER = script(r"""
@@ -184,7 +185,7 @@ function step(frame)
     net_set("carA", "Name", "A")
   end
 end
-""", last=5000)
+""")
 
 # Fails inside its first net_change: the error ends the player from within the federate's tick.
 FAILER = script(r"""
@@ -195,7 +196,7 @@ function step(frame)
     net_create_object("carB", "Car")
   end
 end
-""", last=5000)
+""")
 
 
 @unittest.skipUnless(pump_steps_second_layer(), "the HLA pump does not step the second layer in this tree")
