@@ -1,6 +1,26 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 
 #include <iostream>
+#include <osg/Camera>
+
+namespace {
+
+// The local-to-world matrix of a path, ignoring the cameras above it as
+// osg::computeLocalToWorld(path, true) does, but counting hidden transforms too: the library's
+// own walk skips nodes whose node mask is 0, which would place a hidden object at its parent.
+osg::Matrixd LocalToWorld(const osg::NodePath& path, osg::NodeVisitor* nv) {
+  size_t first = path.size();
+  for (; first > 0; --first) {
+    const osg::Camera* camera = path[first - 1]->asCamera();
+    if (camera && (camera->getReferenceFrame() != osg::Transform::RELATIVE_RF || camera->getParents().empty())) break;
+  }
+  osg::Matrixd m;
+  for (size_t i = first; i < path.size(); ++i)
+    if (osg::Transform* t = path[i]->asTransform()) t->computeLocalToWorldMatrix(m, nv);
+  return m;
+}
+
+}  // namespace
 
 FindNamedNodeVisitor::FindNamedNodeVisitor(const std::string& name, bool bypassCache)
     : osg::NodeVisitor(osg::NodeVisitor::TRAVERSE_ALL_CHILDREN), name_(name) {
@@ -22,7 +42,7 @@ void FindNamedNodeVisitor::apply(osg::MatrixTransform& node) {
   if (answered_) return;
   if (node.getName() == name_) {
     found_.push_back(&node);
-    world_ = osg::computeLocalToWorld(getNodePath(), true);
+    world_ = LocalToWorld(getNodePath(), this);
     NameCacheEntry& entry = Cache()[name_];
     entry.nodes = found_;
     entry.world = world_;
