@@ -1,9 +1,11 @@
 // What needs a graphics context: the HUD drawn over the 3D picture in window pixels, and the 3D
 // test texture. Runs on a display; without one it starts itself again under xvfb-run.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,27 +29,35 @@ using scenetest::Mt;
 
 namespace {
 
-// Before main: without a display, run this same program under a private X server.
+// Before main: without a display, start a private X server; it picks a free display number
+// itself (-displayfd), so parallel tests never race for one.
+pid_t gXvfb = 0;
+
 const bool kDisplayReady = [] {
   const char* d = std::getenv("DISPLAY");
   if (d && *d) return true;
-  std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1024x768x24"};
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return false;
-  args.push_back(std::string(buf, static_cast<size_t>(n)));
-  std::ifstream cmdline("/proc/self/cmdline");
-  std::string arg;
-  bool first = true;
-  while (std::getline(cmdline, arg, '\0')) {
-    if (!first) args.push_back(arg);
-    first = false;
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  gXvfb = fork();
+  if (gXvfb == 0) {
+    close(fds[0]);
+    const std::string fd = std::to_string(fds[1]);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
+           static_cast<char*>(nullptr));
+    _exit(127);
   }
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  execvp("xvfb-run", argv.data());
-  return false;
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return false;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  std::atexit([] {
+    kill(gXvfb, SIGTERM);
+    waitpid(gXvfb, nullptr, 0);
+  });
+  return true;
 }();
 
 osg::ref_ptr<osg::Geode> Box(const osg::Vec3& centre, float size, const osg::Vec4& colour) {
