@@ -57,7 +57,7 @@ int FindNamedNodeVisitor::GetCacheSize() { return static_cast<int>(Cache().size(
 osg::Node* FindNamedNodeVisitor::FindFirst(osg::Node* root, const std::string& name, bool bypassCache,
                                            osg::Matrixd* world) {
   FindNamedNodeVisitor v(name, bypassCache);
-  if (root) root->accept(v);
+  v.SearchIn(root);
   if (v.Found().empty()) {
     std::cout << "Find objects in Root - FALSE! " << name << std::endl;
     return nullptr;
@@ -70,9 +70,9 @@ osg::Node* FindNamedNodeVisitor::FindFirst(osg::Node* root, const std::string& n
 bool FindNamedNodeVisitor::FindPair(osg::Node* root, const std::string& first, const std::string& second, osg::Node*& a,
                                     osg::Node*& b, bool bypassSecond, osg::Matrixd* worldA, osg::Matrixd* worldB) {
   FindNamedNodeVisitor va(first, false);
-  if (root) root->accept(va);
+  va.SearchIn(root);
   FindNamedNodeVisitor vb(second, bypassSecond);
-  if (root) root->accept(vb);
+  vb.SearchIn(root);
   a = b = nullptr;
   if (va.Found().empty() || vb.Found().empty()) {
     std::cout << "Find objects in Root - FALSE! " << first << " or " << second << std::endl;

@@ -74,7 +74,7 @@ bool GraphicSceneClass::UnloadObject(const std::string& name) {
   std::cout << "Unload Object: " << name << std::endl;
   if (IsSystemObject(name)) Fatal(kFunction, 1293, "False unload Object: " + name + " is system object!");
   FindNamedNodeVisitor v(name);
-  root_->accept(v);
+  v.SearchIn(root_.get());
   if (v.Found().empty()) Fatal(kFunction, 1302, "Find objects in Root - FALSE! " + name);
   // The list's own reference keeps the node alive while it leaves its parents.
   osg::ref_ptr<osg::Node> node = v.Found().front();
@@ -114,7 +114,7 @@ bool GraphicSceneClass::RConnectObjectTo(const std::string& object, const std::s
 
 bool GraphicSceneClass::Clone(const std::string& source, const std::string& newName, const std::string& suffix) {
   FindNamedNodeVisitor v(source);
-  root_->accept(v);
+  v.SearchIn(root_.get());
   if (v.Found().empty()) {
     std::cout << "Find objects in Root - FALSE! " << source << std::endl;
     return false;

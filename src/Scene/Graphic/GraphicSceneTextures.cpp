@@ -78,7 +78,7 @@ bool GraphicSceneClass::RChangeTexture(const std::string& name, const std::strin
 bool GraphicSceneClass::SetTextureFromStream(const std::string& name, std::istream& stream,
                                              const std::string& extension, int unit) {
   FindNamedNodeVisitor search(name);
-  root_->accept(search);
+  search.SearchIn(root_.get());
   if (search.Found().empty()) {
     std::cout << "Error to find 3d-object in root: " << name << std::endl;
     return false;
