@@ -37,6 +37,16 @@ bool IndexInRange(const char* op, const std::string& name, int index, unsigned s
   return false;
 }
 
+bool Finite(const char* op, const std::string& name, std::initializer_list<float> values) {
+  for (float v : values) {
+    if (!std::isfinite(v)) {
+      std::cout << op << ": " << name << ": offsets must be finite numbers" << std::endl;
+      return false;
+    }
+  }
+  return true;
+}
+
 void ArrayEdited(osg::Array* array, osg::Geometry* geometry) {
   array->dirty();
   geometry->dirtyBound();
@@ -164,7 +174,7 @@ bool GraphicSceneClass::RSetTexturePosition(const std::string& name, float du, f
   osg::Geometry* geometry = FindGeometry(node);
   if (!geometry) return false;
   osg::Vec2Array* tc = TexCoords("RSetTexturePosition", name, geometry, unit);
-  if (!tc) return false;
+  if (!tc || !Finite("RSetTexturePosition", name, {du, dv})) return false;
   for (osg::Vec2& c : *tc) c += osg::Vec2(du, dv);
   ArrayEdited(tc, geometry);
   return true;
@@ -176,7 +186,9 @@ bool GraphicSceneClass::RSetTexturePointPosition(const std::string& name, int in
   osg::Geometry* geometry = FindGeometry(node);
   if (!geometry) return false;
   osg::Vec2Array* tc = TexCoords("RSetTexturePointPosition", name, geometry, 0);
-  if (!tc || !IndexInRange("RSetTexturePointPosition", name, index, tc->size())) return false;
+  if (!tc || !IndexInRange("RSetTexturePointPosition", name, index, tc->size()) ||
+      !Finite("RSetTexturePointPosition", name, {du, dv}))
+    return false;
   (*tc)[static_cast<unsigned>(index)] += osg::Vec2(du, dv);
   ArrayEdited(tc, geometry);
   return true;
@@ -192,7 +204,9 @@ bool GraphicSceneClass::RSetVertexPosition(const std::string& name, int index, f
     std::cout << "getVertexArray false" << std::endl;
     return true;
   }
-  if (!IndexInRange("RSetVertexPosition", name, index, vertices->size())) return false;
+  if (!IndexInRange("RSetVertexPosition", name, index, vertices->size()) ||
+      !Finite("RSetVertexPosition", name, {dx, dy, dz}))
+    return false;
   (*vertices)[static_cast<unsigned>(index)] += osg::Vec3(dx, dy, dz);
   ArrayEdited(vertices, geometry);
   return true;

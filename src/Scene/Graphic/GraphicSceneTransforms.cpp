@@ -23,6 +23,19 @@ osg::Quat RotationOf(const osg::Matrixd& m) {
   return r;
 }
 
+// Writes m as the object's matrix unless it holds a NaN or an infinity (from script numbers
+// that are not finite, or from a degenerate matrix), which would spread to every bound above.
+bool SetFinite(const char* op, osg::MatrixTransform* mt, const osg::Matrixd& m) {
+  for (int i = 0; i < 16; ++i) {
+    if (!std::isfinite(m.ptr()[i])) {
+      std::cout << op << ": " << mt->getName() << " would get a matrix that is not finite" << std::endl;
+      return false;
+    }
+  }
+  mt->setMatrix(m);
+  return true;
+}
+
 bool UsableScale(const osg::Vec3d& s) {
   for (int i = 0; i < 3; ++i)
     if (s[i] == 0.0 || !std::isfinite(s[i])) return false;
@@ -71,8 +84,7 @@ bool GraphicSceneClass::AGetPosition(const std::string& name, float& x, float& y
 bool GraphicSceneClass::RSetPosition(const std::string& name, float x, float y, float z) {
   osg::MatrixTransform* mt = Find(name);
   if (!mt) return false;
-  mt->setMatrix(mt->getMatrix() * osg::Matrixd::translate(x, y, z));
-  return true;
+  return SetFinite("RSetPosition", mt, mt->getMatrix() * osg::Matrixd::translate(x, y, z));
 }
 
 bool GraphicSceneClass::RSetRotate(const std::string& name, float ax, float ay, float az) {
@@ -82,8 +94,7 @@ bool GraphicSceneClass::RSetRotate(const std::string& name, float ax, float ay, 
   if (ax != 0) m = osg::Matrixd::rotate(ax, osg::X_AXIS) * m;
   if (ay != 0) m = osg::Matrixd::rotate(ay, osg::Y_AXIS) * m;
   if (az != 0) m = osg::Matrixd::rotate(az, osg::Z_AXIS) * m;
-  mt->setMatrix(m);
-  return true;
+  return SetFinite("RSetRotate", mt, m);
 }
 
 bool GraphicSceneClass::RSetRotate2(const std::string& name, float a1, float x1, float y1, float z1, float a2, float x2,
@@ -92,15 +103,13 @@ bool GraphicSceneClass::RSetRotate2(const std::string& name, float a1, float x1,
   if (!mt) return true;
   const osg::Matrixd r =
       osg::Matrixd::rotate(a1, osg::Vec3d(x1, y1, z1), a2, osg::Vec3d(x2, y2, z2), a3, osg::Vec3d(x3, y3, z3));
-  mt->setMatrix(r * mt->getMatrix());
-  return true;
+  return SetFinite("RSetRotate2", mt, r * mt->getMatrix());
 }
 
 bool GraphicSceneClass::RSetScale(const std::string& name, float x, float y, float z) {
   osg::MatrixTransform* mt = Find(name);
   if (!mt) return false;
-  mt->setMatrix(osg::Matrixd::scale(x, y, z) * mt->getMatrix());
-  return true;
+  return SetFinite("RSetScale", mt, osg::Matrixd::scale(x, y, z) * mt->getMatrix());
 }
 
 bool GraphicSceneClass::RResetObject(const std::string& name, bool dropPosition, bool dropRotation, bool dropScale) {
@@ -111,8 +120,7 @@ bool GraphicSceneClass::RResetObject(const std::string& name, bool dropPosition,
   if (!dropPosition) result = osg::Matrixd::translate(m.getTrans()) * result;
   if (!dropRotation) result = osg::Matrixd::rotate(RotationOf(m)) * result;
   if (!dropScale) result = osg::Matrixd::scale(m.getScale()) * result;
-  mt->setMatrix(result);
-  return true;
+  return SetFinite("RResetObject", mt, result);
 }
 
 namespace {
@@ -125,8 +133,7 @@ bool PlaceAt(const char* op, osg::MatrixTransform* a, const std::string& second,
   }
   const osg::Vec3d s1 = a->getMatrix().getScale();
   const osg::Vec3d k(s1.x() / s2.x(), s1.y() / s2.y(), s1.z() / s2.z());
-  a->setMatrix(osg::Matrixd::scale(k) * m2);
-  return true;
+  return SetFinite(op, a, osg::Matrixd::scale(k) * m2);
 }
 }  // namespace
 

@@ -256,6 +256,12 @@ TEST_F(Textures, GeometryEditsActOnTheLastGeodeInPlace) {
        "RSetTexturePointPosition: index 9 out of range 0..3 of Obj\n"},
       {[&] { return scene->RSetTexturePosition("Obj", 1, 1, 2); },
        "RSetTexturePosition: no 2D texture coordinates at unit 2 of Obj\n"},
+      {[&] { return scene->RSetVertexPosition("Obj", 0, NAN, 0, 0); },
+       "RSetVertexPosition: Obj: offsets must be finite numbers\n"},
+      {[&] { return scene->RSetTexturePosition("Obj", INFINITY, 0, 0); },
+       "RSetTexturePosition: Obj: offsets must be finite numbers\n"},
+      {[&] { return scene->RSetTexturePointPosition("Obj", 0, 0, NAN); },
+       "RSetTexturePointPosition: Obj: offsets must be finite numbers\n"},
   };
   const std::vector<osg::Vec3> vertices(v->begin(), v->end());
   const std::vector<osg::Vec2> coords(tc->begin(), tc->end());

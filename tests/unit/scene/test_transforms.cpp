@@ -140,6 +140,33 @@ TEST_F(Transforms, MissingNamesGiveZerosAndFalse) {
   EXPECT_EQ(CaptureStdout([&] { EXPECT_TRUE(scene->RSetRotate2("Gone", 1, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0)); }), miss);
 }
 
+TEST_F(Transforms, NumbersThatAreNotFiniteAreRefused) {
+  const float nan = NAN, inf = INFINITY;
+  struct Row {
+    const char* op;
+    std::function<bool(GraphicSceneClass&)> call;
+  } rows[] = {
+      {"RSetPosition", [=](GraphicSceneClass& g) { return g.RSetPosition("Obj", nan, 0, 0); }},
+      {"RSetPosition", [=](GraphicSceneClass& g) { return g.RSetPosition("Obj", 0, inf, 0); }},
+      {"RSetRotate", [=](GraphicSceneClass& g) { return g.RSetRotate("Obj", 0, nan, 0); }},
+      {"RSetRotate2", [=](GraphicSceneClass& g) { return g.RSetRotate2("Obj", inf, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 0); }},
+      {"RSetScale", [=](GraphicSceneClass& g) { return g.RSetScale("Obj", 1, inf, 1); }},
+  };
+  const osg::Matrixd m = osg::Matrixd::translate(1, 2, 3);
+  for (const Row& row : rows) {
+    obj->setMatrix(m);
+    bool ok = true;
+    EXPECT_EQ(CaptureStdout([&] { ok = row.call(*scene); }),
+              std::string(row.op) + ": Obj would get a matrix that is not finite\n");
+    EXPECT_FALSE(ok) << row.op;
+    EXPECT_TRUE(obj->getMatrix() == m) << row.op;
+  }
+  // A flattened object rebuilds to something finite or not at all.
+  obj->setMatrix(osg::Matrixd::scale(0, 1, 1));
+  CaptureStdout([&] { scene->RResetObject("Obj", false, false, false); });
+  EXPECT_FALSE(obj->getMatrix().isNaN());
+}
+
 TEST_F(Transforms, SetAtAcrossParentFrames) {
   osg::ref_ptr<osg::MatrixTransform> parent = Mt("Parent", osg::Matrixd::translate(5, 0, 0));
   const osg::Matrixd own2 = osg::Matrixd::rotate(kHalfPi, osg::Z_AXIS) * osg::Matrixd::translate(1, 0, 0);
