@@ -111,6 +111,7 @@ BENCHMARK(BM_SearchUncached);
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
