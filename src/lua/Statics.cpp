@@ -3,7 +3,10 @@
 // goes first, then the second layer's client, then the federate.
 #include "lua/Statics.h"
 
+#include "RTI/cFederate.h"
+#include "RTI/cRTIProxy.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
+#include "lua/ManagerClass.h"
 #include "os/Os.h"
 
 namespace Statics {
@@ -13,16 +16,22 @@ namespace Statics {
 // 4. the name search's cache
 NameCache nameCache;
 // 5. the proxy kind names
+const std::vector<std::string> proxyKindNames = {"file", "texture", "sound"};
 // 6. the proxy payload title
+const std::string proxyTitle = "Uuencode";
 // 7. the path of the next level's start script
 std::string nextLevelPath;
 // 8. the start tick of os_clock
 const uint32_t startTick = Platform::TickCountMs();
 // 9. the federate
+cFederate federate;
 // 10. the second layer's client slot
 // 11. the proxy manager
+cRTIProxyManager proxyManager(&ManagerClass::GetHomeDir);
 // 12. the banner text
 const std::string banner = "Dravik player v.3.2.0 64bit. (c) Dravik simulation team";
 }  // namespace Statics
 
 NameCache& FindNamedNodeVisitor::Cache() { return Statics::nameCache; }
+const std::vector<std::string>& cRTIProxy::KindNames() { return Statics::proxyKindNames; }
+const std::string& cRTIProxy::Title() { return Statics::proxyTitle; }

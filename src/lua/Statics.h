@@ -4,12 +4,20 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 
+class cFederate;
+class cRTIProxyManager;
+
 namespace Statics {
 extern NameCache nameCache;
+extern const std::vector<std::string> proxyKindNames;
+extern const std::string proxyTitle;
 extern std::string nextLevelPath;
 extern const uint32_t startTick;
+extern cFederate federate;
+extern cRTIProxyManager proxyManager;
 extern const std::string banner;
 }  // namespace Statics

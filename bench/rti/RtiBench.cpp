@@ -1,0 +1,272 @@
+// Attribute updates between two federate processes through a real rtig on loopback, with
+// 100-byte values, against a plain TCP echo of the same bytes between two processes (the
+// limit): (a) round-trip latency, one value out and its echo back; (b) throughput, a batch of
+// values out and all their echoes back. Prints one ratio per pair.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "rti/NullFederateAmbassador.hh"
+#include "rti/RTI.hh"
+
+namespace {
+
+constexpr size_t kValueBytes = 100;
+constexpr int kBatch = 1000;
+constexpr RTI::ULong kSpeed = 2;  // car.fed
+const std::string kValue(kValueBytes, 'v');
+
+int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+int Connect(int port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  for (int i = 0; i < 500; ++i) {
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0) {
+      const int one = 1;
+      setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      return s;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  close(s);
+  return -1;
+}
+
+bool ReadAll(int fd, char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t r = read(fd, p, n);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t r = send(fd, p, n, MSG_NOSIGNAL);
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<size_t>(r);
+  }
+  return true;
+}
+
+// ---- the plain TCP echo ----
+
+class TcpEcho {
+ public:
+  TcpEcho() {
+    const int port = FreePort();
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int l = socket(AF_INET, SOCK_STREAM, 0);
+      const int one = 1;
+      setsockopt(l, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+      sockaddr_in a{};
+      a.sin_family = AF_INET;
+      a.sin_port = htons(static_cast<uint16_t>(port));
+      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      bind(l, reinterpret_cast<sockaddr*>(&a), sizeof a);
+      listen(l, 1);
+      const int c = accept(l, nullptr, nullptr);
+      setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+      char buf[65536];
+      for (ssize_t n; (n = read(c, buf, sizeof buf)) > 0;)
+        if (!WriteAll(c, buf, static_cast<size_t>(n))) break;
+      _exit(0);
+    }
+    fd_ = Connect(port);
+  }
+  ~TcpEcho() {
+    close(fd_);
+    waitpid(pid_, nullptr, 0);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+};
+
+void BM_TcpEchoRoundTrip(benchmark::State& state) {
+  TcpEcho echo;
+  char back[kValueBytes];
+  for (auto _ : state) {
+    WriteAll(echo.fd(), kValue.data(), kValueBytes);
+    ReadAll(echo.fd(), back, kValueBytes);
+  }
+}
+
+void BM_TcpEchoBatch(benchmark::State& state) {
+  TcpEcho echo;
+  std::string batch;
+  for (int i = 0; i < kBatch; ++i) batch += kValue;
+  std::string back(batch.size(), '\0');
+  for (auto _ : state) {
+    WriteAll(echo.fd(), batch.data(), batch.size());
+    ReadAll(echo.fd(), &back[0], back.size());
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// ---- the same through rtig ----
+
+// The far federate: reflects every value of "ping" back as a value of "pong".
+class Echoer : public NullFederateAmbassador {
+ public:
+  RTI::RTIambassador* rti = nullptr;
+  RTI::ObjectHandle pong = 0;
+  void reflectAttributeValues(RTI::ObjectHandle, const RTI::AttributeHandleValuePairSet& s, const char*) override {
+    rti->updateAttributeValues(pong, s, "");
+  }
+};
+
+class Counter : public NullFederateAmbassador {
+ public:
+  long echoes = 0;
+  bool pongKnown = false;
+  void discoverObjectInstance(RTI::ObjectHandle, RTI::ObjectClassHandle, const char*) override { pongKnown = true; }
+  void reflectAttributeValues(RTI::ObjectHandle, const RTI::AttributeHandleValuePairSet&, const char*) override {
+    ++echoes;
+  }
+};
+
+void Declare(RTI::RTIambassador& rti) {
+  std::unique_ptr<RTI::AttributeHandleSet> s(RTI::AttributeHandleSetFactory::create(1));
+  s->add(kSpeed);
+  rti.publishObjectClass(3, *s);
+  rti.subscribeObjectClassAttributes(3, *s);
+}
+
+class RtiPair {
+ public:
+  RtiPair() {
+    const int port = FreePort();
+    setenv("DRAVIK_RTI_PORT", std::to_string(port).c_str(), 1);
+    rtig_ = fork();
+    if (rtig_ == 0) {
+      execl(DRAVIK_RTIG, "rtig", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(Connect(port));
+    rti_.reset(new RTI::RTIambassador());
+    rti_->createFederationExecution("Bench", DRAVIK_SOURCE_DIR "/tests/fixtures/rti/car.fed");
+    rti_->joinFederationExecution("near", "Bench", &counter_);
+    Declare(*rti_);
+    ping_ = rti_->registerObjectInstance(3, "ping");
+    echoer_ = fork();
+    if (echoer_ == 0) {
+      Echoer e;
+      RTI::RTIambassador rti;
+      e.rti = &rti;
+      rti.joinFederationExecution("far", "Bench", &e);
+      Declare(rti);
+      e.pong = rti.registerObjectInstance(3, "pong");
+      try {
+        for (;;) rti.tick(0.01, 0.01);
+      } catch (const RTI::Exception&) {
+      }
+      _exit(0);
+    }
+    while (!counter_.pongKnown) rti_->tick(0.01, 0.01);
+    values_.reset(RTI::AttributeSetFactory::create(1));
+    values_->add(kSpeed, kValue.data(), static_cast<RTI::ULong>(kValueBytes));
+  }
+  ~RtiPair() {
+    kill(echoer_, SIGKILL);
+    waitpid(echoer_, nullptr, 0);
+    rti_.reset();
+    kill(rtig_, SIGTERM);
+    waitpid(rtig_, nullptr, 0);
+  }
+  void Send() { rti_->updateAttributeValues(ping_, *values_, ""); }
+  void AwaitEchoes(long n) {
+    while (counter_.echoes < n) rti_->tick(0.001, 0.001);
+  }
+  long echoes() const { return counter_.echoes; }
+
+ private:
+  pid_t rtig_ = -1, echoer_ = -1;
+  std::unique_ptr<RTI::RTIambassador> rti_;
+  Counter counter_;
+  RTI::ObjectHandle ping_ = 0;
+  std::unique_ptr<RTI::AttributeHandleValuePairSet> values_;
+};
+
+void BM_RtiRoundTrip(benchmark::State& state) {
+  RtiPair pair;
+  for (auto _ : state) {
+    const long want = pair.echoes() + 1;
+    pair.Send();
+    pair.AwaitEchoes(want);
+  }
+}
+
+void BM_RtiBatch(benchmark::State& state) {
+  RtiPair pair;
+  for (auto _ : state) {
+    const long want = pair.echoes() + kBatch;
+    for (int i = 0; i < kBatch; ++i) pair.Send();
+    pair.AwaitEchoes(want);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+BENCHMARK(BM_TcpEchoRoundTrip)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RtiRoundTrip)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_TcpEchoBatch)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RtiBatch)->UseRealTime()->MinTime(1.0);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const char* suffix = "/min_time:1.000/real_time";
+  auto ratio = [&](const char* ours, const char* plain, const char* what) {
+    const double a = reporter.seconds[std::string(ours) + suffix];
+    const double b = reporter.seconds[std::string(plain) + suffix];
+    if (a > 0 && b > 0) std::printf("ratio %s: rtig / plain TCP echo = %.2f\n", what, a / b);
+  };
+  ratio("BM_RtiRoundTrip", "BM_TcpEchoRoundTrip", "round-trip latency");
+  ratio("BM_RtiBatch", "BM_TcpEchoBatch", "time per 1000 updates (throughput)");
+  return 0;
+}

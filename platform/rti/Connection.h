@@ -1,0 +1,27 @@
+// The client's link to the gateway: a TCP socket, or a direct line to an in-process gateway.
+#pragma once
+
+#include <deque>
+#include <string>
+
+namespace RTI {
+
+class Connection {
+ public:
+  virtual ~Connection() {}
+  // Sends one message (without its length prefix); false once the link is lost.
+  virtual bool Send(const std::string& message) = 0;
+  // Appends the messages that have arrived, waiting up to timeout seconds for the first one
+  // (0: no wait); false once the link is lost or the gateway sent a malformed stream.
+  virtual bool Receive(std::deque<std::string>& out, double timeout) = 0;
+};
+
+// The gateway's address: DRAVIK_RTI_HOST (default 127.0.0.1) and DRAVIK_RTI_PORT (default 60400).
+std::string GatewayHost();
+int GatewayPort();
+constexpr int kDefaultGatewayPort = 60400;
+
+// A connected socket, or nullptr with the reason in error.
+Connection* ConnectTcp(const std::string& host, int port, std::string& error);
+
+}  // namespace RTI

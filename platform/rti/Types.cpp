@@ -1,0 +1,159 @@
+// Exceptions, handle sets, value sets and the time class.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "rti/RTI.hh"
+#include "rti/fedtime.hh"
+
+namespace RTI {
+
+Exception::Exception(const char* reason) : _reason(nullptr), _name("Exception"), reasonText_(reason ? reason : "") {
+  _reason = reasonText_.c_str();
+}
+
+Exception::Exception(const Exception& other) : _reason(nullptr), _name(other._name), reasonText_(other.reasonText_) {
+  _reason = reasonText_.c_str();
+}
+
+Exception& Exception::operator=(const Exception& other) {
+  _name = other._name;
+  reasonText_ = other.reasonText_;
+  _reason = reasonText_.c_str();
+  return *this;
+}
+
+Exception::~Exception() {}
+
+std::ostream& operator<<(std::ostream& stream, const Exception& e) { return stream << e._name << ": " << e._reason; }
+
+std::ostream& operator<<(std::ostream& stream, const Exception* e) { return e ? stream << *e : stream << "(null)"; }
+
+namespace {
+
+void CheckIndex(ULong i, size_t size) {
+  if (i >= size) throw ArrayIndexOutOfBounds(("index " + std::to_string(i)).c_str());
+}
+
+class HandleList : public AttributeHandleSet {
+ public:
+  explicit HandleList(ULong hint) { items_.reserve(std::min<ULong>(hint, 1024)); }
+  ULong size() const override { return static_cast<ULong>(items_.size()); }
+  AttributeHandle getHandle(ULong i) const override {
+    CheckIndex(i, items_.size());
+    return items_[i];
+  }
+  void add(AttributeHandle h) override { items_.push_back(h); }
+  void remove(AttributeHandle h) override { items_.erase(std::remove(items_.begin(), items_.end(), h), items_.end()); }
+  void empty() override { items_.clear(); }
+  Boolean isEmpty() const override { return items_.empty() ? RTI_TRUE : RTI_FALSE; }
+  Boolean isMember(AttributeHandle h) const override {
+    return std::find(items_.begin(), items_.end(), h) != items_.end() ? RTI_TRUE : RTI_FALSE;
+  }
+
+ private:
+  std::vector<AttributeHandle> items_;
+};
+
+// One implementation for both value sets: byte-exact values, NULs included.
+template <class Base>
+class ValueList : public Base {
+ public:
+  explicit ValueList(ULong hint) { items_.reserve(std::min<ULong>(hint, 1024)); }
+  ULong size() const override { return static_cast<ULong>(items_.size()); }
+  Handle getHandle(ULong i) const override {
+    CheckIndex(i, items_.size());
+    return items_[i].first;
+  }
+  ULong getValueLength(ULong i) const override {
+    CheckIndex(i, items_.size());
+    return static_cast<ULong>(items_[i].second.size());
+  }
+  void getValue(ULong i, char* buff, ULong& valueLength) const override {
+    CheckIndex(i, items_.size());
+    const std::string& v = items_[i].second;
+    std::memcpy(buff, v.data(), v.size());
+    valueLength = static_cast<ULong>(v.size());
+  }
+  char* getValuePointer(ULong i, ULong& valueLength) const override {
+    CheckIndex(i, items_.size());
+    valueLength = static_cast<ULong>(items_[i].second.size());
+    return const_cast<char*>(items_[i].second.data());
+  }
+  void add(Handle h, const char* buff, ULong valueLength) override {
+    items_.emplace_back(h, std::string(buff ? buff : "", buff ? valueLength : 0));
+  }
+  void remove(Handle h) override {
+    items_.erase(std::remove_if(items_.begin(), items_.end(), [h](const auto& p) { return p.first == h; }),
+                 items_.end());
+  }
+  void empty() override { items_.clear(); }
+
+ private:
+  std::vector<std::pair<Handle, std::string>> items_;
+};
+
+}  // namespace
+
+AttributeHandleSet* AttributeHandleSetFactory::create(ULong count) { return new HandleList(count); }
+AttributeHandleValuePairSet* AttributeSetFactory::create(ULong count) {
+  return new ValueList<AttributeHandleValuePairSet>(count);
+}
+ParameterHandleValuePairSet* ParameterSetFactory::create(ULong count) {
+  return new ValueList<ParameterHandleValuePairSet>(count);
+}
+
+}  // namespace RTI
+
+using RTI::Boolean;
+using RTI::RTI_FALSE;
+using RTI::RTI_TRUE;
+
+namespace {
+double TimeOf(const RTI::FedTime& t) {
+  const RTIfedTime* f = dynamic_cast<const RTIfedTime*>(&t);
+  return f ? f->getTime() : 0.0;
+}
+Boolean B(bool b) { return b ? RTI_TRUE : RTI_FALSE; }
+}  // namespace
+
+RTIfedTime::RTIfedTime() : time_(0.0) {}
+RTIfedTime::RTIfedTime(const RTI::Double& time) : time_(time) {}
+RTIfedTime::RTIfedTime(const RTI::FedTime& time) : time_(TimeOf(time)) {}
+RTIfedTime::RTIfedTime(const RTIfedTime& time) : RTI::FedTime(), time_(time.time_) {}
+RTIfedTime::~RTIfedTime() {}
+void RTIfedTime::setZero() { time_ = 0.0; }
+Boolean RTIfedTime::isZero() { return B(time_ == 0.0); }
+void RTIfedTime::setEpsilon() { time_ = std::numeric_limits<double>::epsilon(); }
+void RTIfedTime::setPositiveInfinity() { time_ = std::numeric_limits<double>::infinity(); }
+Boolean RTIfedTime::isPositiveInfinity() { return B(time_ == std::numeric_limits<double>::infinity()); }
+RTI::FedTime& RTIfedTime::operator+=(const RTI::FedTime& other) {
+  time_ += TimeOf(other);
+  return *this;
+}
+RTI::FedTime& RTIfedTime::operator-=(const RTI::FedTime& other) {
+  time_ -= TimeOf(other);
+  return *this;
+}
+Boolean RTIfedTime::operator<=(const RTI::FedTime& other) const { return B(time_ <= TimeOf(other)); }
+Boolean RTIfedTime::operator<(const RTI::FedTime& other) const { return B(time_ < TimeOf(other)); }
+Boolean RTIfedTime::operator>=(const RTI::FedTime& other) const { return B(time_ >= TimeOf(other)); }
+Boolean RTIfedTime::operator>(const RTI::FedTime& other) const { return B(time_ > TimeOf(other)); }
+Boolean RTIfedTime::operator==(const RTI::FedTime& other) const { return B(time_ == TimeOf(other)); }
+RTI::FedTime& RTIfedTime::operator=(const RTI::FedTime& other) {
+  time_ = TimeOf(other);
+  return *this;
+}
+RTIfedTime& RTIfedTime::operator=(const RTIfedTime& other) {
+  time_ = other.time_;
+  return *this;
+}
+int RTIfedTime::encodedLength() const { return sizeof(double); }
+void RTIfedTime::encode(char* buffer) const { std::memcpy(buffer, &time_, sizeof(double)); }
+int RTIfedTime::getPrintableLength() const { return std::snprintf(nullptr, 0, "%g", time_) + 1; }
+void RTIfedTime::getPrintableString(char* out) { std::snprintf(out, getPrintableLength(), "%g", time_); }

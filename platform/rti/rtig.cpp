@@ -1,0 +1,221 @@
+// rtig: the gateway that federates connect to. A single-threaded poll loop around the
+// gateway core, listening on DRAVIK_RTI_HOST:DRAVIK_RTI_PORT (127.0.0.1:60400 by default).
+// Each client has a bounded output buffer so a stalled federate blocks nobody; a client
+// over the bound, or one that sends a malformed message, is dropped (resign, action 3).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "rti/Connection.h"
+#include "rti/Gateway.h"
+#include "rti/Wire.h"
+
+namespace {
+
+constexpr size_t kMaxOutput = 2 * RTIwire::kMaxFrame;
+
+volatile std::sig_atomic_t stopRequested = 0;
+void OnStop(int) { stopRequested = 1; }
+
+struct Client {
+  int fd = -1;
+  RTIwire::FrameBuffer in;
+  std::string out;
+  size_t outOff = 0;
+  bool dropped = false;   // the core gave up on it
+  bool overflow = false;  // its output went over the bound
+};
+
+class SocketOutlet : public RTIgate::Outlet {
+ public:
+  std::map<RTIgate::ConnId, Client> clients;
+  void Deliver(RTIgate::ConnId conn, const std::string& message) override {
+    auto it = clients.find(conn);
+    if (it == clients.end() || it->second.dropped || it->second.overflow) return;
+    Client& c = it->second;
+    if (c.out.size() - c.outOff + message.size() + 4 > kMaxOutput) {
+      c.overflow = true;
+      return;
+    }
+    c.out += RTIwire::Framed(message);
+  }
+  void Drop(RTIgate::ConnId conn) override {
+    auto it = clients.find(conn);
+    if (it != clients.end()) it->second.dropped = true;
+  }
+};
+
+void Flush(Client& c) {
+  const ssize_t n = send(c.fd, c.out.data() + c.outOff, c.out.size() - c.outOff, MSG_NOSIGNAL);
+  if (n > 0) {
+    c.outOff += static_cast<size_t>(n);
+    if (c.outOff == c.out.size()) {
+      c.out.clear();
+      c.outOff = 0;
+    } else if (c.outOff > (1u << 20)) {
+      c.out.erase(0, c.outOff);
+      c.outOff = 0;
+    }
+  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+    c.overflow = true;
+  }
+}
+
+bool IsLoopback(const std::string& host) {
+  if (host == "localhost") return true;
+  in_addr a4{};
+  if (inet_pton(AF_INET, host.c_str(), &a4) == 1) return (ntohl(a4.s_addr) >> 24) == 127;
+  in6_addr a6{};
+  if (inet_pton(AF_INET6, host.c_str(), &a6) == 1) return IN6_IS_ADDR_LOOPBACK(&a6);
+  return false;
+}
+
+int Listen(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE;
+  addrinfo* res = nullptr;
+  if (getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &res) != 0) return -1;
+  int fd = -1;
+  for (addrinfo* a = res; a && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+    if (fd < 0) continue;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, 64) != 0) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  freeaddrinfo(res);
+  return fd;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool allowRemote = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--allow-remote") {
+      allowRemote = true;
+    } else {
+      std::fprintf(stderr,
+                   "usage: rtig [--allow-remote]\n"
+                   "  listens on DRAVIK_RTI_HOST:DRAVIK_RTI_PORT (default 127.0.0.1:60400)\n"
+                   "  --allow-remote  permit a non-loopback address; the gateway does not authenticate\n");
+      return 2;
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  struct sigaction sa {};
+  sa.sa_handler = OnStop;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+
+  const std::string host = RTI::GatewayHost();
+  const int port = RTI::GatewayPort();
+  if (!allowRemote && !IsLoopback(host)) {
+    std::fprintf(stderr,
+                 "rtig: %s is not a loopback address; give --allow-remote to listen there "
+                 "(federates are not authenticated)\n",
+                 host.c_str());
+    return 2;
+  }
+  const int listener = Listen(host, port);
+  if (listener < 0) {
+    std::fprintf(stderr, "rtig: cannot listen on %s:%d: %s\n", host.c_str(), port, std::strerror(errno));
+    return 1;
+  }
+
+  SocketOutlet outlet;
+  RTIgate::Core core(outlet);
+  RTIgate::ConnId nextId = 1;
+  std::vector<pollfd> fds;
+  std::vector<RTIgate::ConnId> ids;
+
+  while (!stopRequested) {
+    fds.assign(1, pollfd{listener, POLLIN, 0});
+    ids.assign(1, 0);
+    for (auto& c : outlet.clients) {
+      short ev = POLLIN;
+      if (c.second.out.size() > c.second.outOff) ev |= POLLOUT;
+      fds.push_back(pollfd{c.second.fd, ev, 0});
+      ids.push_back(c.first);
+    }
+    const int r = poll(fds.data(), fds.size(), 1000);
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (fds[0].revents & POLLIN) {
+      for (;;) {
+        const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) break;
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        const RTIgate::ConnId id = nextId++;
+        outlet.clients[id].fd = fd;
+        core.Connected(id);
+      }
+    }
+    for (size_t i = 1; i < fds.size(); ++i) {
+      auto it = outlet.clients.find(ids[i]);
+      if (it == outlet.clients.end()) continue;
+      Client& c = it->second;
+      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+        char buf[65536];
+        const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+          c.overflow = true;  // gone: handled below like an overflow
+        } else if (n > 0) {
+          c.in.Append(buf, static_cast<size_t>(n));
+          std::deque<std::string> messages;
+          try {
+            c.in.Extract(messages);
+          } catch (const RTIwire::Error&) {
+            c.overflow = true;
+          }
+          for (const auto& m : messages) {
+            if (c.dropped || c.overflow) break;
+            core.Received(ids[i], m);
+          }
+        }
+      }
+    }
+    // Answers go out at once where the socket takes them; the rest waits for POLLOUT.
+    for (auto& c : outlet.clients)
+      if (!c.second.dropped && !c.second.overflow && c.second.out.size() > c.second.outOff) Flush(c.second);
+    // Connections that ended this pass: a loss the core has not seen yet counts as resign 3.
+    for (bool again = true; again;) {
+      again = false;
+      for (auto it = outlet.clients.begin(); it != outlet.clients.end(); ++it) {
+        if (!it->second.dropped && !it->second.overflow) continue;
+        const RTIgate::ConnId id = it->first;
+        const bool coreKnows = it->second.dropped;
+        close(it->second.fd);
+        outlet.clients.erase(it);
+        if (!coreKnows) core.Lost(id);
+        again = true;
+        break;
+      }
+    }
+  }
+  for (auto& c : outlet.clients) close(c.second.fd);
+  close(listener);
+  return 0;
+}

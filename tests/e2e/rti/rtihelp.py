@@ -1,0 +1,142 @@
+"""A real rtig on a free loopback port, and the scriptable test peer, for the HLA tests."""
+import os
+import queue
+import socket
+import subprocess
+import threading
+import time
+
+import harness
+
+RTIG = os.path.join(harness.BUILD, "rtig")
+PEER = os.path.join(harness.BUILD, "rti_peer")
+FED_DIR = os.path.join(harness.FIXTURES, "rti")
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def fixture(name):
+    with open(os.path.join(FED_DIR, name)) as f:
+        return f.read()
+
+
+class Gateway:
+    """rtig on its own port; stopped with SIGTERM (then SIGKILL) when the test ends."""
+
+    def __init__(self):
+        self.port = free_port()
+        self.env = dict(os.environ, DRAVIK_RTI_PORT=str(self.port), DRAVIK_RTI_HOST="127.0.0.1")
+        self.proc = subprocess.Popen([RTIG], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            try:
+                socket.create_connection(("127.0.0.1", self.port), timeout=0.5).close()
+                return
+            except OSError:
+                if self.proc.poll() is not None:
+                    break
+                time.sleep(0.02)
+        self.stop()
+        raise RuntimeError("rtig did not start")
+
+    def player_env(self):
+        return {"DRAVIK_RTI_PORT": str(self.port), "DRAVIK_RTI_HOST": "127.0.0.1"}
+
+    def alive(self):
+        return self.proc.poll() is None
+
+    def kill(self):
+        self.proc.kill()
+        self.proc.wait(10)
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        return self.proc.returncode
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
+class Peer:
+    """rti_peer fed with commands; every output line is kept and can be waited for."""
+
+    def __init__(self, gateway, cwd=None, port=None):
+        env = dict(os.environ, DRAVIK_RTI_PORT=str(port or gateway.port), DRAVIK_RTI_HOST="127.0.0.1")
+        self.proc = subprocess.Popen([PEER], env=env, cwd=cwd or FED_DIR, stdin=subprocess.PIPE,
+                                     stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
+        self.lines = []
+        self._q = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.proc.stdout:
+            self._q.put(line.rstrip("\n"))
+        self._q.put(None)
+
+    def send(self, *commands):
+        for c in commands:
+            self.proc.stdin.write(c + "\n")
+        self.proc.stdin.flush()
+
+    def wait_for(self, text, timeout=15):
+        """The first new line containing text, or None after the timeout."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                line = self._q.get(timeout=max(0.01, deadline - time.time()))
+            except queue.Empty:
+                break
+            if line is None:
+                break
+            self.lines.append(line)
+            if text in line:
+                return line
+        return None
+
+    def call(self, command, timeout=15):
+        """Sends one command and returns its 'ok'/'error'/... answer line."""
+        self.send(command)
+        verb = command.split()[0]
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            line = self.wait_for("", timeout=deadline - time.time())
+            if line is None:
+                return None
+            if line.startswith(("ok " + verb, "error", "joined", "registered", "raw", "timeout", "unknown")):
+                return line
+        return None
+
+    def close(self):
+        if self.proc.poll() is None:
+            try:
+                self.proc.stdin.write("quit\n")
+                self.proc.stdin.flush()
+                self.proc.wait(5)
+            except (OSError, subprocess.TimeoutExpired):
+                self.proc.kill()
+                self.proc.wait()
+        for f in (self.proc.stdin, self.proc.stdout):
+            try:
+                f.close()
+            except OSError:
+                pass
+        return self.proc.returncode
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()

@@ -1,0 +1,390 @@
+// The RTI's behaviour through its own client library, with federates on one in-process
+// gateway ticked in turn.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <sstream>
+
+#include "RtiTestSupport.h"
+#include "rti/Fed.h"
+#include "rti/Wire.h"
+
+using namespace rtitest;
+using Log = std::vector<std::string>;
+
+namespace {
+
+// vehicles.fed: ObjectRoot 1 > Vehicle 2 > Truck 3; privilegeToDelete 1, Speed 2, Name 3,
+// Load 4 (timestamp, best effort); Signal 2 (Level 1) > Alarm 3 (Zone 2), both timestamp.
+constexpr RTI::ULong kVehicle = 2, kTruck = 3, kSpeed = 2, kName = 3, kLoad = 4;
+constexpr RTI::ULong kSignal = 2, kAlarm = 3, kLevel = 1, kZone = 2;
+
+class GatewayTest : public ::testing::Test {
+ protected:
+  RTIgate::ScopedInProcessGateway gw;
+
+  static std::unique_ptr<RTI::AttributeHandleValuePairSet> Values(
+      std::initializer_list<std::pair<RTI::ULong, std::string>> vs) {
+    std::unique_ptr<RTI::AttributeHandleValuePairSet> s(RTI::AttributeSetFactory::create(1));
+    for (const auto& v : vs) s->add(v.first, v.second.data(), static_cast<RTI::ULong>(v.second.size()));
+    return s;
+  }
+  static std::unique_ptr<RTI::ParameterHandleValuePairSet> Params(
+      std::initializer_list<std::pair<RTI::ULong, std::string>> vs) {
+    std::unique_ptr<RTI::ParameterHandleValuePairSet> s(RTI::ParameterSetFactory::create(1));
+    for (const auto& v : vs) s->add(v.first, v.second.data(), static_cast<RTI::ULong>(v.second.size()));
+    return s;
+  }
+  static void Publish(Federate& f, RTI::ULong cls, std::initializer_list<RTI::ULong> attrs) {
+    std::unique_ptr<RTI::AttributeHandleSet> s(Handles(attrs));
+    f.rti->publishObjectClass(cls, *s);
+  }
+  static void Subscribe(Federate& f, RTI::ULong cls, std::initializer_list<RTI::ULong> attrs) {
+    std::unique_ptr<RTI::AttributeHandleSet> s(Handles(attrs));
+    f.rti->subscribeObjectClassAttributes(cls, *s);
+  }
+};
+
+TEST_F(GatewayTest, HandlesAndNamesComeFromTheCreatorsFed) {
+  Federate a("a", "V", "vehicles.fed");
+  EXPECT_EQ(a.rti->getObjectClassHandle("Truck"), kTruck);
+  EXPECT_EQ(a.rti->getAttributeHandle("Speed", kTruck), kSpeed);  // inherited: same handle
+  EXPECT_EQ(a.rti->getAttributeHandle("privilegeToDelete", kTruck), 1u);
+  EXPECT_EQ(a.rti->getInteractionClassHandle("Alarm"), kAlarm);
+  EXPECT_EQ(a.rti->getParameterHandle("Level", kAlarm), kLevel);
+  std::unique_ptr<char[]> name(a.rti->getObjectClassName(kTruck));
+  EXPECT_STREQ(name.get(), "Truck");
+  // Leaf names, case-sensitive.
+  EXPECT_THROW(a.rti->getObjectClassHandle("truck"), RTI::NameNotFound);
+  EXPECT_THROW(a.rti->getObjectClassHandle("ObjectRoot.Vehicle"), RTI::NameNotFound);
+  EXPECT_THROW(a.rti->getAttributeHandle("Load", kVehicle), RTI::NameNotFound);
+  EXPECT_THROW(a.rti->getObjectClassName(99), RTI::ObjectClassNotDefined);
+}
+
+TEST_F(GatewayTest, CreateAndJoinErrors) {
+  RTI::RTIambassador rti;
+  EXPECT_THROW(rti.createFederationExecution("E", FixturePath("nope.fed").c_str()), RTI::CouldNotOpenFED);
+  EXPECT_THROW(rti.createFederationExecution("E", FixturePath("broken.fed").c_str()), RTI::ErrorReadingFED);
+  Recorder fa;
+  EXPECT_THROW(rti.joinFederationExecution("x", "E", &fa), RTI::FederationExecutionDoesNotExist);
+  rti.createFederationExecution("E", FixturePath("car.fed").c_str());
+  // An existing execution is found first: a joiner needs no FED file.
+  EXPECT_THROW(rti.createFederationExecution("E", "nope.fed"), RTI::FederationExecutionAlreadyExists);
+  rti.joinFederationExecution("x", "E", &fa);
+  EXPECT_THROW(rti.joinFederationExecution("y", "E", &fa), RTI::FederateAlreadyExecutionMember);
+  RTI::RTIambassador other;
+  EXPECT_THROW(other.joinFederationExecution("x", "E", &fa), RTI::FederateAlreadyExecutionMember);
+  EXPECT_THROW(other.publishInteractionClass(3), RTI::FederateNotExecutionMember);
+  EXPECT_THROW(rti.destroyFederationExecution("E"), RTI::FederatesCurrentlyJoined);
+  rti.resignFederationExecution(RTI::DELETE_OBJECTS_AND_RELEASE_ATTRIBUTES);
+  rti.destroyFederationExecution("E");
+  EXPECT_THROW(rti.destroyFederationExecution("E"), RTI::FederationExecutionDoesNotExist);
+}
+
+TEST_F(GatewayTest, CallbacksArriveOnlyInTickAndNestedTicksAreRefused) {
+  Federate a("a", "V", "vehicles.fed");
+  a.rti->registerFederationSynchronizationPoint("P", "tag");
+  EXPECT_TRUE(a.fa.log.empty());  // the service call delivered nothing
+  a.fa.tickInCallback = true;
+  EXPECT_EQ(a.Tick(), (Log{"sync_ok P", "announce P tag"}));
+  EXPECT_EQ(a.fa.nestedResult, "ConcurrentAccessAttempted");
+  EXPECT_EQ(a.rti->tick(), RTI::RTI_FALSE);
+}
+
+TEST_F(GatewayTest, SynchronisationPointTakesInLaterJoinersAndCompletes) {
+  Federate a("a", "V", "vehicles.fed");
+  a.rti->registerFederationSynchronizationPoint("ReadyToRun", "");
+  a.Tick();
+  a.rti->registerFederationSynchronizationPoint("ReadyToRun", "");  // still pending
+  EXPECT_EQ(a.Tick(), Log{"sync_failed ReadyToRun"});
+  Federate b("b", "V");
+  EXPECT_EQ(b.Tick(), Log{"announce ReadyToRun "});
+  Federate c("c", "V");
+  c.Tick();
+  a.rti->synchronizationPointAchieved("ReadyToRun");
+  b.rti->synchronizationPointAchieved("ReadyToRun");
+  EXPECT_TRUE(a.Tick().empty());
+  EXPECT_THROW(b.rti->synchronizationPointAchieved("Other"), RTI::SynchronizationPointLabelWasNotAnnounced);
+  // A resigning member leaves the set, which completes the point.
+  c.rti->resignFederationExecution(RTI::DELETE_OBJECTS_AND_RELEASE_ATTRIBUTES);
+  EXPECT_EQ(a.Tick(), Log{"synchronized ReadyToRun"});
+  EXPECT_EQ(b.Tick(), Log{"synchronized ReadyToRun"});
+  // The label is free again.
+  a.rti->registerFederationSynchronizationPoint("ReadyToRun", "");
+  EXPECT_EQ(a.Tick(), (Log{"sync_ok ReadyToRun", "announce ReadyToRun "}));
+}
+
+TEST_F(GatewayTest, DiscoveryFollowsSubscriptionsWithTheMostSpecificClass) {
+  Federate a("a", "V", "vehicles.fed");
+  Federate b("b", "V");
+  Federate c("c", "V");
+  Federate d("d", "V");
+  Publish(a, kTruck, {kSpeed, kLoad});
+  Subscribe(a, kVehicle, {kSpeed});  // never discovers its own objects
+  Subscribe(b, kVehicle, {kSpeed});
+  Subscribe(c, kVehicle, {kSpeed});
+  Subscribe(c, kTruck, {kLoad});
+  EXPECT_THROW(b.rti->registerObjectInstance(kTruck, "t1"), RTI::ObjectClassNotPublished);
+  const RTI::ObjectHandle t1 = a.rti->registerObjectInstance(kTruck, "t1");
+  EXPECT_EQ(t1, 1u);
+  EXPECT_THROW(a.rti->registerObjectInstance(kTruck, "t1"), RTI::ObjectAlreadyRegistered);
+  EXPECT_TRUE(a.Tick().empty());
+  EXPECT_EQ(b.Tick(), Log{"discover 1 class 2 t1"});
+  EXPECT_EQ(c.Tick(), Log{"discover 1 class 3 t1"});
+  EXPECT_TRUE(d.Tick().empty());
+  std::unique_ptr<char[]> name(d.rti->getObjectInstanceName(t1));
+  EXPECT_STREQ(name.get(), "t1");
+  EXPECT_THROW(d.rti->getObjectInstanceName(99), RTI::ObjectNotKnown);
+  // A late subscription discovers what exists; an empty set unsubscribes without an error.
+  Subscribe(d, kVehicle, {kName});
+  EXPECT_EQ(d.Tick(), Log{"discover 1 class 2 t1"});
+  Subscribe(d, kVehicle, {});
+  EXPECT_THROW(d.rti->unsubscribeObjectClass(kVehicle), RTI::ObjectClassNotSubscribed);
+}
+
+TEST_F(GatewayTest, ReflectionsCarryOnlyTheReceiversAttributesByteForByte) {
+  Federate a("a", "V", "vehicles.fed");
+  Federate b("b", "V");
+  Federate c("c", "V");
+  Publish(a, kVehicle, {kSpeed, kName});
+  Subscribe(b, kVehicle, {kSpeed});
+  Subscribe(c, kVehicle, {kName, kSpeed});
+  const RTI::ObjectHandle v = a.rti->registerObjectInstance(kVehicle, "v");
+  b.Tick();
+  c.Tick();
+  a.rti->updateAttributeValues(v, *Values({{kName, std::string("a\0b", 3)}, {kSpeed, "7"}}), "t");
+  a.rti->updateAttributeValues(v, *Values({}), "empty");  // legal, reaches nobody
+  EXPECT_EQ(b.Tick(), Log{"reflect 1 tag t 2=[37]"});
+  EXPECT_EQ(c.Tick(), Log{"reflect 1 tag t 3=[61 00 62] 2=[37]"});
+  EXPECT_TRUE(a.Tick().empty());
+  EXPECT_THROW(b.rti->updateAttributeValues(v, *Values({{kSpeed, "1"}}), ""), RTI::AttributeNotOwned);
+  EXPECT_THROW(a.rti->updateAttributeValues(99, *Values({{kSpeed, "1"}}), ""), RTI::ObjectNotKnown);
+  EXPECT_THROW(a.rti->updateAttributeValues(v, *Values({{kLoad, "1"}}), ""), RTI::AttributeNotDefined);
+}
+
+TEST_F(GatewayTest, InteractionsArePromotedAndFiltered) {
+  Federate a("a", "V", "vehicles.fed");
+  Federate b("b", "V");
+  Federate c("c", "V");
+  a.rti->publishInteractionClass(kAlarm);
+  b.rti->subscribeInteractionClass(kSignal);
+  c.rti->subscribeInteractionClass(kAlarm);
+  a.rti->sendInteraction(kAlarm, *Params({{kZone, "z"}, {kLevel, "1"}, {kLevel, "2"}}), "");
+  EXPECT_EQ(b.Tick(), Log{"interaction 2 tag  1=[31] 1=[32]"});
+  EXPECT_EQ(c.Tick(), Log{"interaction 3 tag  2=[7a] 1=[31] 1=[32]"});
+  EXPECT_THROW(b.rti->sendInteraction(kSignal, *Params({}), ""), RTI::InteractionClassNotPublished);
+  EXPECT_THROW(a.rti->sendInteraction(kAlarm, *Params({{7, "x"}}), ""), RTI::InteractionParameterNotDefined);
+}
+
+TEST_F(GatewayTest, DeletionAndLostConnections) {
+  auto a = std::make_unique<Federate>("a", "V", "vehicles.fed");
+  Federate b("b", "V");
+  Publish(*a, kVehicle, {kSpeed});
+  Subscribe(b, kVehicle, {kSpeed});
+  const RTI::ObjectHandle v1 = a->rti->registerObjectInstance(kVehicle, "v1");
+  a->rti->registerObjectInstance(kVehicle, "v2");
+  b.Tick();
+  EXPECT_THROW(b.rti->deleteObjectInstance(v1, ""), RTI::DeletePrivilegeNotHeld);
+  a->rti->deleteObjectInstance(v1, "bye");
+  EXPECT_EQ(b.Tick(), Log{"remove 1 tag bye"});
+  // A connection that goes away counts as resign with action 3.
+  a.reset();
+  EXPECT_EQ(b.Tick(), Log{"remove 2 tag "});
+  EXPECT_EQ(gw.gateway.core().ExecutionCount(), 1u);
+  b.rti.reset();
+  // The last member lost: the execution is gone, so the next federate creates it again.
+  EXPECT_EQ(gw.gateway.core().ExecutionCount(), 0u);
+  RTI::RTIambassador next;
+  EXPECT_NO_THROW(next.createFederationExecution("V", FixturePath("vehicles.fed").c_str()));
+}
+
+TEST_F(GatewayTest, OwnershipMovesOnRequest) {
+  Federate a("a", "V", "vehicles.fed");
+  Federate b("b", "V");
+  Publish(a, kVehicle, {kSpeed});
+  Publish(b, kVehicle, {kSpeed, kName});
+  Subscribe(a, kVehicle, {kSpeed});
+  const RTI::ObjectHandle v = a.rti->registerObjectInstance(kVehicle, "v");
+  std::unique_ptr<RTI::AttributeHandleSet> both(Handles({kSpeed, kName}));
+  b.rti->attributeOwnershipAcquisition(v, *both, "want");
+  EXPECT_EQ(b.Tick(), Log{"acquired 1 3"});  // Name was unowned
+  EXPECT_EQ(a.Tick(), Log{"release_request 1 2"});
+  std::unique_ptr<RTI::AttributeHandleSet> speed(Handles({kSpeed}));
+  EXPECT_THROW(b.rti->attributeOwnershipReleaseResponse(v, *speed), RTI::AttributeNotOwned);
+  std::unique_ptr<RTI::AttributeHandleSet> released(a.rti->attributeOwnershipReleaseResponse(v, *speed));
+  EXPECT_EQ(released->size(), 1u);
+  EXPECT_EQ(b.Tick(), Log{"acquired 1 2"});
+  // The registrant gave Speed away and subscribes to it: it now receives its reflections.
+  b.rti->updateAttributeValues(v, *Values({{kSpeed, "9"}}), "");
+  EXPECT_EQ(a.Tick(), Log{"reflect 1 tag  2=[39]"});
+  EXPECT_THROW(a.rti->updateAttributeValues(v, *Values({{kSpeed, "1"}}), ""), RTI::AttributeNotOwned);
+  // Update requests go to the owner; a divestiture completes when someone takes it.
+  a.rti->requestObjectAttributeValueUpdate(v, *speed);
+  EXPECT_EQ(b.Tick(), Log{"provide 1 2"});
+  b.rti->negotiatedAttributeOwnershipDivestiture(v, *speed, "");
+  EXPECT_THROW(b.rti->negotiatedAttributeOwnershipDivestiture(v, *speed, ""), RTI::AttributeAlreadyBeingDivested);
+  EXPECT_EQ(a.Tick(), Log{"assumption 1 2"});
+  a.rti->attributeOwnershipAcquisition(v, *speed, "");
+  EXPECT_EQ(a.Tick(), Log{"acquired 1 2"});
+  EXPECT_EQ(b.Tick(), Log{"divested 1 2"});
+}
+
+TEST_F(GatewayTest, UpdatesThatCannotFailArriveInOrderAndTheOthersStillRaise) {
+  Federate a("a", "V", "vehicles.fed");
+  Federate b("b", "V");
+  Publish(a, kVehicle, {kSpeed, kName});
+  Publish(b, kVehicle, {kSpeed});
+  Subscribe(b, kVehicle, {kSpeed});
+  const RTI::ObjectHandle v = a.rti->registerObjectInstance(kVehicle, "v");
+  b.Tick();
+  for (int i = 0; i < 1000; ++i) a.rti->updateAttributeValues(v, *Values({{kSpeed, std::to_string(i)}}), "");
+  a.Tick();
+  const Log got = b.Tick();
+  ASSERT_EQ(got.size(), 1000u);
+  EXPECT_EQ(got.front(), "reflect 1 tag  2=[30]");
+  EXPECT_EQ(got.back(), "reflect 1 tag  2=[39 39 39]");
+  // Offered and taken later by another federate: the registrant's next update is refused.
+  std::unique_ptr<RTI::AttributeHandleSet> speed(Handles({kSpeed}));
+  a.rti->negotiatedAttributeOwnershipDivestiture(v, *speed, "");
+  b.rti->attributeOwnershipAcquisition(v, *speed, "");
+  EXPECT_THROW(a.rti->updateAttributeValues(v, *Values({{kSpeed, "x"}}), ""), RTI::AttributeNotOwned);
+  EXPECT_NO_THROW(a.rti->updateAttributeValues(v, *Values({{kName, "n"}}), ""));
+  // Deleted: the object is unknown again.
+  a.rti->deleteObjectInstance(v, "");
+  EXPECT_THROW(a.rti->updateAttributeValues(v, *Values({{kName, "n"}}), ""), RTI::ObjectNotKnown);
+}
+
+TEST_F(GatewayTest, TimeRegulationConstraintAndTimeStampedDelivery) {
+  Federate a("a", "V", "vehicles.fed");
+  Federate b("b", "V");  // not constrained
+  Federate c("c", "V");  // constrained
+  Publish(a, kTruck, {kSpeed, kName, kLoad});
+  Subscribe(b, kTruck, {kSpeed, kName, kLoad});
+  Subscribe(c, kTruck, {kSpeed, kName, kLoad});
+  a.rti->enableTimeRegulation(RTIfedTime(0.0), RTIfedTime(1.0));
+  EXPECT_THROW(a.rti->enableTimeRegulation(RTIfedTime(0.0), RTIfedTime(1.0)), RTI::TimeRegulationAlreadyEnabled);
+  EXPECT_EQ(a.Tick(), Log{"regulation 0"});
+  c.rti->enableTimeConstrained();
+  EXPECT_EQ(c.Tick(), Log{"constrained 0"});
+  const RTI::ObjectHandle t = a.rti->registerObjectInstance(kTruck, "t");
+  b.Tick();
+  c.Tick();
+  // Mixed sets split: Name is receive order in the FED.
+  a.rti->updateAttributeValues(t, *Values({{kSpeed, "s6"}, {kName, "n"}}), RTIfedTime(6.0), "late");
+  a.rti->updateAttributeValues(t, *Values({{kLoad, "l5"}}), RTIfedTime(5.0), "early");
+  EXPECT_THROW(a.rti->updateAttributeValues(t, *Values({{kLoad, "x"}}), RTIfedTime(0.5), ""),
+               RTI::InvalidFederationTime);
+  EXPECT_EQ(b.Tick(), (Log{"reflect 1 tag late 3=[6e]", "reflect 1 at 6 tag late 2=[73 36]",
+                           "reflect 1 at 5 tag early 4=[6c 35]"}));
+  EXPECT_EQ(c.Tick(), Log{"reflect 1 tag late 3=[6e]"});  // the stamped ones wait for a grant
+  // An unconstrained federate is granted at once, the equal time included.
+  b.rti->timeAdvanceRequest(RTIfedTime(0.0));
+  EXPECT_EQ(b.Tick(), Log{"grant 0"});
+  EXPECT_THROW(b.rti->timeAdvanceRequest(RTIfedTime(-1.0)), RTI::FederationTimeAlreadyPassed);
+  // The constrained one waits for LBTS (a's time + lookahead = 1).
+  c.rti->timeAdvanceRequest(RTIfedTime(5.5));
+  EXPECT_THROW(c.rti->timeAdvanceRequest(RTIfedTime(6.0)), RTI::TimeAdvanceAlreadyInProgress);
+  EXPECT_TRUE(c.Tick().empty());
+  a.rti->timeAdvanceRequest(RTIfedTime(4.5));
+  EXPECT_EQ(a.Tick(), Log{"grant 4.5"});
+  EXPECT_EQ(c.Tick(), (Log{"reflect 1 at 5 tag early 4=[6c 35]", "grant 5.5"}));
+  c.rti->timeAdvanceRequest(RTIfedTime(7.0));
+  EXPECT_TRUE(c.Tick().empty());
+  a.rti->resignFederationExecution(RTI::NO_ACTION);  // no regulator left
+  EXPECT_EQ(c.Tick(), (Log{"reflect 1 at 6 tag late 2=[73 36]", "grant 7"}));
+}
+
+TEST_F(GatewayTest, MalformedMessagesDropOnlyTheirOwnConnection) {
+  Federate a("a", "V", "vehicles.fed");
+  Publish(a, kVehicle, {kSpeed});
+  const std::vector<std::string> bad = {
+      std::string("\x01", 1),                                                       // shorter than a header
+      RTIwire::Writer(200, 1).Message(),                                            // unknown kind
+      RTIwire::Writer(RTIwire::kJoin, 1).U32(1000).Message(),                       // a string longer than the message
+      RTIwire::Writer(RTIwire::kClassHandle, 1).Str("Vehicle").U8(0).Message(),     // trailing bytes
+      RTIwire::Writer(RTIwire::kPublishClass, 1).U32(2).U32(0xFFFFFFFF).Message(),  // a huge count
+  };
+  for (const auto& m : bad) {
+    std::unique_ptr<RTI::Connection> raw(gw.gateway.Connect());
+    // Joined first, so that the drop is a resign too: the name is free again afterwards.
+    ASSERT_TRUE(raw->Send(RTIwire::Writer(RTIwire::kJoin, 1).Str("raw").Str("V").Message()));
+    std::deque<std::string> got;
+    ASSERT_TRUE(raw->Receive(got, 0));
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(static_cast<uint8_t>(got[0][0]), RTIwire::kReplyOk);
+    got.clear();
+    EXPECT_FALSE(raw->Send(m));
+    EXPECT_FALSE(raw->Receive(got, 0));
+    EXPECT_TRUE(got.empty());
+  }
+  RTI::RTIambassador again;
+  Recorder fa;
+  EXPECT_NO_THROW(again.joinFederationExecution("raw", "V", &fa));
+  // The gateway goes on serving the others.
+  EXPECT_EQ(a.rti->registerObjectInstance(kVehicle, "still"), 1u);
+  // A malformed callback ends the client's link with RTIinternalError, never a crash.
+  ASSERT_TRUE(gw.gateway.Inject("V", "a", RTIwire::Writer(RTIwire::kCbDiscover, 0).U32(1).Message()));
+  EXPECT_THROW(a.rti->tick(), RTI::RTIinternalError);
+  EXPECT_THROW(a.rti->getObjectClassHandle("Vehicle"), RTI::RTIinternalError);
+}
+
+TEST(FedTest, ParsesTheStandardFormAndReportsFaultsWithTheirLine) {
+  const RTIfed::Model m = RTIfed::Parse(
+      ";; comment\n(FED (Federation F) (FEDversion v1.3)\n (objects (class A (attribute x reliable timestamp)\n"
+      " (class B (attribute y best_effort receive))))\n (interactions (class I reliable timestamp (parameter p))))");
+  ASSERT_EQ(m.objects.size(), 2u);
+  EXPECT_EQ(m.objects[1].parent, 1u);
+  EXPECT_TRUE(m.FindAttribute(2, 1)->timestamp);
+  EXPECT_FALSE(m.FindAttribute(2, 2)->timestamp);
+  EXPECT_TRUE(m.Interaction(1)->timestamp);
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"", "line 1: empty file"},
+      {"(FED (objects (class A)", "missing ')'"},
+      {"(FED (objects (class A (attribute x reliable sometimes))))", "unknown order 'sometimes'"},
+      {"(FED (objects (class A (attribute x lossy receive))))", "unknown transport 'lossy'"},
+      {"(FED\n(objects (class A) (class A)))", "line 2: object class 'A' defined twice"},
+      {"(FED (objects (class A (attribute x reliable receive) (class B (attribute x reliable receive)))))",
+       "attribute 'x' defined twice"},
+      {"(FED (interactions (class I reliable)))", "missing order"},
+      {"(NOTFED)", "does not start with (FED"},
+      {"(FED) extra", "text after"},
+  };
+  for (const auto& c : cases) {
+    try {
+      RTIfed::Parse(c.text);
+      ADD_FAILURE() << c.text;
+    } catch (const RTIfed::FedError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << c.text << " -> " << e.what();
+    }
+  }
+}
+
+TEST(SetsTest, OrderedByteExactAndBounded) {
+  std::unique_ptr<RTI::AttributeHandleValuePairSet> s(RTI::AttributeSetFactory::create(0));
+  s->add(5, "a\0b", 3);
+  s->add(5, "", 0);
+  s->add(2, "z", 1);
+  ASSERT_EQ(s->size(), 3u);
+  RTI::ULong len = 0;
+  const char* p = s->getValuePointer(0, len);
+  EXPECT_EQ(std::string(p, len), std::string("a\0b", 3));
+  EXPECT_EQ(s->getValueLength(1), 0u);
+  EXPECT_EQ(s->getHandle(2), 2u);
+  EXPECT_THROW(s->getHandle(3), RTI::ArrayIndexOutOfBounds);
+  s->remove(5);
+  EXPECT_EQ(s->size(), 1u);
+  std::unique_ptr<RTI::AttributeHandleSet> h(Handles({3, 3, 1}));
+  EXPECT_EQ(h->size(), 3u);
+  EXPECT_TRUE(h->isMember(1));
+  std::ostringstream text;
+  text << RTI::NameNotFound("Car");
+  EXPECT_EQ(text.str(), "NameNotFound: Car");
+  const RTI::Exception copy = RTI::RTIinternalError("copied");
+  EXPECT_STREQ(copy._reason, "copied");
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+// Data proxies: Base64, the payload title, the manager's two maps, file and texture proxies.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
+#include <osg/Texture2D>
+#include <osgDB/Registry>
+#include <sstream>
+
+#include "RTI/Base64.h"
+#include "RTI/TextureStream.h"
+#include "RTI/cRTIProxy.h"
+
+namespace {
+
+std::string home;  // a fresh folder per test program
+std::string Home() { return home; }
+std::string NoHome() { return ""; }
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Output(const std::function<void()>& f) {
+  testing::internal::CaptureStdout();
+  f();
+  return testing::internal::GetCapturedStdout();
+}
+
+void ToStderr() { dup2(2, 1); }
+
+class ProxyTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    char tmpl[] = "/tmp/dravik-proxy-XXXXXX";
+    home = mkdtemp(tmpl);
+  }
+  cRTIProxyManager manager{&Home};
+
+  cRTIProxy* AddFile(const std::string& name, const std::string& object, const std::string& attribute,
+                     const std::string& file) {
+    Output([&] { manager.add_proxy(name, object, attribute, 0, {file}); });
+    return manager.get_proxy(object, attribute);
+  }
+};
+
+TEST(Base64Test, DecodesUntilTheFirstByteOutsideTheAlphabet) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"YWJj", "abc"},
+      {"YWI=", "ab"},
+      {"YQ==", "a"},
+      {"", ""},
+      {"YWJjZA", "abcd"},
+      {"Y", ""},
+      {"YW\nJj", "a"},
+      {"YW*J", "a"},
+      {"AP8NCg==", std::string("\x00\xff\x0d\x0a", 4)},
+      {"+/+/", "\xfb\xff\xbf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(base64_decode(c.first), c.second) << c.first;
+}
+
+TEST_F(ProxyTest, TheTitleMayStandAnywhereAndDataStartsAtOffsetEight) {
+  cRTIProxy* p = AddFile("f", "obj", "Data", "out.bin");
+  ASSERT_NE(p, nullptr);
+  manager.process_obtained_proxy(nullptr, p, "Uuencode");
+  EXPECT_EQ(Read(home + "/out.bin"), "");
+  manager.process_obtained_proxy(nullptr, p, "xxUuencodeYWJj");
+  EXPECT_EQ(Read(home + "/out.bin"), base64_decode("deYWJj"));
+  EXPECT_EXIT(
+      {
+        ToStderr();
+        manager.process_obtained_proxy(nullptr, p, "YWJj");
+      },
+      ::testing::ExitedWithCode(1),
+      "description: Proxy object with data encoded strings do not have a title 'UUencode': f\n"
+      "function: cRTIProxyManager::process_obtained_proxy\nfile: src\\\\RTI\\\\proxy\nline: 278");
+}
+
+TEST_F(ProxyTest, FileProxyWritesExactBytesAndTruncates) {
+  cRTIProxy* p = AddFile("f", "obj", "Data", "raw.bin");
+  { std::ofstream(home + "/raw.bin") << "a much longer old content"; }
+  manager.process_obtained_proxy(nullptr, p, "UuencodeAP8NCg==");
+  EXPECT_EQ(Read(home + "/raw.bin"), std::string("\x00\xff\x0d\x0a", 4));
+  EXPECT_EQ(static_cast<cRTIFileProxy*>(p)->path, home + "/raw.bin");
+}
+
+TEST_F(ProxyTest, WithoutAHomeFolderNothingIsWritten) {
+  cRTIProxyManager homeless(&NoHome);
+  Output([&] { homeless.add_proxy("f", "obj", "Data", 0, {"x.bin"}); });
+  EXPECT_EQ(
+      Output([&] { homeless.process_obtained_proxy(nullptr, homeless.get_proxy("obj", "Data"), "UuencodeYQ=="); }),
+      "Warning: file proxy 'f': no home folder\n");
+}
+
+TEST_F(ProxyTest, TwoMapsStayInStep) {
+  AddFile("a", "obj", "Data", "a.bin");
+  AddFile("b", "obj", "Speed", "b.bin");
+  EXPECT_TRUE(manager.has_proxy("obj"));
+  EXPECT_EQ(Output([&] { manager.remove_proxy("a"); }), "Remove proxy: a\n");
+  EXPECT_EQ(manager.get_proxy("obj", "Data"), nullptr);
+  ASSERT_NE(manager.get_proxy("obj", "Speed"), nullptr);
+  EXPECT_EQ(manager.get_proxy("obj", "Speed")->name, "b");
+  // A reused name or (object, attribute) keeps the first proxy and adds nothing.
+  bool added = false;
+  const std::string dup = Output([&] { added = manager.add_proxy("b", "other", "Data", 0, {"c.bin"}); });
+  EXPECT_TRUE(added);
+  EXPECT_EQ(dup, "Warning: proxy 'b' not added: name or attribute already has a proxy\n");
+  EXPECT_FALSE(manager.has_proxy("other"));
+  Output([&] { manager.add_proxy("c", "obj", "Speed", 0, {"c.bin"}); });
+  EXPECT_EQ(manager.get_proxy("obj", "Speed")->name, "b");
+  Output([&] { manager.remove_proxy("b"); });
+  EXPECT_FALSE(manager.has_proxy("obj"));
+  EXPECT_EQ(Output([&] { manager.add_proxy("b", "obj", "Speed", 0, {"c.bin"}); }), "Add proxy: b\n");
+}
+
+TEST_F(ProxyTest, FileNamesStayInTheHomeFolder) {
+  const std::pair<const char*, bool> cases[] = {
+      {"../x", false},     {"a/../../x", false}, {"/x", false},   {"\\x", false},     {"C:x", false},
+      {"a\\..\\x", false}, {"", false},          {"x.bin", true}, {"sub/x..y", true},
+  };
+  for (const auto& c : cases) {
+    bool ok = false;
+    const std::string out = Output([&] { ok = manager.add_proxy("p", "o", "a", 0, {c.first}); });
+    EXPECT_EQ(ok, c.second) << c.first;
+    if (!c.second) {
+      EXPECT_EQ(out, "Warning: proxy 'p' not added: file name leaves the home folder\n") << c.first;
+    }
+    if (ok) Output([&] { manager.remove_proxy("p"); });
+  }
+  EXPECT_FALSE(manager.add_proxy("p", "o", "a", 0, {}));
+  EXPECT_FALSE(manager.add_proxy("t", "o", "a", 1, {"png"}));
+  EXPECT_FALSE(manager.has_proxy("o"));
+}
+
+TEST_F(ProxyTest, FatalKindsAndUnknownProxies) {
+  EXPECT_EQ(cRTIProxy::get_type_by_str("file"), 0);
+  EXPECT_EQ(cRTIProxy::get_type_by_str("texture"), 1);
+  EXPECT_EQ(cRTIProxy::get_type_by_str("sound"), 2);
+  EXPECT_EXIT(
+      {
+        ToStderr();
+        cRTIProxy::get_type_by_str("Texture");
+      },
+      ::testing::ExitedWithCode(1),
+      "description: error to find proxy type: Texture\nfunction:  cRTIProxy::get_type_by_str\n.*line: 27");
+  EXPECT_EXIT(
+      {
+        ToStderr();
+        manager.remove_proxy("ghost");
+      },
+      ::testing::ExitedWithCode(1), "description: error to find proxy: ghost\n.*line: 169\nreturn code: 1");
+  // "sound" has no proxy: the player ends with code 2 and says nothing.
+  EXPECT_EXIT(
+      {
+        ToStderr();
+        manager.add_proxy("s", "o", "a", 2, {});
+      },
+      ::testing::ExitedWithCode(2), "^$");
+}
+
+// A scene object with a textured quad, as a loaded model would have.
+osg::ref_ptr<osg::Group> TexturedScene(osg::Texture2D*& texture) {
+  osg::ref_ptr<osg::Group> root = new osg::Group;
+  osg::ref_ptr<osg::MatrixTransform> screen = new osg::MatrixTransform;
+  screen->setName("Screen");
+  osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+  osg::ref_ptr<osg::Geometry> quad =
+      osg::createTexturedQuadGeometry(osg::Vec3(), osg::Vec3(1, 0, 0), osg::Vec3(0, 0, 1));
+  texture = new osg::Texture2D;
+  osg::ref_ptr<osg::Image> old = new osg::Image;
+  old->allocateImage(1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE);
+  texture->setImage(old);
+  quad->getOrCreateStateSet()->setTextureAttributeAndModes(0, texture);
+  geode->addDrawable(quad);
+  screen->addChild(geode);
+  root->addChild(screen);
+  return root;
+}
+
+std::string Png2x2() {
+  osg::ref_ptr<osg::Image> img = new osg::Image;
+  img->allocateImage(2, 2, 1, GL_RGB, GL_UNSIGNED_BYTE);
+  std::memset(img->data(), 200, img->getTotalSizeInBytes());
+  osgDB::ReaderWriter* png = osgDB::Registry::instance()->getReaderWriterForExtension("png");
+  std::ostringstream out;
+  png->writeImage(*img, out);
+  return out.str();
+}
+
+TEST(TextureStreamTest, AnImageFromTheStreamBecomesTheTexture) {
+  osg::Texture2D* texture = nullptr;
+  osg::ref_ptr<osg::Group> root = TexturedScene(texture);
+  std::istringstream png(Png2x2());
+  EXPECT_TRUE(SetTextureFromStream(root.get(), "Screen", png, "png", 0));
+  ASSERT_NE(texture->getImage(), nullptr);
+  EXPECT_EQ(texture->getImage()->s(), 2);
+  EXPECT_EQ(texture->getImage()->t(), 2);
+  const osg::Image* kept = texture->getImage();
+  const std::pair<const char*, std::string> bad[] = {{"zzz", Png2x2()}, {"png", "garbage"}};
+  for (const auto& b : bad) {
+    std::istringstream in(b.second);
+    bool ok = true;
+    EXPECT_EQ(Output([&] { ok = SetTextureFromStream(root.get(), "Screen", in, b.first, 0); }),
+              "NOT find image file for texture");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(texture->getImage(), kept);
+  }
+  std::istringstream in(Png2x2());
+  EXPECT_EQ(Output([&] { SetTextureFromStream(root.get(), "Nothing", in, "png", 0); }),
+            "Error to find 3d-object in root: Nothing\n");
+}
+
+}  // namespace
