@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "RTI/Base64.h"
-#include "RTI/TextureStream.h"
+#include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
 #include "lua/ErrorClass.h"
 
@@ -46,7 +46,7 @@ cRTITextureProxy::cRTITextureProxy(const std::string& ext, const std::string& ob
 
 void cRTITextureProxy::process_data(SceneClass* scene, const std::string& bytes) {
   std::istringstream in(bytes);
-  SetTextureFromStream(scene ? scene->GetRootGroup() : nullptr, object_name, in, extension, 0);
+  if (scene && scene->Graphic()) scene->Graphic()->SetTextureFromStream(object_name, in, extension, 0);
 }
 
 cRTIProxyManager::cRTIProxyManager(HomeDirSource home) : home_(home) {}

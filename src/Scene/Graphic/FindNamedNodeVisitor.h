@@ -27,6 +27,12 @@ class FindNamedNodeVisitor : public osg::NodeVisitor {
   // The process-wide cache (defined with the other static objects).
   static NameCache& Cache();
 
+  // Lets root accept the visitor unless the cache already answered: a cached answer then costs
+  // one map lookup, whatever the size of the scene.
+  void SearchIn(osg::Node* root) {
+    if (!answered_ && root) root->accept(*this);
+  }
+
   const std::string& Name() const { return name_; }
   const std::vector<osg::ref_ptr<osg::Node>>& Found() const { return found_; }
   const osg::Matrixd& WorldMatrix() const { return world_; }

@@ -1,6 +1,9 @@
 // Script functions: textures, animation, bounds and shaders.
 // Functions whose subsystem has not landed yet answer with their final result shape.
+#include "Scene/Graphic/GraphicSceneClass.h"
+#include "Scene/SceneClass.h"
 #include "lua/LuaBind.h"
+#include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 
 using namespace LuaBind;
@@ -34,33 +37,56 @@ int l_SelectObject(lua_State* L) {
   return 0;
 }
 
-int l_RChangeTexture(lua_State* L) { return Push333(L); }
+GraphicSceneClass* Graphic() { return ManagerClass::scene ? ManagerClass::scene->Graphic() : nullptr; }
 
-int l_RTextureDraw(lua_State* L) { return Push333(L); }
+// An optional texture unit argument: 0 when absent.
+int ArgUnit(lua_State* L, int i) { return ArgPresent(L, i) ? ArgInt(L, i) : 0; }
 
-int l_RSetColor(lua_State* L) { return Push333(L); }
+int l_RChangeTexture(lua_State* L) {
+  if (GraphicSceneClass* g = Graphic()) g->RChangeTexture(ArgString(L, 1), ArgString(L, 2), ArgUnit(L, 3));
+  return Push333(L);
+}
+
+int l_RTextureDraw(lua_State* L) {
+  if (GraphicSceneClass* g = Graphic())
+    g->RTextureDraw(ArgString(L, 1), ArgInt(L, 2), ArgInt(L, 3), ArgNumber(L, 4), ArgNumber(L, 5), ArgNumber(L, 6),
+                    ArgNumber(L, 7), ArgBool(L, 8), ArgUnit(L, 9));
+  return Push333(L);
+}
+
+int l_RSetColor(lua_State* L) {
+  if (GraphicSceneClass* g = Graphic())
+    g->RSetColor(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5));
+  return Push333(L);
+}
 
 int l_RSetTexturePosition(lua_State* L) {
-  (void)L;
+  if (GraphicSceneClass* g = Graphic())
+    g->RSetTexturePosition(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgUnit(L, 4));
   return 0;
 }
 
 int l_RSetTexturePointPosition(lua_State* L) {
-  (void)L;
+  if (GraphicSceneClass* g = Graphic())
+    g->RSetTexturePointPosition(ArgString(L, 1), ArgInt(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
   return 0;
 }
 
 int l_RSetVertexPosition(lua_State* L) {
-  (void)L;
+  if (GraphicSceneClass* g = Graphic())
+    g->RSetVertexPosition(ArgString(L, 1), ArgInt(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5));
   return 0;
 }
 
 int l_SetVolumeTexture(lua_State* L) {
-  (void)L;
+  if (GraphicSceneClass* g = Graphic()) g->SetVolumeTexture(ArgString(L, 1));
   return 0;
 }
 
-int l_ChangeShaderUniform(lua_State* L) { return Push333(L); }
+int l_ChangeShaderUniform(lua_State* L) {
+  if (GraphicSceneClass* g = Graphic()) g->ChangeShaderUniform(ArgString(L, 1), ArgString(L, 2), ArgNumber(L, 3));
+  return Push333(L);
+}
 
 int l_SetShader(lua_State* L) { return Push333(L); }
 

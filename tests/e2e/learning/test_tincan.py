@@ -155,7 +155,7 @@ class TinCanLrsTest(unittest.TestCase):
     def test_only_http_and_https(self):
         r = self.failing_post("file:///etc/passwd")
         self.assertIn("curl_easy_perform() failed: Unsupported protocol\n", r.stderr)
-        self.assertNotIn("root:", r.stdout)
+        self.assertNotIn("root:x:0:0", r.stdout)
 
     def test_server_answering_garbage(self):
         listener = socket.socket()

@@ -33,7 +33,7 @@ function RTI_ProxyObtained(name)
 end
 function MainTimer()
   frames = frames + 1
-  if frames > 3000 then print("gave up") Exit(true) end
+  if os.clock() > 60 then print("gave up") Exit(true) end
 end
 """
 

@@ -63,7 +63,7 @@ function MainTimer()
     RTI_SetValue("carA", "Speed", "42")
     RTI_SetValue("carA", "Color", "")
   end
-  if frames > 3000 then print("gave up") Exit(true) end
+  if os.clock() > 60 then print("gave up") Exit(true) end
 end
 """
 
@@ -96,7 +96,7 @@ end
 function MainTimer()
   frames = frames + 1
   if done then Exit(true) end
-  if frames > 3000 then print("gave up") Exit(true) end
+  if os.clock() > 60 then print("gave up") Exit(true) end
 end
 """
 

@@ -133,6 +133,9 @@ TEST_F(GatewayTest, DiscoveryFollowsSubscriptionsWithTheMostSpecificClass) {
   EXPECT_EQ(b.Tick(), Log{"discover 1 class 2 t1"});
   EXPECT_EQ(c.Tick(), Log{"discover 1 class 3 t1"});
   EXPECT_TRUE(d.Tick().empty());
+  std::unique_ptr<char[]> name(d.rti->getObjectInstanceName(t1));
+  EXPECT_STREQ(name.get(), "t1");
+  EXPECT_THROW(d.rti->getObjectInstanceName(99), RTI::ObjectNotKnown);
   // A late subscription discovers what exists; an empty set unsubscribes without an error.
   Subscribe(d, kVehicle, {kName});
   EXPECT_EQ(d.Tick(), Log{"discover 1 class 2 t1"});

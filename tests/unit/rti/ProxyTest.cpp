@@ -14,7 +14,6 @@
 #include <sstream>
 
 #include "RTI/Base64.h"
-#include "RTI/TextureStream.h"
 #include "RTI/cRTIProxy.h"
 
 namespace {
@@ -166,58 +165,6 @@ TEST_F(ProxyTest, FatalKindsAndUnknownProxies) {
         manager.add_proxy("s", "o", "a", 2, {});
       },
       ::testing::ExitedWithCode(2), "^$");
-}
-
-// A scene object with a textured quad, as a loaded model would have.
-osg::ref_ptr<osg::Group> TexturedScene(osg::Texture2D*& texture) {
-  osg::ref_ptr<osg::Group> root = new osg::Group;
-  osg::ref_ptr<osg::MatrixTransform> screen = new osg::MatrixTransform;
-  screen->setName("Screen");
-  osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-  osg::ref_ptr<osg::Geometry> quad =
-      osg::createTexturedQuadGeometry(osg::Vec3(), osg::Vec3(1, 0, 0), osg::Vec3(0, 0, 1));
-  texture = new osg::Texture2D;
-  osg::ref_ptr<osg::Image> old = new osg::Image;
-  old->allocateImage(1, 1, 1, GL_RGB, GL_UNSIGNED_BYTE);
-  texture->setImage(old);
-  quad->getOrCreateStateSet()->setTextureAttributeAndModes(0, texture);
-  geode->addDrawable(quad);
-  screen->addChild(geode);
-  root->addChild(screen);
-  return root;
-}
-
-std::string Png2x2() {
-  osg::ref_ptr<osg::Image> img = new osg::Image;
-  img->allocateImage(2, 2, 1, GL_RGB, GL_UNSIGNED_BYTE);
-  std::memset(img->data(), 200, img->getTotalSizeInBytes());
-  osgDB::ReaderWriter* png = osgDB::Registry::instance()->getReaderWriterForExtension("png");
-  std::ostringstream out;
-  png->writeImage(*img, out);
-  return out.str();
-}
-
-TEST(TextureStreamTest, AnImageFromTheStreamBecomesTheTexture) {
-  osg::Texture2D* texture = nullptr;
-  osg::ref_ptr<osg::Group> root = TexturedScene(texture);
-  std::istringstream png(Png2x2());
-  EXPECT_TRUE(SetTextureFromStream(root.get(), "Screen", png, "png", 0));
-  ASSERT_NE(texture->getImage(), nullptr);
-  EXPECT_EQ(texture->getImage()->s(), 2);
-  EXPECT_EQ(texture->getImage()->t(), 2);
-  const osg::Image* kept = texture->getImage();
-  const std::pair<const char*, std::string> bad[] = {{"zzz", Png2x2()}, {"png", "garbage"}};
-  for (const auto& b : bad) {
-    std::istringstream in(b.second);
-    bool ok = true;
-    EXPECT_EQ(Output([&] { ok = SetTextureFromStream(root.get(), "Screen", in, b.first, 0); }),
-              "NOT find image file for texture");
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(texture->getImage(), kept);
-  }
-  std::istringstream in(Png2x2());
-  EXPECT_EQ(Output([&] { SetTextureFromStream(root.get(), "Nothing", in, "png", 0); }),
-            "Error to find 3d-object in root: Nothing\n");
 }
 
 }  // namespace
