@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "Net/NetClient.h"
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
 #include "lua/Interpritator.h"
@@ -127,7 +128,8 @@ void PumpFirstLayer() {
 
 void DispatchRTIEvents() {
   PumpFirstLayer();
-  // The second federate layer's step follows here, whether or not the first layer runs.
+  // The second federate layer steps whether or not the first layer runs.
+  NetClient::StepCurrent();
 }
 
 void RemoveAllProxies() { Statics::proxyManager.clear(); }
