@@ -15,7 +15,7 @@ struct MovementCommand {
 
 class KeyboardEventHandler : public osgGA::GUIEventHandler {
  public:
-  static const int kExitKey = 0xFFC7;  // F10
+  static constexpr int kExitKey = 0xFFC7;  // F10
 
   bool handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa) override;
   MovementCommand GetMovementCommand() const;

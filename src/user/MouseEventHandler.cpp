@@ -105,7 +105,7 @@ bool MouseEventHandler::handle(const GEA& ea, osgGA::GUIActionAdapter& aa) {
   }
   // Until the window has reported its size (frame events carry -1..1 before the first pointer
   // event) there is no centre to measure from.
-  if (ea.getXmax() - ea.getXmin() < 2.0f) return true;
+  if (inputWidth_ < 2 || inputHeight_ < 2) return true;
   const float x = ea.getX(), y = ea.getY();
   if (!Alternative()) {
     if (!lookAllowed_ || !lookMode_) return true;

@@ -28,7 +28,7 @@ struct MouseLook {
 
 class MouseEventHandler : public osgGA::GUIEventHandler {
  public:
-  static const int kMaxRingSize = 1000;
+  static constexpr int kMaxRingSize = 1000;
 
   explicit MouseEventHandler(ConfigureClass* config);
 

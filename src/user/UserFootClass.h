@@ -29,6 +29,7 @@ class UserFootClass {
   void SetPosition(float x, float y, float z);
   float X() const { return x_; }
   float Y() const { return y_; }
+  float Z() const { return z_; }
   float GetEyeZ() const { return verticalOffset_ + z_ + bob_; }
   float GetZoom() const { return zoom_; }
   float VerticalOffset() const { return verticalOffset_; }

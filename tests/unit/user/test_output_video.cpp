@@ -1,0 +1,210 @@
+// The video output on a real X server: windows, display settings, stereo, threading,
+// screenshots, the debug label and the projection.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <osg/DisplaySettings>
+#include <osgViewer/Renderer>
+
+#include "TestSupport.h"
+#include "user/output/OutputVideoClass.h"
+
+namespace {
+const char* const kWindowed = "#windowed 1\n#window.left 100\n#window.top 50\n#window.width 640\n#window.height 480\n";
+
+struct VideoTest : ::testing::Test {
+  void TearDown() override {
+    video.reset();
+    osg::DisplaySettings::instance()->setDefaults();
+  }
+  void Make(const std::string& extra) {
+    config = TestSupport::Config(std::string(kWindowed) + extra);
+    testing::internal::CaptureStdout();
+    video.reset(new OutputVideoClass(config.get(), nullptr));
+    out = testing::internal::GetCapturedStdout();
+  }
+  std::unique_ptr<ConfigureClass> config;
+  std::unique_ptr<OutputVideoClass> video;
+  std::string out;
+};
+
+// Width and height of a PNG file from its header.
+bool PngSize(const std::string& path, int& w, int& h) {
+  std::ifstream f(path, std::ios::binary);
+  unsigned char b[24];
+  if (!f.read(reinterpret_cast<char*>(b), 24)) return false;
+  w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
+  h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
+  return true;
+}
+}  // namespace
+
+TEST_F(VideoTest, WindowedGivesTheConfiguredWindow) {
+  Make("");
+  EXPECT_EQ(out.rfind("OutputVideoClass constructor.. OpenSceneGraph Library 3.6", 0), 0u) << out;
+  EXPECT_EQ(video->GetWindowWidth(), 640);
+  EXPECT_EQ(video->GetWindowHeight(), 480);
+  osgViewer::Viewer* viewer = video->GetViewer().get();
+  EXPECT_EQ(viewer->getCamera()->getName(), "__MAINCAMERA__");
+  EXPECT_EQ(viewer->getThreadingModel(), osgViewer::ViewerBase::SingleThreaded);
+  EXPECT_EQ(viewer->getKeyEventSetsDone(), 0);
+  EXPECT_TRUE(viewer->isRealized());
+  EXPECT_TRUE(viewer->getDatabasePager()->getDoPreCompile());
+  EXPECT_EQ(viewer->getCamera()->getPostDrawCallback(), video->ScreenshotCamera()->getPostDrawCallback());
+}
+
+TEST_F(VideoTest, PseudoFullScreenIsABorderlessWorkAreaWindow) {
+  Make("#pseudofullscreen ON\n");
+  EXPECT_NE(out.find("DPI = 96"), std::string::npos);
+  EXPECT_EQ(video->GetWindowWidth(), 1280);
+  EXPECT_EQ(video->GetWindowHeight(), 1024);
+  osgViewer::ViewerBase::Windows windows;
+  video->GetViewer()->getWindows(windows);
+  ASSERT_EQ(windows.size(), 1u);
+  EXPECT_FALSE(windows[0]->getTraits()->windowDecoration);
+}
+
+TEST_F(VideoTest, FullScreenAcrossAllScreensAtUnscaledDpi) {
+  config = TestSupport::Config("#windowed 0\n");
+  testing::internal::CaptureStdout();
+  video.reset(new OutputVideoClass(config.get(), nullptr));
+  out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("DPI = 96\n1bbb\n3bbb\n"), std::string::npos) << out;
+  EXPECT_EQ(video->GetWindowWidth(), 1280);
+  EXPECT_EQ(video->GetWindowHeight(), 1024);
+}
+
+TEST_F(VideoTest, SettingsReachTheDisplaySettings) {
+  Make(
+      "#Stereo ON\n#StereoMode ANAGLYPHIC_QUAD_BUFFER\n#EyeSeparation 0.07\n#DisplayType MONITOR+POWERWALL\n"
+      "#ScreenWidth 1.5\n#ScreenHeight 0.9\n#ScreenDistance 2.5\n");
+  const osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
+  EXPECT_TRUE(ds->getStereo());
+  EXPECT_EQ(ds->getStereoMode(), osg::DisplaySettings::ANAGLYPHIC);
+  EXPECT_FLOAT_EQ(ds->getEyeSeparation(), 0.07f);
+  EXPECT_EQ(ds->getDisplayType(), osg::DisplaySettings::POWERWALL);
+  EXPECT_FLOAT_EQ(ds->getScreenWidth(), 1.5f);
+  EXPECT_FLOAT_EQ(ds->getScreenHeight(), 0.9f);
+  EXPECT_FLOAT_EQ(ds->getScreenDistance(), 2.5f);
+  const osg::Camera* camera = video->GetViewer()->getCamera();
+  EXPECT_EQ(camera->getCullMaskLeft(), 1u);
+  EXPECT_EQ(camera->getCullMaskRight(), 2u);
+  EXPECT_NE(camera->getGraphicsContext(), nullptr);  // the window stays on the main camera
+}
+
+TEST_F(VideoTest, StereoNeedsExactlyOnAndAKnownMode) {
+  const struct {
+    const char* cfg;
+    bool stereo;
+    int mode;
+  } cases[] = {
+      {"#Stereo on\n", false, osg::DisplaySettings::ANAGLYPHIC},
+      {"#Stereo ON\n#StereoMode HORIZONTAL_SPLIT\n", true, osg::DisplaySettings::HORIZONTAL_SPLIT},
+      {"#Stereo ON\n#StereoMode NONE_OF_THEM\n", true, osg::DisplaySettings::ANAGLYPHIC},
+  };
+  for (const auto& c : cases) {
+    Make(c.cfg);
+    EXPECT_EQ(osg::DisplaySettings::instance()->getStereo(), c.stereo) << c.cfg;
+    EXPECT_EQ(osg::DisplaySettings::instance()->getStereoMode(), c.mode) << c.cfg;
+    TearDown();
+  }
+}
+
+TEST_F(VideoTest, ThreadingModelByName) {
+  // Realizing resolves AutomaticSelection into a threaded model.
+  const struct {
+    const char* value;
+    bool threaded;
+  } cases[] = {{"MyAutomaticSelectionPlease", true}, {"Automatic", false}};
+  for (const auto& c : cases) {
+    Make(std::string("#ThreadingModel ") + c.value + "\n");
+    EXPECT_EQ(video->GetViewer()->getThreadingModel() != osgViewer::ViewerBase::SingleThreaded, c.threaded)
+        << c.value;
+    TearDown();
+  }
+}
+
+TEST_F(VideoTest, HeadsetModeWithoutHeadsetRunsSingleThreadedInItsMirrorWindow) {
+  testing::internal::CaptureStderr();
+  Make("#HTC_VIVE_ON ON\n#ThreadingModel AutomaticSelection\n");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(out.find("HTC VIVE !!!!\n"), std::string::npos);
+  EXPECT_NE(out.find("HTC VIVE 1\nError: No valid HMD present!\nExit if we fail to initialize the HMD device\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(err.find("Reason: "), std::string::npos);
+  EXPECT_EQ(video->GetViewer()->getThreadingModel(), osgViewer::ViewerBase::SingleThreaded);
+  EXPECT_EQ(video->GetWindowWidth(), 800);
+  EXPECT_EQ(video->GetWindowHeight(), 450);
+  EXPECT_NE(video->GetHMDDevice(), nullptr);
+  const osg::Matrixd before = video->GetViewer()->getCamera()->getProjectionMatrix();
+  video->SetFocus(20);
+  EXPECT_EQ(video->GetViewer()->getCamera()->getProjectionMatrix(), before);
+}
+
+TEST_F(VideoTest, FocusSetsThePerspective) {
+  Make("");
+  video->SetFocus(45);
+  double fovy, aspect, zNear, zFar;
+  video->GetViewer()->getCamera()->getProjectionMatrixAsPerspective(fovy, aspect, zNear, zFar);
+  EXPECT_NEAR(fovy, 45, 1e-6);
+  EXPECT_NEAR(aspect, 640.0 / 480.0, 1e-6);
+  EXPECT_NEAR(zNear, static_cast<double>(0.3f), 1e-6);
+  EXPECT_NEAR(zFar, 5000, 1e-3);
+}
+
+TEST_F(VideoTest, ScreenshotWritesTheViewportOncePerRequest) {
+  Make("");
+  osg::ref_ptr<osg::Group> scene = new osg::Group;
+  video->SetSceneData(scene.get());
+  char dir[] = "/tmp/dravik-shot-XXXXXX";
+  const std::string folder = mkdtemp(dir);
+  const std::string first = folder + "/first.png", second = folder + "/second.png";
+  testing::internal::CaptureStdout();
+  video->MakeScreenShot(first);
+  video->MakeScreenShot(second);
+  video->GetViewer()->frame();
+  video->GetViewer()->frame();
+  video->MakeScreenShot(folder + "/missing/folder/shot.png");
+  video->GetViewer()->frame();
+  const std::string shotOut = testing::internal::GetCapturedStdout();
+  struct stat st;
+  EXPECT_NE(stat(first.c_str(), &st), 0);
+  int w = 0, h = 0;
+  ASSERT_TRUE(PngSize(second, w, h));
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+  EXPECT_EQ(shotOut, "make screenshot\nmake screenshot\nSaved screen image to `" + second + "`\nmake screenshot\n");
+}
+
+TEST_F(VideoTest, DebugCameraAndLabel) {
+  Make("");
+  osg::ref_ptr<osg::Group> scene = new osg::Group;
+  video->SetSceneData(scene.get());
+  ASSERT_EQ(scene->getNumChildren(), 1u);
+  osg::Camera* camera = scene->getChild(0)->asCamera();
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->getName(), "__DEBUG_CAMERA__");
+  EXPECT_EQ(camera->getReferenceFrame(), osg::Transform::ABSOLUTE_RF);
+  EXPECT_EQ(camera->getRenderOrder(), osg::Camera::POST_RENDER);
+  EXPECT_EQ(camera->getClearMask(), static_cast<GLbitfield>(GL_DEPTH_BUFFER_BIT));
+  EXPECT_EQ(camera->getChild(0)->getName(), "The text label");
+  video->SetDebugText("hello");
+  EXPECT_EQ(video->DebugText()->getText().createUTF8EncodedString(), "hello");
+  EXPECT_FLOAT_EQ(video->DebugText()->getCharacterHeight(), 480 * 28.0f / 1200);
+  EXPECT_EQ(video->GetViewer()->getSceneData(), scene.get());
+  video->FullCompileScene(false);
+  video->FullCompileScene(true);
+  video->CompileOnNextDraw();
+  video->GetViewer()->frame();
+}
+
+TEST(VideoNoWindow, QuadBufferWithoutAStereoVisualEndsWithAReport) {
+  EXPECT_EXIT(
+      {
+        auto config = TestSupport::Config(std::string(kWindowed) + "#Stereo ON\n#StereoMode QUAD_BUFFER\n");
+        OutputVideoClass video(config.get(), nullptr);
+      },
+      ::testing::ExitedWithCode(3), "");
+}
