@@ -8,6 +8,7 @@
 #include <osgViewer/Renderer>
 
 #include "TestSupport.h"
+#include "user/output/DesktopDisplay.h"
 #include "user/output/OutputVideoClass.h"
 
 namespace {
@@ -75,6 +76,21 @@ TEST_F(VideoTest, FullScreenAcrossAllScreensAtUnscaledDpi) {
   EXPECT_EQ(video->GetWindowHeight(), 1024);
 }
 
+TEST_F(VideoTest, ScaledDesktopTakesTheScaledWorkAreaWindow) {
+  // At 120 DPI the desktop is 1280 x 1024 physical pixels shown as 1024 x 819.2 scaled ones;
+  // without panels the work area is the whole screen.
+  DesktopDisplay::SetDpiOverride(120);
+  config = TestSupport::Config("#windowed 0\n");
+  testing::internal::CaptureStdout();
+  video.reset(new OutputVideoClass(config.get(), nullptr));
+  out = testing::internal::GetCapturedStdout();
+  DesktopDisplay::SetDpiOverride(0);
+  EXPECT_NE(out.find("DPI = 120\nDPI = 120\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("1bbb"), std::string::npos);
+  EXPECT_EQ(video->GetWindowWidth(), 1024);
+  EXPECT_EQ(video->GetWindowHeight(), 1023);
+}
+
 TEST_F(VideoTest, SettingsReachTheDisplaySettings) {
   Make(
       "#Stereo ON\n#StereoMode ANAGLYPHIC_QUAD_BUFFER\n#EyeSeparation 0.07\n#DisplayType MONITOR+POWERWALL\n"
@@ -119,8 +135,7 @@ TEST_F(VideoTest, ThreadingModelByName) {
   } cases[] = {{"MyAutomaticSelectionPlease", true}, {"Automatic", false}};
   for (const auto& c : cases) {
     Make(std::string("#ThreadingModel ") + c.value + "\n");
-    EXPECT_EQ(video->GetViewer()->getThreadingModel() != osgViewer::ViewerBase::SingleThreaded, c.threaded)
-        << c.value;
+    EXPECT_EQ(video->GetViewer()->getThreadingModel() != osgViewer::ViewerBase::SingleThreaded, c.threaded) << c.value;
     TearDown();
   }
 }
