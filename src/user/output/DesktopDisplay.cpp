@@ -205,4 +205,20 @@ void RestoreMode() {
   XRRFreeScreenResources(res);
 }
 
+bool SetWindowIcon(void* xDisplay, unsigned long window, int size, const unsigned long* argb) {
+  ::Display* d = static_cast<::Display*>(xDisplay);
+  if (!d || !window || size <= 0) return false;
+  const Atom icon = XInternAtom(d, "_NET_WM_ICON", False);
+  // The property is width, height, then the pixels, each a CARDINAL (a long on the client side).
+  const size_t count = 2 + static_cast<size_t>(size) * size;
+  unsigned long* data = new unsigned long[count];
+  data[0] = data[1] = static_cast<unsigned long>(size);
+  for (size_t i = 2; i < count; ++i) data[i] = argb[i - 2];
+  XChangeProperty(d, window, icon, XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<unsigned char*>(data),
+                  static_cast<int>(count));
+  XFlush(d);
+  delete[] data;
+  return true;
+}
+
 }  // namespace DesktopDisplay

@@ -26,4 +26,7 @@ bool ChangeMode(const Mode& mode);
 // Returns the display to the mode it had before the first switch; safe to call at any time.
 void RestoreMode();
 
+// Gives a window of this process its icon (_NET_WM_ICON): size x size pixels, 0xAARRGGBB each.
+bool SetWindowIcon(void* xDisplay, unsigned long window, int size, const unsigned long* argb);
+
 }  // namespace DesktopDisplay

@@ -9,6 +9,8 @@
 #include <osgUtil/GLObjectsVisitor>
 #include <osgViewer/Renderer>
 #include <osgViewer/ViewerEventHandlers>
+#include <osgViewer/api/X11/GraphicsWindowX11>
+#include <vector>
 
 #include "lua/ConfigureClass.h"
 #include "lua/ErrorClass.h"
@@ -30,6 +32,17 @@ bool Contains(const std::string& value, const char* name) { return value.find(na
 int Truncated(float v) { return static_cast<int>(v); }
 
 void AtExitRestore() { DesktopDisplay::RestoreMode(); }
+
+// The player's icon, 32 x 32: a white V on a dark blue tile.
+std::vector<unsigned long> PlayerIcon() {
+  const int n = 32;
+  std::vector<unsigned long> pixels(n * n, 0xFF1A2A5Aul);
+  for (int y = 6; y < 26; ++y) {
+    const int offset = (y - 6) / 2;
+    for (int x : {6 + offset, 7 + offset, 24 - offset, 25 - offset}) pixels[y * n + x] = 0xFFFFFFFFul;
+  }
+  return pixels;
+}
 
 struct NamedMode {
   const char* name;
@@ -246,6 +259,10 @@ void OutputVideoClass::SetUpHeadset() {
     hmdContext_->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   viewer_->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
+  if (auto* window = dynamic_cast<osgViewer::GraphicsWindowX11*>(hmdContext_.get())) {
+    const std::vector<unsigned long> icon = PlayerIcon();
+    DesktopDisplay::SetWindowIcon(window->getDisplayToUse(), window->getWindow(), 32, icon.data());
+  }
   if (hmdContext_) {
     osg::Camera* camera = viewer_->getCamera();
     camera->setGraphicsContext(hmdContext_.get());

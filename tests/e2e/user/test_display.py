@@ -116,8 +116,12 @@ class DisplayTest(unittest.TestCase):
             "function: OutputVideoClass::OutputVideoClass()", "file: src\\user\\output\\OutputVideo"]))
 
     def test_headset_mode_without_headset_plays_in_its_mirror_window(self):
-        r = harness.run_player(script=SIZE_SCRIPT, config="#HTC_VIVE_ON ON\n")
+        script = SIZE_SCRIPT.replace("n == 3", "os.clock() > 3")
+        with harness.Xvfb() as x:
+            r, icon = run_on(x, "#HTC_VIVE_ON ON\n", script=script,
+                             during=lambda x: x_tool(x, "xprop", "-name", "Veltrona Player", "_NET_WM_ICON"))
         self.assertEqual(r.rc, 0, r.stdout)
+        self.assertIn("Icon (32 x 32)", icon)
         self.assertIsNone(harness.missing_from(r.lines, [
             "HTC VIVE !!!!", "HTC VIVE 1", "Error: No valid HMD present!",
             "Exit if we fail to initialize the HMD device", "HTC VIVE 11", "HTC VIVE 22", "size\t800.0\t450.0",
