@@ -127,6 +127,21 @@ TEST_F(VideoTest, StereoNeedsExactlyOnAndAKnownMode) {
   }
 }
 
+TEST_F(VideoTest, SphericalDisplaysAddTheirWindowAndSlaves) {
+  const struct {
+    const char* type;
+    unsigned slaves;
+  } cases[] = {{"3DSphericalDisplay", 7}, {"PanoramicSphericalDisplay", 2}, {"WoWVxDisplay", 0}};
+  for (const auto& c : cases) {
+    Make(std::string("#SpecialDisplayType ") + c.type + "\n");
+    EXPECT_EQ(video->GetViewer()->getNumSlaves(), c.slaves) << c.type;
+    osgViewer::ViewerBase::Windows windows;
+    video->GetViewer()->getWindows(windows);
+    EXPECT_EQ(windows.size(), c.slaves ? 2u : 1u) << c.type;
+    TearDown();
+  }
+}
+
 TEST_F(VideoTest, ThreadingModelByName) {
   // Realizing resolves AutomaticSelection into a threaded model.
   const struct {

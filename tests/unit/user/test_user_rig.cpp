@@ -1,5 +1,6 @@
 // The user rig in a real window: first view, view matrix from the head angles, the view
 // uniforms, key events with the "_USE" event, and the diagnostics text.
+#include <functional>
 #include <osg/MatrixTransform>
 #include <osgViewer/GraphicsWindow>
 
@@ -7,6 +8,7 @@
 #include "SceneFixtures.h"
 #include "TestSupport.h"
 #include "user/UserClass.h"
+#include "user/UserFootClass.h"
 
 namespace {
 const char* const kConfig =
@@ -125,4 +127,49 @@ TEST_F(RigTest, DiagnosticsTextAndShiftPauseHidesIt) {
   user->Frame();
   user->GetKeyEvents();
   EXPECT_NE(user->UpdateDiagnosticsText("STATS\n", true), "");
+}
+
+TEST_F(RigTest, ZoomNarrowsTheViewAndItsEndRestoresTheConfiguredFocus) {
+  user->SetUserHold(true, true, true);
+  user->Update();
+  auto fovy = [this] {
+    double f, aspect, n, far;
+    user->GetViewer()->getCamera()->getProjectionMatrixAsPerspective(f, aspect, n, far);
+    return f;
+  };
+  auto passUntil = [this](const std::function<bool()>& done) {
+    const osg::Timer_t start = osg::Timer::instance()->tick();
+    while (!done() && osg::Timer::instance()->delta_s(start, osg::Timer::instance()->tick()) < 5) {
+      user->Update();
+      user->Frame();
+    }
+    return done();
+  };
+  WindowQueue()->keyPress('z');
+  ASSERT_TRUE(passUntil([&] { return fovy() < 40; }));
+  user->SetUserFocus(45);
+  WindowQueue()->keyRelease('z');
+  ASSERT_TRUE(passUntil([&] { return user->Foot()->GetZoom() == 1.0f; }));
+  user->Update();
+  EXPECT_NEAR(fovy(), 60, 1e-6);
+}
+
+TEST_F(RigTest, FallingBelowTheWorldRestoresTheStartPose) {
+  user->SetUserHold(true, true, true);
+  user->SetUserPositionAndRotation(7, 8, 30, 45, 0, 0);
+  user->Update();
+  float lowest = 30;
+  bool restored = false;
+  const osg::Timer_t start = osg::Timer::instance()->tick();
+  while (!restored && osg::Timer::instance()->delta_s(start, osg::Timer::instance()->tick()) < 5) {
+    user->Update();
+    user->Frame();
+    EXPECT_GE(user->Z(), 10.0f);
+    if (user->Z() < lowest) lowest = user->Z();
+    restored = lowest < 25 && user->Z() == 30.0f;
+  }
+  EXPECT_TRUE(restored);
+  EXPECT_EQ(user->X(), 7);
+  EXPECT_EQ(user->Y(), 8);
+  EXPECT_EQ(user->HeadYaw(), 45);
 }
