@@ -1,6 +1,7 @@
 """Keyboard and mouse input of the real player through X: key codes the script receives in
 both layouts, the translation table's miss line, the "_USE" key, and the mouse look."""
 import re
+import time
 import unittest
 
 import harness
@@ -52,10 +53,15 @@ end
 """
         with harness.LivePlayer(script) as p:
             self.assertTrue(p.wait_for("ready\n"))
-            for _ in range(5):
+            # The player pulls the pointer back to the centre after each move; keep pushing it
+            # right until the head has turned.
+            def yaws():
+                return [int(m) for m in re.findall(r"^yaw\t(-?\d+)$", p.stdout(), re.M)]
+            deadline = time.time() + 20
+            while time.time() < deadline and max(yaws(), default=90) <= 90:
                 p.x_run("xdotool", "mousemove", "520", "240")
-            self.assertTrue(p.wait_for("yaw\t9"), p.stdout())
-            yaws = [int(m) for m in re.findall(r"^yaw\t(-?\d+)$", p.stdout(), re.M)]
+                time.sleep(0.05)
+            yaws = yaws()
         self.assertEqual(yaws[0], 90)
         self.assertGreater(max(yaws), 90)
 
