@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <fstream>
 #include <osg/DisplaySettings>
+#include <osg/Geode>
+#include <osg/ShapeDrawable>
+#include <osgDB/ReadFile>
 #include <osgViewer/Renderer>
 
 #include "TestSupport.h"
@@ -228,6 +231,44 @@ TEST_F(VideoTest, DebugCameraAndLabel) {
   video->FullCompileScene(true);
   video->CompileOnNextDraw();
   video->GetViewer()->frame();
+}
+
+TEST_F(VideoTest, StereoCullMasksShowAnObjectToOneEyeOnly) {
+  // A white unlit box in front of the eyes, visible to the left eye only (cull mask bit 0).
+  const struct {
+    const char* mode;
+    osg::Vec3 leftHalf, rightHalf;  // expected colour of each half, 0 or 1 per channel
+  } cases[] = {{"HORIZONTAL_SPLIT", {1, 1, 1}, {0, 0, 0}}, {"ANAGLYPHIC", {1, 0, 0}, {1, 0, 0}}};
+  for (const auto& c : cases) {
+    Make(std::string("#Stereo ON\n#StereoMode ") + c.mode + "\n");
+    osg::ref_ptr<osg::Group> scene = new osg::Group;
+    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+    osg::ref_ptr<osg::ShapeDrawable> box = new osg::ShapeDrawable(new osg::Box(osg::Vec3(0, 0, -10), 200, 200, 1));
+    box->setColor(osg::Vec4(1, 1, 1, 1));
+    geode->addDrawable(box.get());
+    geode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+    geode->setNodeMask(1);
+    scene->addChild(geode.get());
+    video->SetSceneData(scene.get());
+    osg::Camera* camera = video->GetViewer()->getCamera();
+    camera->setClearColor(osg::Vec4(0, 0, 0, 1));
+    camera->setViewMatrix(osg::Matrixd::identity());
+    video->SetFocus(60);
+    char dir[] = "/tmp/dravik-stereo-XXXXXX";
+    const std::string shot = std::string(mkdtemp(dir)) + "/stereo.png";
+    testing::internal::CaptureStdout();
+    video->GetViewer()->frame();
+    video->MakeScreenShot(shot);
+    video->GetViewer()->frame();
+    testing::internal::GetCapturedStdout();
+    osg::ref_ptr<osg::Image> image = osgDB::readImageFile(shot);
+    ASSERT_TRUE(image.valid()) << c.mode;
+    for (const auto& [x, expected] : {std::make_pair(160, c.leftHalf), std::make_pair(480, c.rightHalf)}) {
+      const osg::Vec4 colour = image->getColor(x, 240);
+      for (int ch = 0; ch < 3; ++ch) EXPECT_NEAR(colour[ch], expected[ch], 0.1) << c.mode << " x " << x << " ch " << ch;
+    }
+    TearDown();
+  }
 }
 
 TEST(VideoNoWindow, QuadBufferWithoutAStereoVisualEndsWithAReport) {
