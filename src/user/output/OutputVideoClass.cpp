@@ -23,6 +23,7 @@ const char* const kNotFound = "not found";
 const char* const kDebugFont = "fonts/verdana.ttf";
 const char* const kMirrorTitle = "Veltrona Player";
 const int kUnscaledDpi = 96;
+const int kDefaultWidth = 800, kDefaultHeight = 600;
 const float kNearClip = 0.3f;
 const double kFarClip = 5000.0;
 const float kHeadsetUnitsPerMetre = 18.0f;
@@ -184,6 +185,13 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
 }
 
 void OutputVideoClass::SetUpWindow(int left, int top, int width, int height) {
+  if (width < 1 || height < 1) {
+    // The window system refuses an empty window; the default size keeps the run usable.
+    std::cout << "Warning: window size " << width << " x " << height << " is empty, using " << kDefaultWidth << " x "
+              << kDefaultHeight << std::endl;
+    width = kDefaultWidth;
+    height = kDefaultHeight;
+  }
   osg::ref_ptr<osg::GraphicsContext::Traits> traits = NewTraits();
   traits->x = left;
   traits->y = top;

@@ -54,6 +54,8 @@ class DisplayTest(unittest.TestCase):
             (harness.WINDOWED, None, "size\t640.0\t480.0", []),
             ("#windowed 0\n", None, "size\t1280.0\t1024.0", ["DPI = 96", "1bbb", "3bbb"]),
             ("#windowed 1\n#pseudofullscreen ON\n", "0,0,1280,984", "size\t1280.0\t984.0", ["DPI = 96"]),
+            ("#windowed 1\n#window.width 0\n#window.height 0\n", None, "size\t800.0\t600.0",
+             ["Warning: window size 0 x 0 is empty, using 800 x 600"]),
         ]
         for config, workarea, size, lines in cases:
             with self.subTest(config=config), harness.Xvfb() as x:
