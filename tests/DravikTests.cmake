@@ -8,6 +8,8 @@ function(dravik_unit_test name)
   target_compile_definitions(${name} PRIVATE DRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DRAVIK_BUILD_DIR="${CMAKE_BINARY_DIR}")
   dravik_target_defaults(${name})
+  # GoogleTest assertions after a bare if read as a dangling else.
+  target_compile_options(${name} PRIVATE -Wno-dangling-else)
   add_test(NAME unit.${name} COMMAND ${name})
   set_tests_properties(unit.${name} PROPERTIES LABELS unit TIMEOUT 300
     ENVIRONMENT "ALSOFT_DRIVERS=null;LANG=C")

@@ -1,3 +1,306 @@
 #include "lua/TinCanClass.h"
 
-TinCanClass::TinCanClass() {}
+#include <cjson/cJSON.h>
+#include <curl/curl.h>
+#include <strings.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+#include "lua/ScormClass.h"
+#include "os/Os.h"
+
+namespace {
+const std::string kSeparator = ":::";
+const char* const kRedacted = "[redacted]";
+
+void Tabs(std::string& out, int n) { out.append(static_cast<size_t>(n > 0 ? n : 0), '\t'); }
+
+void PrintString(std::string& out, const char* s) {
+  out += '"';
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(s ? s : ""); *p; ++p) {
+    switch (*p) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (*p < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", *p);
+          out += buf;
+        } else {
+          out += static_cast<char>(*p);
+        }
+    }
+  }
+  out += '"';
+}
+
+void PrintNumber(std::string& out, double x) {
+  char buf[400];
+  if (x >= INT_MIN && x <= INT_MAX && std::fabs(x - static_cast<double>(static_cast<int>(x))) <= DBL_EPSILON) {
+    std::snprintf(buf, sizeof buf, "%d", static_cast<int>(x));
+    out += buf;
+  } else if (std::fabs(std::floor(x) - x) <= DBL_EPSILON && std::fabs(x) < 1.0e60) {
+    std::snprintf(buf, sizeof buf, "%.0f", x);
+    out += buf;
+  } else if (std::fabs(x) < 1.0e-6 || std::fabs(x) > 1.0e9) {
+    std::snprintf(buf, sizeof buf, "%e", x);
+    out += PadExponent(buf);
+  } else {
+    std::snprintf(buf, sizeof buf, "%f", x);
+    out += buf;
+  }
+}
+
+void PrintValue(std::string& out, const cJSON* item, int depth) {
+  if (cJSON_IsObject(item)) {
+    out += "{\n";
+    if (!item->child) {
+      Tabs(out, depth - 1);
+      out += '}';
+      return;
+    }
+    for (const cJSON* c = item->child; c; c = c->next) {
+      Tabs(out, depth + 1);
+      PrintString(out, c->string);
+      out += ":\t";
+      PrintValue(out, c, depth + 1);
+      if (c->next) out += ',';
+      out += '\n';
+    }
+    Tabs(out, depth);
+    out += '}';
+  } else if (cJSON_IsArray(item)) {
+    out += '[';
+    for (const cJSON* c = item->child; c; c = c->next) {
+      PrintValue(out, c, depth + 1);
+      if (c->next) out += ", ";
+    }
+    out += ']';
+  } else if (cJSON_IsString(item)) {
+    PrintString(out, item->valuestring);
+  } else if (cJSON_IsNumber(item)) {
+    PrintNumber(out, item->valuedouble);
+  } else if (cJSON_IsTrue(item)) {
+    out += "true";
+  } else if (cJSON_IsFalse(item)) {
+    out += "false";
+  } else {
+    out += "null";
+  }
+}
+
+// The verbose trace in libcurl's own layout, with the credentials of outgoing headers hidden.
+int TraceWithoutCredentials(CURL*, curl_infotype type, char* data, size_t size, void*) {
+  const std::string text(data, size);
+  switch (type) {
+    case CURLINFO_TEXT:
+      std::fprintf(stderr, "* %s", text.c_str());
+      break;
+    case CURLINFO_HEADER_IN:
+      std::fprintf(stderr, "< %s", text.c_str());
+      break;
+    case CURLINFO_HEADER_OUT: {
+      std::string shown;
+      size_t start = 0;
+      while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        std::string line = text.substr(start, end - start);
+        for (const char* name : {"Authorization:", "Proxy-Authorization:"}) {
+          const size_t len = std::char_traits<char>::length(name);
+          if (line.size() >= len && strncasecmp(line.c_str(), name, len) == 0) {
+            const bool crlf = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
+            line = line.substr(0, len) + " " + kRedacted + (crlf ? "\r\n" : "\n");
+          }
+        }
+        shown += line;
+        start = end;
+      }
+      std::fprintf(stderr, "> %s", shown.c_str());
+      break;
+    }
+    default:
+      break;
+  }
+  return 0;
+}
+
+// "C:\results\run.json": the folders found as content paths are, the file under its own name.
+std::string OutputFilePath(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos || slash == 0) return path;
+  return Platform::ResolveContentPath(path.substr(0, slash)) + "/" + path.substr(slash + 1);
+}
+}  // namespace
+
+std::vector<std::string> SplitString(const std::string& text, const std::string& separator, bool keepEmpty) {
+  std::vector<std::string> parts;
+  if (separator.empty()) {
+    parts.push_back(text);
+    return parts;
+  }
+  size_t start = 0;
+  while (true) {
+    const size_t at = text.find(separator, start);
+    const std::string piece = text.substr(start, at == std::string::npos ? std::string::npos : at - start);
+    if (keepEmpty || !piece.empty()) parts.push_back(piece);
+    if (at == std::string::npos) break;
+    start = at + separator.size();
+  }
+  return parts;
+}
+
+std::string PrintStatement(const cJSON* root) {
+  std::string out;
+  PrintValue(out, root, 0);
+  return out;
+}
+
+TinCanClass::TinCanClass() : root_(cJSON_CreateObject()) {
+  // Before the viewer starts its threads: libcurl's lazy global set-up is not thread-safe.
+  static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)curlReady;
+}
+
+TinCanClass::~TinCanClass() { cJSON_Delete(root_); }
+
+std::string TinCanClass::Text() const { return PrintStatement(root_); }
+
+void TinCanClass::AddRecord(const std::string& path, const std::string& type) {
+  const std::vector<std::string> parts = SplitString(path, kSeparator, true);
+  const size_t n = parts.size();
+  if (n < 2) {
+    std::cout << "TinCan warning: record '" << path << "' has no name, nothing added" << std::endl;
+    return;
+  }
+  std::string key = parts[0];
+  cJSON* object = nullptr;
+  auto found = index_.find(key);
+  if (found == index_.end()) {
+    object = cJSON_CreateObject();
+    cJSON_AddItemToObject(root_, parts[0].c_str(), object);
+    index_[key] = object;
+  } else {
+    object = found->second;
+  }
+  for (size_t i = 1; i + 2 < n; ++i) {
+    key += kSeparator + parts[i];
+    found = index_.find(key);
+    if (found == index_.end()) {
+      cJSON* child = cJSON_CreateObject();
+      cJSON_AddItemToObject(object, parts[i].c_str(), child);
+      index_[key] = child;
+      object = child;
+    } else {
+      object = found->second;
+    }
+  }
+  const std::string& name = parts[n - 2];
+  const std::string& value = parts[n - 1];
+  cJSON* leaf = nullptr;
+  if (type == "string") {
+    leaf = cJSON_CreateString(value.c_str());
+  } else if (type == "number") {
+    char* end = nullptr;
+    const double x = std::strtod(value.c_str(), &end);
+    // JSON has no text for infinities or NaN, and a word is no number.
+    if (end == value.c_str() || !std::isfinite(x)) {
+      std::cout << "TinCan warning: '" << value << "' is not a number, " << name << " not added" << std::endl;
+      return;
+    }
+    leaf = cJSON_CreateNumber(x);
+  } else if (type == "bool") {
+    leaf = (value == "true" || value == "TRUE") ? cJSON_CreateTrue() : cJSON_CreateFalse();
+  }
+  if (leaf) cJSON_AddItemToObject(object, name.c_str(), leaf);
+}
+
+std::string TinCanClass::TakeStatement() {
+  std::string text = PrintStatement(root_);
+  cJSON_Delete(root_);
+  index_.clear();
+  root_ = cJSON_CreateObject();
+  return text;
+}
+
+void TinCanClass::PostToFile(const std::string& path) {
+  const std::string text = TakeStatement();
+  std::ofstream out(OutputFilePath(path), std::ios::out | std::ios::trunc | std::ios::binary);
+  if (!out.is_open()) return;
+  out << text;
+}
+
+void TinCanClass::PostToLRS(const std::string& url, const std::string& user, const std::string& password) {
+  const std::string text = TakeStatement();
+  std::cout << text << std::endl;
+  url_ = url;
+  user_ = user;
+  password_ = password;
+  SendToLRS(text);
+}
+
+void TinCanClass::SendToLRS(const std::string& json) {
+  curl_slist* headers = nullptr;
+  for (const char* h : {"Accept: application/json", "Content-Type: application/json", "X-Experience-API-Version:1.0.0",
+                        "charsets: utf-8"})
+    headers = curl_slist_append(headers, h);
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    std::cout << "false" << std::endl;
+    curl_slist_free_all(headers);
+    return;
+  }
+  curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+  // The default trace would show the Authorization header, that is the password, in Base64.
+  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, TraceWithoutCredentials);
+  curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+  curl_easy_setopt(curl, CURLOPT_USERNAME, user_.c_str());
+  curl_easy_setopt(curl, CURLOPT_PASSWORD, password_.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, json.c_str());
+  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(json.size()));
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+
+  std::cout << "..." << std::endl;
+  std::fflush(stdout);
+  const CURLcode res = curl_easy_perform(curl);
+  std::fflush(stdout);
+  std::cout << std::endl << "..." << std::endl;
+  if (res != CURLE_OK) {
+    std::cout << "error:" << std::endl;
+    std::cerr << "curl_easy_perform() failed: " << curl_easy_strerror(res) << std::endl;
+    std::cout << std::endl;
+  }
+  curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
+}

@@ -1,7 +1,45 @@
-// xAPI statements: built by the script, written to a file or posted to a record store.
+// xAPI statements: built by the script record by record, then written to a file or printed and
+// posted to a learning record store; after either a new empty statement begins.
 #pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+struct cJSON;
+
+// The pieces of text between the separators, left to right; an empty separator gives the
+// whole text, keepEmpty keeps the empty pieces (so "a:::" gives "a" and "").
+std::vector<std::string> SplitString(const std::string& text, const std::string& separator, bool keepEmpty);
+
+// The formatted statement text: tab-indented objects, numbers by their value with "%d",
+// "%.0f", "%e" (three exponent digits) or "%f".
+std::string PrintStatement(const cJSON* root);
 
 class TinCanClass {
  public:
   TinCanClass();
+  ~TinCanClass();
+  TinCanClass(const TinCanClass&) = delete;
+  TinCanClass& operator=(const TinCanClass&) = delete;
+
+  // path: object names, then the leaf name, then the value, joined by ":::"; type "string",
+  // "number" or "bool" (any other type adds only the objects).
+  void AddRecord(const std::string& path, const std::string& type);
+  void PostToFile(const std::string& path);
+  void PostToLRS(const std::string& url, const std::string& user, const std::string& password);
+  void SendToLRS(const std::string& json);
+
+  // The pending statement as it would be written now.
+  std::string Text() const;
+
+ private:
+  // Hands out the printed statement and starts a new empty one.
+  std::string TakeStatement();
+
+  std::map<std::string, cJSON*> index_;
+  cJSON* root_;
+  std::string url_;
+  std::string user_;
+  std::string password_;
 };

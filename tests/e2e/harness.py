@@ -112,12 +112,12 @@ def player_env(display, home, extra=None):
 
 
 def run_player(script=None, config=WINDOWED, files=None, timeout=60, env=None, fixtures=True,
-               folder=None, home=None, args=(), xvfb_screens="-screen 0 1280x1024x24"):
+               folder=None, home=None, args=(), xvfb_screens="-screen 0 1280x1024x24", wrapper=()):
     """Runs the player to its end and returns a Result (rc -9 when it had to be killed)."""
     if folder is None:
         folder, home = make_folder(script, config, files, fixtures)
     with Xvfb(xvfb_screens) as x:
-        proc = subprocess.Popen([PLAYER, *args], cwd=folder, env=player_env(x.display, home, env),
+        proc = subprocess.Popen([*wrapper, PLAYER, *args], cwd=folder, env=player_env(x.display, home, env),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
         try:
             out, err = proc.communicate(timeout=timeout)

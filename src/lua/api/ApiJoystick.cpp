@@ -1,29 +1,29 @@
-// Script functions: joysticks.
-// Functions whose subsystem has not landed yet answer with their final result shape.
+// Script functions: joysticks. Each call reads its own copy of the latest poll.
 #include "lua/LuaBind.h"
 #include "lua/ScriptApi.h"
+#include "user/InputJoystickClass.h"
 
 using namespace LuaBind;
 
 namespace {
 
 int l_JoyGetNum(lua_State* L) {
-  PushNumber(L, 0);
+  PushNumber(L, CurrentJoysticksState().count);
   return 1;
 }
 
 int l_JoyGetAxisState(lua_State* L) {
-  PushNumber(L, 0);
+  PushNumber(L, CurrentJoysticksState().GetAxisState(ArgInt(L, 1), ArgInt(L, 2)));
   return 1 + Push333(L);
 }
 
 int l_JoyGetButtonsState(lua_State* L) {
-  PushBool(L, false);
+  PushBool(L, CurrentJoysticksState().GetButtonsState(ArgInt(L, 1), ArgInt(L, 2)));
   return 1 + Push333(L);
 }
 
 int l_JoyGetHatsState(lua_State* L) {
-  PushString(L, "");
+  PushString(L, CurrentJoysticksState().GetHatsState(ArgInt(L, 1), ArgInt(L, 2)));
   return 1 + Push333(L);
 }
 

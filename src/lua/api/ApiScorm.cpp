@@ -1,6 +1,7 @@
 // Script functions: SCORM values.
-// Functions whose subsystem has not landed yet answer with their final result shape.
 #include "lua/LuaBind.h"
+#include "lua/ManagerClass.h"
+#include "lua/ScormClass.h"
 #include "lua/ScriptApi.h"
 
 using namespace LuaBind;
@@ -8,15 +9,27 @@ using namespace LuaBind;
 namespace {
 
 int l_ScormGetValue(lua_State* L) {
-  PushString(L, "");
+  PushString(L, ManagerClass::scorm->GetValue(ArgString(L, 1)));
   return 1;
 }
 
-int l_ScormSetValue(lua_State* L) { return Push333(L); }
+int l_ScormSetValue(lua_State* L) {
+  ManagerClass::scorm->SetValue(ArgString(L, 1), ArgString(L, 2));
+  return Push333(L);
+}
 
-int l_ScormSetScore(lua_State* L) { return Push333(L); }
+int l_ScormSetScore(lua_State* L) {
+  ScormClass* scorm = ManagerClass::scorm;
+  scorm->SetValue("cmi.score.min", FloatToString(ArgNumber(L, 1)));
+  scorm->SetValue("cmi.score.max", FloatToString(ArgNumber(L, 2)));
+  scorm->SetValue("cmi.score.raw", FloatToString(ArgNumber(L, 3)));
+  return Push333(L);
+}
 
-int l_ScormSetProgress(lua_State* L) { return Push333(L); }
+int l_ScormSetProgress(lua_State* L) {
+  ManagerClass::scorm->SetValue("cmi.progress_measure", FloatToString(ArgNumber(L, 1)));
+  return Push333(L);
+}
 
 }  // namespace
 

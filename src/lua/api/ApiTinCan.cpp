@@ -1,17 +1,27 @@
 // Script functions: xAPI statements.
-// Functions whose subsystem has not landed yet answer with their final result shape.
 #include "lua/LuaBind.h"
+#include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
+#include "lua/TinCanClass.h"
 
 using namespace LuaBind;
 
 namespace {
 
-int l_TinCanAddRecord(lua_State* L) { return Push333(L); }
+int l_TinCanAddRecord(lua_State* L) {
+  ManagerClass::tinCan->AddRecord(ArgString(L, 1), ArgString(L, 2));
+  return Push333(L);
+}
 
-int l_TinCanPostToFile(lua_State* L) { return Push333(L); }
+int l_TinCanPostToFile(lua_State* L) {
+  ManagerClass::tinCan->PostToFile(ArgString(L, 1));
+  return Push333(L);
+}
 
-int l_TinCanPostToLRS(lua_State* L) { return Push333(L); }
+int l_TinCanPostToLRS(lua_State* L) {
+  ManagerClass::tinCan->PostToLRS(ArgString(L, 1), ArgString(L, 2), ArgString(L, 3));
+  return Push333(L);
+}
 
 }  // namespace
 

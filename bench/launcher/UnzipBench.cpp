@@ -1,0 +1,111 @@
+// Unpacks one encrypted package of about 100 MB (half text that deflates well, half random
+// bytes stored as they are) with UnZip::extractAll and with Info-ZIP's `unzip -P`, and prints
+// the ratio of the two times.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <map>
+
+#include "zip/UnZip.h"
+
+namespace {
+
+const QString kPassword = QStringLiteral("Bench-Password-019");
+constexpr int kFiles = 50;
+constexpr int kFileBytes = 2 << 20;
+
+QTemporaryDir* work = nullptr;
+
+QString package() { return work->filePath("package.qz"); }
+
+void makePackage() {
+  QDir(work->path()).mkpath("content/data");
+  QRandomGenerator random(42);
+  for (int i = 0; i < kFiles; ++i) {
+    QByteArray data;
+    data.reserve(kFileBytes);
+    if (i % 2 == 0) {
+      while (data.size() < kFileBytes)
+        data += "vertex " + QByteArray::number(random.bounded(100000)) + " " +
+                QByteArray::number(random.bounded(100000)) + " 0.5\n";
+      data.truncate(kFileBytes);
+    } else {
+      data.resize(kFileBytes);
+      random.fillRange(reinterpret_cast<quint32*>(data.data()), kFileBytes / 4);
+    }
+    QFile file(work->filePath("content/data/file" + QString::number(i) + ".bin"));
+    file.open(QIODevice::WriteOnly);
+    file.write(data);
+  }
+  QProcess zip;
+  zip.setWorkingDirectory(work->filePath("content"));
+  zip.start("zip", {"-q", "-r", "-P", kPassword, package(), "."});
+  zip.waitForFinished(-1);
+}
+
+// A fresh, empty target folder for each unpacking.
+QString freshTarget() {
+  const QString target = work->filePath("out");
+  QDir(target).removeRecursively();
+  QDir().mkpath(target);
+  return target;
+}
+
+void BM_UnZipExtractAll(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString target = freshTarget();
+    state.ResumeTiming();
+    UnZip zip;
+    zip.setPassword(kPassword);
+    if (zip.openArchive(package()) != UnZip::Ok || zip.extractAll(target) != UnZip::Ok)
+      state.SkipWithError("extractAll failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kFiles * kFileBytes);
+}
+
+void BM_InfoZipUnzip(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const QString target = freshTarget();
+    state.ResumeTiming();
+    QProcess unzip;
+    unzip.start("unzip", {"-q", "-P", kPassword, package(), "-d", target});
+    if (!unzip.waitForFinished(-1) || unzip.exitCode() != 0) state.SkipWithError("unzip failed");
+  }
+  state.SetBytesProcessed(state.iterations() * kFiles * kFileBytes);
+}
+
+BENCHMARK(BM_UnZipExtractAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_InfoZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  QTemporaryDir dir;
+  work = &dir;
+  makePackage();
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double ours = reporter.seconds["BM_UnZipExtractAll/min_time:2.000/real_time"];
+  const double theirs = reporter.seconds["BM_InfoZipUnzip/min_time:2.000/real_time"];
+  if (ours > 0 && theirs > 0) std::printf("ratio UnZip::extractAll / unzip -P = %.2f\n", ours / theirs);
+  return 0;
+}

@@ -1,0 +1,290 @@
+#include "MainWindow.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSettings>
+#include <QTextCodec>
+#include <QTextStream>
+
+#include "zip/UnZip.h"
+
+Q_LOGGING_CATEGORY(lcStatus, "launcher.status", QtWarningMsg)
+
+namespace {
+
+const QString kManifest = QStringLiteral("manifest.qz_");
+const QString kStorage = QStringLiteral("qz_storage");
+const QString kPlayPrefix = QStringLiteral("playtest");
+const QString kStoredSuffix = QStringLiteral(".zip");
+const QString kOwnProgram = QStringLiteral("start.exe");
+const QString kHlaFolder = QStringLiteral("HLA");
+const QString kPlayer = QStringLiteral("Dravikrun");
+const QString kStarter = QStringLiteral("starter");
+// Programs added beside a package that brings none of its own, in this order.
+const QStringList kAddedPrograms = {kPlayer, QStringLiteral("rtig"), kStarter};
+constexpr int kStartWaitMs = 600000;
+
+// The system temporary folder; Qt answers "" when $TMPDIR names a missing folder.
+QString tempFolder() {
+  const QString path = QDir::tempPath();
+  return path.isEmpty() ? QStringLiteral("/tmp") : path;
+}
+
+QString joined(const QString& folder, const QString& name) { return folder + QDir::separator() + name; }
+
+// Something (a file, a folder or a link, even a dangling one) has this name.
+bool standsThere(const QString& path) {
+  const QFileInfo info(path);
+  return info.exists() || info.isSymLink();
+}
+
+// A folder of ours, not a link someone else planted in the shared temporary folder.
+bool isOwnFolder(const QString& path) {
+  const QFileInfo info(path);
+  return !info.isSymLink() && info.isDir() && info.ownerId() == static_cast<uint>(geteuid());
+}
+
+// The id names the stored copy and the play folder, so it must be one plain name component.
+bool namesPackage(const QString& id) {
+  if (id.isEmpty() || id.contains(QLatin1Char('/')) || id.contains(QLatin1Char('\\')) ||
+      id.contains(QLatin1Char(':')) || id.contains(QChar(0)))
+    return false;
+  return id.count(QLatin1Char('.')) != id.size();
+}
+
+// The first line of a manifest: UTF-8 unless a byte-order mark says otherwise; a line that is
+// not valid UTF-8 was written as Windows-1251.
+QString readFirstLine(QFile& file) {
+  const QByteArray head = file.peek(3);
+  if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+    QTextStream stream(&file);
+    stream.setAutoDetectUnicode(true);
+    return stream.readLine();
+  }
+  QByteArray line = file.readLine();
+  if (line.endsWith('\n')) line.chop(1);
+  if (line.endsWith('\r')) line.chop(1);
+  QTextCodec::ConverterState state;
+  const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(line.constData(), line.size(), &state);
+  if (state.invalidChars == 0) return text;
+  return QTextCodec::codecForName("Windows-1251")->toUnicode(line);
+}
+
+// The id under which the storage holds a package: the exact name first, else the one name
+// that differs only in case (links may arrive lower-cased). Empty when there is none.
+QString storedId(const QString& storage, const QString& id) {
+  if (standsThere(joined(storage, id + kStoredSuffix))) return id;
+  QString found;
+  const QStringList names = QDir(storage).entryList(QDir::Files, QDir::Unsorted);
+  for (const QString& name : names) {
+    if (name.compare(id + kStoredSuffix, Qt::CaseInsensitive) != 0) continue;
+    if (!found.isEmpty()) return QString();
+    found = name.left(name.size() - kStoredSuffix.size());
+  }
+  return found;
+}
+
+QString packagePassword() {
+  return QSettings(QStringLiteral("Dravikrun"), QStringLiteral("launcher"))
+      .value(QStringLiteral("package/password"))
+      .toString();
+}
+
+void applyPassword(UnZip& zip) {
+  const QString password = packagePassword();
+  if (!password.isEmpty()) zip.setPassword(password);
+}
+
+}  // namespace
+
+MainWindow::MainWindow() : QMainWindow(nullptr, Qt::WindowFlags()) {
+  setWindowIcon(QIcon(QStringLiteral(":res/pic/qz_logo_64.png")));
+  setObjectName(QStringLiteral("MainWindow"));
+  setMinimumSize(400, 100);
+  setMaximumSize(400, 100);
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  move(screen.width() / 2 - 200, screen.height() / 2 - 50);
+  setWindowFlags(Qt::FramelessWindowHint);
+
+  auto* layout = new QHBoxLayout;
+  auto* central = new QWidget;
+  central->setLayout(layout);
+  progressBar = new QProgressBar();
+  progressBar->setAlignment(Qt::AlignCenter);
+  progressBar->setTextVisible(true);
+  // A bar below its minimum draws no text at all, and the status lives in its text.
+  progressBar->setValue(0);
+  SetStatus(tr("Initialization"));
+  layout->addWidget(progressBar);
+  setCentralWidget(central);
+}
+
+MainWindow::~MainWindow() { delete process; }
+
+void MainWindow::SetStatus(const QString& text) {
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+  progressBar->setFormat(text);
+  qCInfo(lcStatus).noquote() << text;
+  for (int i = 0; i < 3; ++i) QApplication::processEvents();
+}
+
+void MainWindow::ShowError(const QString& text) {
+  QMessageBox box(QMessageBox::Information, tr("start3"), text, QMessageBox::Ok);
+  box.exec();
+  ended = true;
+  QApplication::quit();
+}
+
+void MainWindow::OpenProtocol(QString& link) {
+  QString id = link;
+  id.remove(QStringLiteral("qz:"), Qt::CaseInsensitive);
+  id.remove(QLatin1Char('/'));
+  show();
+  StartFromStorage(id);
+}
+
+void MainWindow::OpenFile(QString& filename) {
+  show();
+  SetStatus(tr("Open package..."));
+  const QString temp = tempFolder();
+  const QString manifest = joined(temp, kManifest);
+  if (standsThere(manifest) && !QFile::remove(manifest)) return ShowError(tr("cannot remove %1").arg(manifest));
+  {
+    UnZip zip;
+    applyPassword(zip);
+    if (zip.openArchive(filename) != UnZip::Ok) return ShowError(tr("OpenArchive failed %1").arg(filename));
+    if (!zip.contains(kManifest)) {
+      zip.closeArchive();
+      return ShowError(tr("manifest not in zip"));
+    }
+    if (zip.extractFile(kManifest, temp, UnZip::ExtractPaths) != UnZip::Ok) {
+      zip.closeArchive();
+      return ShowError(tr("extractFile failed"));
+    }
+    SetStatus(tr("Open package... extract manifest"));
+  }
+  if (!QFile::exists(manifest)) return ShowError(tr("file not exists %1").arg(manifest));
+  QFile file(manifest);
+  if (!file.open(QIODevice::ReadOnly)) return ShowError(tr("file not open %1").arg(manifest));
+  const QString id = readFirstLine(file);
+  file.close();
+  if (!namesPackage(id)) return ShowError(tr("id.isEmpty path.isEmpty"));
+  SetStatus(tr("Open package... manifest ok"));
+
+  const QString storage = joined(temp, kStorage);
+  if (!standsThere(storage)) QDir(temp).mkpath(kStorage);
+  if (!isOwnFolder(storage) || !QFile::setPermissions(storage, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+    return ShowError(tr("cannot mkdir qz_storage"));
+  SetStatus(tr("Open package... put package to storege"));
+  const QString stored = joined(storage, id + kStoredSuffix);
+  if (standsThere(stored) && !QFile::remove(stored))
+    return ShowError(tr("cannot remove file in storage %1").arg(stored));
+  if (!QFile::copy(filename, stored)) return ShowError(tr("cannot copy file in storage %1").arg(filename));
+  SetStatus(tr("Open package... put package to storege ok"));
+  StartFromStorage(id);
+}
+
+void MainWindow::StartFromStorage(QString id) {
+  SetStatus(tr("start package from storege..."));
+  const QString temp = tempFolder();
+  const QString storage = joined(temp, kStorage);
+  if (!isOwnFolder(storage)) return ShowError(tr("storage dir not exists"));
+  if (namesPackage(id)) id = storedId(storage, id);
+  if (!namesPackage(id)) return ShowError(tr("id not found in storage dir"));
+  const QString stored = joined(storage, id + kStoredSuffix);
+  SetStatus(tr("start package from storege... 1"));
+
+  const QString playName = kPlayPrefix + id;
+  const QString play = joined(temp, playName);
+  if (standsThere(play) && !RemoveDirRecursive(play)) return ShowError(tr("please manual remove dir %1").arg(playName));
+  // mkdir, not mkpath: it fails when something already stands there.
+  if (!QDir(temp).mkdir(playName)) return ShowError(tr("cannot create playtemp dir %1").arg(playName));
+  SetStatus(tr("start package from storege... 2"));
+  {
+    UnZip zip;
+    connect(&zip, &UnZip::ProgressSignal, this, &MainWindow::ProgressSlot);
+    applyPassword(zip);
+    if (zip.openArchive(stored) != UnZip::Ok) return ShowError(tr("OpenArchive failed %1").arg(stored));
+    if (zip.extractAll(play, UnZip::ExtractPaths) != UnZip::Ok) {
+      ShowError(tr("extractAll failed  %1").arg(stored));
+      zip.closeArchive();
+      return;
+    }
+    SetStatus(tr("start package from storege... 3"));
+  }
+
+  const bool ownProgram = QFileInfo::exists(joined(play, kOwnProgram));
+  const bool hla = QFileInfo::exists(joined(play, kHlaFolder));
+  if (!ownProgram) {
+    const QString home = QCoreApplication::applicationDirPath();
+    bool copied = true;
+    for (const QString& name : kAddedPrograms) copied = QFile::copy(joined(home, name), joined(play, name)) && copied;
+    if (!copied) return ShowError(tr("copy players files failed"));
+  }
+  const QString program = joined(play, ownProgram ? kOwnProgram : hla ? kStarter : kPlayer);
+  // A package made on Windows carries no exec bit.
+  QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+  SetStatus(tr("start package from storege... 4"));
+  SetStatus(tr("start package from storege... 5"));
+
+  process = new QProcess();
+  connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &MainWindow::LabFinished);
+  QDir::setCurrent(play);
+  process->setWorkingDirectory(play);
+  // By its full path: a bare name would be looked up in PATH, never in the play folder.
+  process->start(program, QStringList());
+  if (!process->waitForStarted(kStartWaitMs)) {
+    // No finished notification comes for a program that never started.
+    QDir::setCurrent(temp);
+    return ShowError(tr("start failed"));
+  }
+  SetStatus(tr("start package from storege... started"));
+  QDir::setCurrent(temp);
+}
+
+void MainWindow::ProgressSlot(int maxfiles, int currentfile) {
+  if (progressBar->maximum() != maxfiles) progressBar->setRange(0, maxfiles);
+  progressBar->setValue(currentfile);
+  SetStatus(tr("prepare %1 of %2 files").arg(currentfile).arg(maxfiles));
+}
+
+void MainWindow::LabFinished(int exitCode, QProcess::ExitStatus exitStatus) {
+  QDir::setCurrent(QCoreApplication::applicationDirPath());
+  if (exitCode != 0 || exitStatus == QProcess::CrashExit)
+    ShowError(tr("start failed"));
+  else
+    SetStatus(tr("start package from storege... finish"));
+  if (process) process->deleteLater();
+  ended = true;
+  QApplication::quit();
+}
+
+void MainWindow::showOutput() {
+  if (process) process->readAllStandardOutput();
+}
+
+bool MainWindow::RemoveDirRecursive(QString path) {
+  const QFileInfo self(path);
+  // A link is removed as a link; what it points to is never touched.
+  if (self.isSymLink() || !self.isDir()) return QFile::remove(path);
+  bool ok = true;
+  const QFileInfoList entries =
+      QDir(path).entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::Unsorted);
+  for (const QFileInfo& entry : entries) {
+    const QString child = path + QLatin1Char('/') + entry.fileName();
+    if (entry.isDir() && !entry.isSymLink())
+      ok = RemoveDirRecursive(child) && ok;
+    else
+      ok = QFile::remove(child) && ok;
+  }
+  return QDir().rmdir(path) && ok;
+}

@@ -1,0 +1,150 @@
+#include "zip/UnZip.h"
+
+#include <zip.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVector>
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kChunk = 1 << 20;
+
+QString entryName(zip* archive, qint64 index) {
+  const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
+  return raw ? QString::fromUtf8(raw) : QString();
+}
+
+// Archives written on Windows may use "\" between folders.
+QString slashed(QString name) { return name.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
+}  // namespace
+
+UnZip::UnZip(QObject* parent) : QObject(parent) {}
+
+UnZip::~UnZip() { closeArchive(); }
+
+void UnZip::setPassword(const QString& text) {
+  password = text.toUtf8();
+  if (archive) zip_set_default_password(archive, password.isEmpty() ? nullptr : password.constData());
+}
+
+UnZip::ErrorCode UnZip::openArchive(const QString& path) {
+  closeArchive();
+  int code = 0;
+  archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+  if (!archive) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return fail(OpenFailed, path + ": " + text);
+  }
+  if (!password.isEmpty()) zip_set_default_password(archive, password.constData());
+  return Ok;
+}
+
+void UnZip::closeArchive() {
+  if (archive) zip_discard(archive);
+  archive = nullptr;
+}
+
+bool UnZip::contains(const QString& name) const {
+  return archive && zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS) >= 0;
+}
+
+bool UnZip::isSafeName(const QString& raw) {
+  const QString name = slashed(raw);
+  if (name.isEmpty() || name.startsWith(QLatin1Char('/'))) return false;
+  if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].isLetter())
+    return false;  // a drive, as in "C:/x" or "C:x"
+  const QStringList parts = name.split(QLatin1Char('/'));
+  return !parts.contains(QStringLiteral(".."));
+}
+
+UnZip::ErrorCode UnZip::extractFile(const QString& name, const QString& dir, ExtractionOption) {
+  if (!archive) return fail(NoOpenArchive, QStringLiteral("no open archive"));
+  const qint64 index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
+  if (index < 0) return fail(FileNotFound, name + ": not in the archive");
+  if (!isSafeName(entryName(archive, index))) return fail(UnsafeName, name + ": unsafe entry name");
+  return extractEntry(index, dir);
+}
+
+UnZip::ErrorCode UnZip::extractAll(const QString& dir, ExtractionOption) {
+  if (!archive) return fail(NoOpenArchive, QStringLiteral("no open archive"));
+  const qint64 count = zip_get_num_entries(archive, 0);
+  QVector<QPair<QString, qint64>> entries;
+  entries.reserve(static_cast<int>(count));
+  for (qint64 i = 0; i < count; ++i) {
+    const QString name = entryName(archive, i);
+    if (!isSafeName(name)) return fail(UnsafeName, name + ": unsafe entry name");
+    entries.append({name, i});
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+    return QString::compare(a.first, b.first, Qt::CaseSensitive) < 0;
+  });
+  for (int i = 0; i < entries.size(); ++i) {
+    emit ProgressSignal(static_cast<int>(count), i + 1);
+    const ErrorCode code = extractEntry(entries[i].second, dir);
+    if (code != Ok) return code;
+  }
+  return Ok;
+}
+
+UnZip::ErrorCode UnZip::extractEntry(qint64 index, const QString& dir) {
+  const QString name = slashed(entryName(archive, index));
+  QDir target(dir);
+  if (name.endsWith(QLatin1Char('/'))) {
+    if (!target.mkpath(name)) return fail(CreateDirFailed, name + ": cannot create the folder");
+    return Ok;
+  }
+  const int slash = name.lastIndexOf(QLatin1Char('/'));
+  if (!target.mkpath(slash > 0 ? name.left(slash) : QStringLiteral(".")))
+    return fail(CreateDirFailed, name + ": cannot create its folder");
+
+  zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
+  if (!entry) return fail(ReadFailed, name + ": " + QString::fromUtf8(zip_strerror(archive)));
+
+  // NewOnly: never write through something that already stands there (a planted link).
+  QFile out(target.filePath(name));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+    zip_fclose(entry);
+    return fail(WriteFailed, out.fileName() + ": " + out.errorString());
+  }
+  QByteArray buffer(kChunk, Qt::Uninitialized);
+  QString problem;
+  ErrorCode code = Ok;
+  // Read to the very end: a wrong password that passes the one-byte header check is only
+  // caught by the checksum (or inflate) at the end of the entry.
+  for (;;) {
+    const zip_int64_t got = zip_fread(entry, buffer.data(), static_cast<zip_uint64_t>(kChunk));
+    if (got == 0) break;
+    if (got < 0) {
+      code = ReadFailed;
+      problem = QString::fromUtf8(zip_file_strerror(entry));
+      break;
+    }
+    if (out.write(buffer.constData(), got) != got) {
+      code = WriteFailed;
+      problem = out.errorString();
+      break;
+    }
+  }
+  if (zip_fclose(entry) != 0 && code == Ok) {
+    code = ReadFailed;
+    problem = QStringLiteral("damaged entry");
+  }
+  out.close();
+  if (code != Ok) {
+    out.remove();
+    return fail(code, name + ": " + problem);
+  }
+  return Ok;
+}
+
+UnZip::ErrorCode UnZip::fail(ErrorCode code, const QString& text) {
+  lastError = text;
+  return code;
+}

@@ -1,0 +1,96 @@
+"""One real chain: the launcher unpacks a package and starts the real player (or the real
+starter with a gateway and the player) under a private X server."""
+import os
+import shutil
+import socket
+import sys
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import harness  # noqa: E402
+from launcher_env import BUILD, TITLE, Env, write  # noqa: E402
+from test_starter import FAKE_GATEWAY, free_port, listening  # noqa: E402
+
+SCRIPT = """
+UserData = {}
+n = 0
+function LocalInits()
+  local f = io.open("ran.txt", "w")
+  f:write(UserData.WINDOW_WIDTH)
+  f:close()
+end
+function MainTimer()
+  n = n + 1
+  if n == 3 then Exit(true) end
+end
+"""
+FAILING = """
+UserData = {}
+function LocalInits() error("the script fails on purpose") end
+"""
+FINISHED = "Запуск ресурса из хранилища... успешно завершен"
+
+
+def fixture_files():
+    files = {}
+    root = os.path.join(harness.FIXTURES, "sim")
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, root)] = f.read()
+    return files
+
+
+@unittest.skipUnless(os.path.exists(os.path.join(BUILD, "Dravikrun")), "the player is not built")
+class ChainTest(unittest.TestCase):
+    def setUp(self):
+        self.env = Env(fakes=())
+        for name in ("Dravikrun", "starter"):
+            shutil.copy2(os.path.join(BUILD, name), os.path.join(self.env.install, name))
+        rtig = os.path.join(BUILD, "rtig")
+        if os.path.exists(rtig):
+            shutil.copy2(rtig, os.path.join(self.env.install, "rtig"))
+        else:
+            write(os.path.join(self.env.install, "rtig"), FAKE_GATEWAY, 0o755)
+        self.home = os.path.join(self.env.root, "home")
+        os.makedirs(os.path.join(self.home, "Desktop"))
+        self.x = harness.Xvfb()
+        self.port = free_port()
+
+    def tearDown(self):
+        self.x.close()
+        self.env.close()
+
+    def play(self, script, extra=None):
+        files = dict(fixture_files(), **{"manifest.qz_": "chain\n", "start.lua": script,
+                                         "configure.cfg": harness.WINDOWED})
+        files.update(extra or {})
+        pkg = self.env.package("chain.qz", files)
+        env = harness.player_env(self.x.display, self.home, {"DRAVIK_RTI_PORT": str(self.port)})
+        env = {k: v for k, v in env.items() if k not in ("PATH",)}
+        return self.env.run(pkg, **env)
+
+    def ran(self):
+        return harness.Result(0, "", "", self.env.play("chain"), self.home).file("ran.txt")
+
+    def test_script_that_exits(self):
+        r = self.play(SCRIPT)
+        self.assertEqual((r.rc, r.boxes), (0, []), r.stdout + r.stderr)
+        self.assertEqual(r.statuses[-1], FINISHED)
+        self.assertEqual(self.ran(), b"640")
+
+    def test_failing_script_reports_start_failed(self):
+        r = self.play(FAILING)
+        self.assertEqual((r.rc, r.boxes), (0, [[TITLE, "Неудачный старт"]]), r.stdout + r.stderr)
+
+    def test_hla_package_runs_through_the_starter(self):
+        r = self.play(SCRIPT, {"HLA/": None, "HLA/chain.fed": "(fed)\n"})
+        self.assertEqual((r.rc, r.boxes), (0, []), r.stdout + r.stderr)
+        self.assertEqual(r.statuses[-1], FINISHED)
+        self.assertEqual(self.ran(), b"640")
+        self.assertFalse(listening(self.port))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,207 @@
+"""xAPI statements in the real player: written to files and posted to record stores on 127.0.0.1."""
+import base64
+import http.server
+import json
+import os
+import socket
+import ssl
+import subprocess
+import tempfile
+import threading
+import unittest
+
+import harness
+
+USER = "trainer"
+PASSWORD = "s3cret-Pa55"
+
+RECORDS = """
+  TinCanAddRecord("actor:::name:::Trainee", "string")
+  TinCanAddRecord("actor:::objectType:::Agent", "string")
+  TinCanAddRecord("result:::score:::scaled:::0.85", "number")
+  TinCanAddRecord("result:::success:::true", "bool")
+"""
+
+STATEMENT = ('{\n\t"actor":\t{\n\t\t"name":\t"Trainee",\n\t\t"objectType":\t"Agent"\n\t},\n'
+             '\t"result":\t{\n\t\t"score":\t{\n\t\t\t"scaled":\t0.850000\n\t\t},\n'
+             '\t\t"success":\ttrue\n\t}\n}')
+
+
+def post_script(url, records=RECORDS, user=USER, password=PASSWORD):
+    return """
+UserData = {}
+function LocalInits()
+%s
+  print("result", TinCanPostToLRS(%s, %s, %s))
+  Exit(true)
+end
+""" % (records, json.dumps(url), json.dumps(user), json.dumps(password))
+
+
+class Recorder(http.server.BaseHTTPRequestHandler):
+    """Keeps every request it gets and answers with a small JSON body."""
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        self.server.requests.append((self.command, self.path, dict(self.headers.items()), body))
+        reply = b'["statement-1"]'
+        self.send_response(200)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+    def log_message(self, *args):
+        pass
+
+
+class Server:
+    def __init__(self, tls_context=None):
+        self.httpd = http.server.HTTPServer(("127.0.0.1", 0), Recorder)
+        self.httpd.requests = []
+        self.httpd.timeout = 10
+        if tls_context:
+            self.httpd.socket = tls_context.wrap_socket(self.httpd.socket, server_side=True)
+        self.port = self.httpd.server_address[1]
+        self.thread = threading.Thread(target=self.httpd.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True)
+        self.thread.start()
+
+    @property
+    def requests(self):
+        return self.httpd.requests
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+        self.thread.join(10)
+
+
+def free_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+class TinCanLrsTest(unittest.TestCase):
+    def test_post_over_http(self):
+        server = Server()
+        try:
+            r = harness.run_player(post_script("http://127.0.0.1:%d/xapi/statements" % server.port), timeout=60)
+        finally:
+            server.close()
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        self.assertEqual(len(server.requests), 1)
+        method, path, headers, body = server.requests[0]
+        self.assertEqual((method, path), ("POST", "/xapi/statements"))
+        self.assertEqual(body.decode(), STATEMENT)
+        self.assertEqual(headers["Accept"], "application/json")
+        self.assertEqual(headers["Content-Type"], "application/json")
+        self.assertEqual(headers["X-Experience-API-Version"], "1.0.0")
+        self.assertEqual(headers["charsets"], "utf-8")
+        token = base64.b64encode(("%s:%s" % (USER, PASSWORD)).encode()).decode()
+        self.assertEqual(headers["Authorization"], "Basic " + token)
+
+        # The statement, then the server's answer between the two "..." lines.
+        self.assertIn(STATEMENT + "\n...\n" + '["statement-1"]' + "\n...\nresult\t333.0\n", r.stdout)
+        self.assertNotIn("error:", r.stdout)
+        # The trace is there, with the credentials hidden.
+        self.assertIn("> POST /xapi/statements HTTP/1.1", r.stderr)
+        self.assertIn("Authorization: [redacted]", r.stderr)
+        self.assertIn("< HTTP/1.0 200 OK", r.stderr)
+        for secret in (token, PASSWORD):
+            self.assertNotIn(secret, r.stdout + r.stderr)
+
+    def test_next_statement_starts_empty(self):
+        server = Server()
+        try:
+            url = "http://127.0.0.1:%d/s" % server.port
+            script = post_script(url).replace('  print("result"', '  TinCanPostToLRS(%s, "u", "p")\n  print("result"'
+                                                % json.dumps(url))
+            r = harness.run_player(script, timeout=60)
+        finally:
+            server.close()
+        self.assertEqual(r.rc, 0, r.stdout)
+        self.assertEqual([b.decode() for _, _, _, b in server.requests], [STATEMENT, "{\n}"])
+
+    def failing_post(self, url):
+        r = harness.run_player(post_script(url), timeout=60)
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        self.assertIn(STATEMENT + "\n...\n\n...\nerror:\n\nresult\t333.0\n", r.stdout)
+        self.assertNotIn(PASSWORD, r.stdout + r.stderr)
+        return r
+
+    def test_refused_connection(self):
+        r = self.failing_post("http://127.0.0.1:%d/x" % free_port())
+        self.assertIn("curl_easy_perform() failed: Couldn't connect to server\n", r.stderr)
+
+    def test_certificate_that_does_not_verify(self):
+        with tempfile.TemporaryDirectory() as d:
+            cert, key = os.path.join(d, "cert.pem"), os.path.join(d, "key.pem")
+            subprocess.run(["openssl", "req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "1",
+                            "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+                           check=True, capture_output=True, timeout=60)
+            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            context.load_cert_chain(cert, key)
+            server = Server(context)
+            try:
+                r = self.failing_post("https://127.0.0.1:%d/x" % server.port)
+            finally:
+                server.close()
+        self.assertIn("curl_easy_perform() failed: SSL peer certificate or SSH remote key was not OK\n", r.stderr)
+        self.assertEqual(server.requests, [])
+
+    def test_only_http_and_https(self):
+        r = self.failing_post("file:///etc/passwd")
+        self.assertIn("curl_easy_perform() failed: Unsupported protocol\n", r.stderr)
+        self.assertNotIn("root:", r.stdout)
+
+    def test_server_answering_garbage(self):
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        listener.settimeout(30)
+
+        def answer():
+            try:
+                conn, _ = listener.accept()
+                conn.settimeout(10)
+                conn.recv(65536)
+                conn.sendall(b"\x00\x01garbage\r\n\r\n")
+                conn.close()
+            except OSError:
+                pass
+
+        t = threading.Thread(target=answer, daemon=True)
+        t.start()
+        try:
+            r = self.failing_post("http://127.0.0.1:%d/x" % listener.getsockname()[1])
+        finally:
+            t.join(30)
+            listener.close()
+        self.assertIn("curl_easy_perform() failed: ", r.stderr)
+
+
+class TinCanFileTest(unittest.TestCase):
+    def test_post_to_file(self):
+        r = harness.run_player("""
+UserData = {}
+function LocalInits()
+%s
+  print(TinCanPostToFile("statement.json"))
+  TinCanAddRecord("lost:::a:::b", "string")
+  TinCanPostToFile("no-such-folder/lost.json")
+  TinCanPostToFile("Out\\\\empty.json")
+  Exit(true)
+end
+""" % RECORDS, files={"out/.keep": ""})
+        self.assertEqual(r.rc, 0, r.stdout)
+        self.assertIn("333.0", r.lines)
+        self.assertEqual(r.file("statement.json").decode(), STATEMENT)
+        self.assertEqual(r.file("out/empty.json"), b"{\n}")
+        self.assertFalse(os.path.exists(os.path.join(r.folder, "no-such-folder")))
+
+
+if __name__ == "__main__":
+    unittest.main()
