@@ -21,21 +21,46 @@ end
 """
 
 
+# Plays until the test has looked (it writes "stop" into the folder).
+UNTIL_STOPPED = """
+UserData = {}
+n = 0
+function LocalInits() end
+function MainTimer()
+  n = n + 1
+  if n == 2 then ScreenShot("shot.png") end
+  local f = io.open("stop")
+  if f and n > 3 then f:close() Exit(true) end
+end
+"""
+
+
 def run_on(x, config, script=SIZE_SCRIPT, env=None, during=None, timeout=60):
-    """Runs the player on an X server the test already prepared; during(x) runs while it plays."""
+    """Runs the player on an X server the test already prepared. during(x) is asked again and
+    again while the player runs until it answers something other than None; then the player
+    is told to stop."""
     folder, home = harness.make_folder(script, config)
     proc = subprocess.Popen([harness.PLAYER], cwd=folder, env=harness.player_env(x.display, home, env),
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
     seen = None
     if during:
-        time.sleep(0.5)
-        seen = during(x)
+        deadline = time.time() + 30
+        while seen is None and proc.poll() is None and time.time() < deadline:
+            seen = during(x)
+            if seen is None:
+                time.sleep(0.1)
+    harness.write(folder, "stop", "")
     try:
         out, err = proc.communicate(timeout=timeout)
     except subprocess.TimeoutExpired:
         proc.kill()
         out, err = proc.communicate()
     return harness.Result(proc.returncode, out.decode(), err.decode(), folder, home), seen
+
+
+def when(pattern, text):
+    """text when it matches pattern, else None (not yet)."""
+    return text if re.search(pattern, text) else None
 
 
 def x_tool(x, *args, screen=None):
@@ -71,30 +96,28 @@ class DisplayTest(unittest.TestCase):
     def test_windowed_geometry(self):
         config = "#windowed 1\n#window.left 100\n#window.top 50\n#window.width 640\n#window.height 480\n"
         with harness.Xvfb() as x:
-            r, tree = run_on(x, config, script="UserData = {}\nfunction LocalInits() end\n"
-                             "function MainTimer() if os.clock() > 3 then Exit(true) end end\n",
-                             during=lambda x: x_tool(x, "xwininfo", "-root", "-tree"))
+            r, tree = run_on(x, config, script=UNTIL_STOPPED,
+                             during=lambda x: when(r"640x480\+100\+50", x_tool(x, "xwininfo", "-root", "-tree")))
         self.assertEqual(r.rc, 0, r.stdout)
         self.assertRegex(tree, r"640x480\+100\+50")
 
     def test_two_screens_each_get_a_window_and_the_screenshot_still_comes(self):
         with harness.Xvfb("-screen 0 800x600x24 -screen 1 640x480x24") as x:
             def windows(x):
-                return [x_tool(x, "xwininfo", "-root", "-tree", screen=s) for s in (0, 1)]
-            r, trees = run_on(x, "#windowed 0\n", script="UserData = {}\nn = 0\nfunction LocalInits() end\n"
-                              "function MainTimer() n = n + 1 if n == 2 then ScreenShot('shot.png') end "
-                              "if os.clock() > 3 then Exit(true) end end\n", during=windows)
+                trees = [x_tool(x, "xwininfo", "-root", "-tree", screen=s) for s in (0, 1)]
+                ready = re.search(r"800x600\+0\+0", trees[0]) and re.search(r"640x480\+0\+0", trees[1])
+                return trees if ready else None
+            r, trees = run_on(x, "#windowed 0\n", script=UNTIL_STOPPED, during=windows)
         self.assertEqual(r.rc, 0, r.stdout)
         self.assertRegex(trees[0], r"800x600\+0\+0")
         self.assertRegex(trees[1], r"640x480\+0\+0")
         self.assertIn("Saved screen image to `shot.png`", r.lines)
 
     def test_oculus_switches_the_display_mode_and_restores_it(self):
-        for script, rc in [("UserData = {}\nfunction LocalInits() end\n"
-                            "function MainTimer() if os.clock() > 3 then Exit(true) end end\n", 0),
-                           ("UserData = {}\nfunction MainTimer() end\n", 3)]:
+        for script, rc in [(UNTIL_STOPPED, 0), ("UserData = {}\nfunction MainTimer() end\n", 3)]:
             with self.subTest(rc=rc), harness.Xvfb("-screen 0 1600x1000x24") as x:
-                r, during = run_on(x, "#OCULUS_ON ON\n", script=script, during=dimensions)
+                r, during = run_on(x, "#OCULUS_ON ON\n", script=script,
+                                   during=lambda x: "1280x800" if dimensions(x) == "1280x800" else None)
                 self.assertEqual(r.rc, rc, r.stdout)
                 self.assertIn("OCULUS !!!!", r.lines)
                 if rc == 0:
@@ -118,10 +141,12 @@ class DisplayTest(unittest.TestCase):
             "function: OutputVideoClass::OutputVideoClass()", "file: src\\user\\output\\OutputVideo"]))
 
     def test_headset_mode_without_headset_plays_in_its_mirror_window(self):
-        script = SIZE_SCRIPT.replace("n == 3", "os.clock() > 3")
+        script = UNTIL_STOPPED.replace("function LocalInits() end",
+                                       "function LocalInits() print('size', UserData.WINDOW_WIDTH, "
+                                       "UserData.WINDOW_HEIGHT) end")
         with harness.Xvfb() as x:
-            r, icon = run_on(x, "#HTC_VIVE_ON ON\n", script=script,
-                             during=lambda x: x_tool(x, "xprop", "-name", "Veltrona Player", "_NET_WM_ICON"))
+            r, icon = run_on(x, "#HTC_VIVE_ON ON\n", script=script, during=lambda x: when(
+                r"Icon \(32 x 32\)", x_tool(x, "xprop", "-name", "Veltrona Player", "_NET_WM_ICON")))
         self.assertEqual(r.rc, 0, r.stdout)
         self.assertIn("Icon (32 x 32)", icon)
         self.assertIsNone(harness.missing_from(r.lines, [

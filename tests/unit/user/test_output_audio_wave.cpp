@@ -48,6 +48,7 @@ Heard Analyse(const std::string& path) {
       const size_t frameBytes = static_cast<size_t>(channels) * bits / 8;
       const size_t frames = std::min<size_t>(size, bytes.size() - pos - 8) / frameBytes;
       double sl = 0, sr = 0;
+      size_t sounding = 0;
       for (size_t i = 0; i < frames; ++i) {
         const char* frame = body + i * frameBytes;
         double l, r;
@@ -62,10 +63,14 @@ Heard Analyse(const std::string& path) {
           std::memcpy(&b, frame + 2, 2);
           l = a / 32768.0, r = b / 32768.0;
         }
+        // Only the time the tone sounds: the silence around it depends on how fast the
+        // device was opened and closed.
+        if (std::fabs(l) < 1e-4 && std::fabs(r) < 1e-4) continue;
         sl += l * l;
         sr += r * r;
+        ++sounding;
       }
-      if (frames) h.left = std::sqrt(sl / frames), h.right = std::sqrt(sr / frames);
+      if (sounding) h.left = std::sqrt(sl / sounding), h.right = std::sqrt(sr / sounding);
     }
     pos += 8 + size + (size & 1);
   }
