@@ -211,6 +211,28 @@ TEST_F(VideoTest, ScreenshotWritesTheViewportOncePerRequest) {
   EXPECT_EQ(shotOut, "make screenshot\nmake screenshot\nSaved screen image to `" + second + "`\nmake screenshot\n");
 }
 
+TEST_F(VideoTest, ScreenshotFromADrawingThread) {
+  Make("#ThreadingModel AutomaticSelection\n");
+  ASSERT_NE(video->GetViewer()->getThreadingModel(), osgViewer::ViewerBase::SingleThreaded);
+  osg::ref_ptr<osg::Group> scene = new osg::Group;
+  video->SetSceneData(scene.get());
+  char dir[] = "/tmp/dravik-shot-XXXXXX";
+  const std::string folder = mkdtemp(dir);
+  testing::internal::CaptureStdout();
+  for (int i = 0; i < 6; ++i) {
+    video->MakeScreenShot(folder + "/shot" + std::to_string(i % 2) + ".png");
+    video->GetViewer()->frame();
+  }
+  video->GetViewer()->stopThreading();
+  testing::internal::GetCapturedStdout();
+  for (const char* name : {"/shot0.png", "/shot1.png"}) {
+    int w = 0, h = 0;
+    ASSERT_TRUE(PngSize(folder + name, w, h)) << name;
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+  }
+}
+
 TEST_F(VideoTest, DebugCameraAndLabel) {
   Make("");
   osg::ref_ptr<osg::Group> scene = new osg::Group;
