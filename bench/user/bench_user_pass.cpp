@@ -54,6 +54,7 @@ std::string ConfigFile() {
 
 void BM_BareFrame(benchmark::State& state) {
   osg::ref_ptr<osgViewer::Viewer> viewer = new osgViewer::Viewer;
+  viewer->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);  // as the player runs by default
   viewer->setUpViewInWindow(0, 0, 800, 600);
   viewer->setSceneData(Scene().get());
   viewer->getCamera()->setViewMatrixAsLookAt(osg::Vec3d(0, 0, 37), osg::Vec3d(0, 100, 37), osg::Vec3d(0, 0, 1));
@@ -101,18 +102,24 @@ BENCHMARK(BM_UserPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) perIteration_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      perIteration_[r.benchmark_name()] = r.GetAdjustedRealTime();
+      cpuPerIteration_[r.benchmark_name()] = r.GetAdjustedCPUTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const double bare = perIteration_["BM_BareFrame/min_time:2.000"],
-                 pass = perIteration_["BM_UserPass/min_time:2.000"];
-    if (bare > 0) std::printf("ratio user pass / bare frame: %.2f\n", pass / bare);
+    const char* const bare = "BM_BareFrame/min_time:2.000";
+    const char* const pass = "BM_UserPass/min_time:2.000";
+    // The software renderer makes wall time noisy; the main thread's CPU time is steadier.
+    if (perIteration_[bare] > 0 && cpuPerIteration_[bare] > 0)
+      std::printf("ratio user pass / bare frame: %.2f (wall), %.2f (main-thread CPU)\n",
+                  perIteration_[pass] / perIteration_[bare], cpuPerIteration_[pass] / cpuPerIteration_[bare]);
   }
 
  private:
-  std::map<std::string, double> perIteration_;
+  std::map<std::string, double> perIteration_, cpuPerIteration_;
 };
 }  // namespace
 
