@@ -1,5 +1,4 @@
 // Script functions: the trainee and input devices.
-// Functions whose subsystem has not landed yet answer with their final result shape.
 #include "lua/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
@@ -19,10 +18,15 @@ int l_Exit(lua_State* L) {
   return 0;
 }
 
-int l_FullCompileScene(lua_State* L) { return Push333(L); }
+int l_FullCompileScene(lua_State* L) {
+  const bool flag = ArgBool(L, 1);
+  if (UserClass* user = ManagerClass::user) user->FullCompileScene(flag);
+  return Push333(L);
+}
 
 int l_ScreenShot(lua_State* L) {
-  (void)L;
+  const std::string file = ArgString(L, 1);
+  if (UserClass* user = ManagerClass::user) user->ScreenShot(file);
   return 0;
 }
 
@@ -45,13 +49,30 @@ int l_SetUserFocus(lua_State* L) {
   return Push333(L);
 }
 
-int l_SetUserCursorText(lua_State* L) { return Push333(L); }
+int l_SetUserCursorText(lua_State* L) {
+  const std::string text = ArgString(L, 1);
+  if (UserClass* user = ManagerClass::user) user->SetUserCursorText(text);
+  return Push333(L);
+}
 
-int l_SetUserCursorTextSize(lua_State* L) { return Push333(L); }
+int l_SetUserCursorTextSize(lua_State* L) {
+  const int size = ArgInt(L, 1);
+  if (UserClass* user = ManagerClass::user) user->SetUserCursorTextSize(size);
+  return Push333(L);
+}
 
-int l_SetUserCursorTextFont(lua_State* L) { return Push333(L); }
+int l_SetUserCursorTextFont(lua_State* L) {
+  const std::string font = ArgString(L, 1);
+  if (UserClass* user = ManagerClass::user) user->SetUserCursorTextFont(font);
+  return Push333(L);
+}
 
-int l_SetUserCursorTextColor(lua_State* L) { return Push333(L); }
+int l_SetUserCursorTextColor(lua_State* L) {
+  float c[4];
+  for (int i = 0; i < 4; ++i) c[i] = ArgNumber(L, i + 1);
+  if (UserClass* user = ManagerClass::user) user->SetUserCursorTextColor(c[0], c[1], c[2], c[3]);
+  return Push333(L);
+}
 
 }  // namespace
 

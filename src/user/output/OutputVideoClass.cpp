@@ -2,63 +2,456 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <osgViewer/GraphicsWindow>
+#include <osg/DisplaySettings>
+#include <osg/Geode>
+#include <osg/Version>
+#include <osgDB/DatabasePager>
+#include <osgUtil/GLObjectsVisitor>
+#include <osgViewer/Renderer>
+#include <osgViewer/ViewerEventHandlers>
+#include <osgViewer/api/X11/GraphicsWindowX11>
+#include <vector>
 
 #include "lua/ConfigureClass.h"
+#include "lua/ErrorClass.h"
+#include "os/Os.h"
+#include "user/output/DesktopDisplay.h"
+#include "vr/Vr.h"
 
 namespace {
-bool FirstWindowRect(osgViewer::Viewer* viewer, int& w, int& h) {
-  w = h = 0;
+const char* const kNotFound = "not found";
+const char* const kDebugFont = "fonts/verdana.ttf";
+const char* const kMirrorTitle = "Veltrona Player";
+const int kUnscaledDpi = 96;
+const int kDefaultWidth = 800, kDefaultHeight = 600;
+const float kNearClip = 0.3f;
+const double kFarClip = 5000.0;
+const float kHeadsetUnitsPerMetre = 18.0f;
+
+bool Contains(const std::string& value, const char* name) { return value.find(name) != std::string::npos; }
+
+int Truncated(float v) { return static_cast<int>(v); }
+
+void AtExitRestore() { DesktopDisplay::RestoreMode(); }
+
+// The player's icon, 32 x 32: a white V on a dark blue tile.
+std::vector<unsigned long> PlayerIcon() {
+  const int n = 32;
+  std::vector<unsigned long> pixels(n * n, 0xFF1A2A5Aul);
+  for (int y = 6; y < 26; ++y) {
+    const int offset = (y - 6) / 2;
+    for (int x : {6 + offset, 7 + offset, 24 - offset, 25 - offset}) pixels[y * n + x] = 0xFFFFFFFFul;
+  }
+  return pixels;
+}
+
+struct NamedMode {
+  const char* name;
+  int value;
+};
+const NamedMode kStereoModes[] = {
+    {"ANAGLYPHIC", osg::DisplaySettings::ANAGLYPHIC},
+    {"CHECKERBOARD", osg::DisplaySettings::CHECKERBOARD},
+    {"HORIZONTAL_INTERLACE", osg::DisplaySettings::HORIZONTAL_INTERLACE},
+    {"HORIZONTAL_SPLIT", osg::DisplaySettings::HORIZONTAL_SPLIT},
+    {"QUAD_BUFFER", osg::DisplaySettings::QUAD_BUFFER},
+    {"VERTICAL_INTERLACE", osg::DisplaySettings::VERTICAL_INTERLACE},
+    {"VERTICAL_SPLIT", osg::DisplaySettings::VERTICAL_SPLIT},
+};
+const NamedMode kDisplayTypes[] = {
+    {"MONITOR", osg::DisplaySettings::MONITOR},
+    {"POWERWALL", osg::DisplaySettings::POWERWALL},
+    {"REALITY_CENTER", osg::DisplaySettings::REALITY_CENTER},
+    {"HEAD_MOUNTED_DISPLAY", osg::DisplaySettings::HEAD_MOUNTED_DISPLAY},
+};
+
+osg::ref_ptr<osg::GraphicsContext::Traits> NewTraits() {
+  osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+  // Hand-made traits would otherwise name ":0.0" whatever DISPLAY says.
+  traits->readDISPLAY();
+  traits->setUndefinedScreenDetailsToDefaultScreen();
+  return traits;
+}
+}  // namespace
+
+bool OutputVideoClass::FirstWindowRect(osgViewer::ViewerBase* viewer, int& x, int& y, int& width, int& height) {
+  x = y = width = height = 0;
   if (!viewer) return false;
-  osgViewer::Viewer::Windows windows;
-  viewer->getWindows(windows);
+  osgViewer::ViewerBase::Windows windows;
+  viewer->getWindows(windows, true);
   for (osgViewer::GraphicsWindow* win : windows) {
     if (!win || !win->valid()) continue;
-    int x = 0, y = 0;
-    win->getWindowRectangle(x, y, w, h);
+    win->getWindowRectangle(x, y, width, height);
     return true;
   }
   return false;
 }
-}  // namespace
 
-OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewer::Viewer> viewer)
-    : viewer_(viewer), config_(config) {
-  if (!viewer_) viewer_ = new osgViewer::Viewer;
-  viewer_->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
-  viewer_->setKeyEventSetsDone(0);
-  if (config_->GetString("#windowed") == "1") {
-    viewer_->setUpViewInWindow(std::atoi(config_->GetString("#window.left").c_str()),
-                               std::atoi(config_->GetString("#window.top").c_str()),
-                               std::atoi(config_->GetString("#window.width").c_str()),
-                               std::atoi(config_->GetString("#window.height").c_str()));
+OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewer::Viewer> viewer) : config_(config) {
+  std::cout << "OutputVideoClass constructor.. " << osgGetLibraryName() << " " << osgGetVersion() << std::endl;
+  oculusOn_ = config_->GetString("#OCULUS_ON") == "ON";
+  if (oculusOn_) std::cout << "OCULUS !!!!" << std::endl;
+  viveOn_ = config_->GetString("#HTC_VIVE_ON") == "ON";
+  if (viveOn_) std::cout << "HTC VIVE !!!!" << std::endl;
+  const bool windowed = config_->GetString("#windowed") == "1";
+  const bool pseudo = config_->GetString("#pseudofullscreen") == "ON";
+
+  if (viewer) {
+    viewer_ = viewer;
   } else {
-    viewer_->setUpViewAcrossAllScreens();
+    viewer_ = new osgViewer::Viewer;
+    if (pseudo && !oculusOn_ && !viveOn_) SetUpPseudoFullScreen();
+    if (!windowed && !pseudo && !oculusOn_ && !viveOn_) {
+      const int dpi = DesktopDisplay::Dpi();
+      std::cout << "DPI = " << dpi << std::endl;
+      if (dpi == kUnscaledDpi) {
+        std::cout << "1bbb" << std::endl;
+        viewer_->setUpViewAcrossAllScreens();
+        std::cout << "3bbb" << std::endl;
+      } else {
+        SetUpPseudoFullScreen();
+      }
+      osgViewer::ViewerBase::Windows windows;
+      viewer_->getWindows(windows, true);
+      for (osgViewer::GraphicsWindow* win : windows) win->setSyncToVBlank(true);
+    }
+    if (oculusOn_) ChangeDisplayMode(1280, 800, 60);
   }
+
+  if (osgDB::DatabasePager* pager = viewer_->getDatabasePager()) pager->setDoPreCompile(true);
+  snap_ = new SnapImageDrawCallback;
+  viewer_->getCamera()->setPostDrawCallback(snap_.get());
+  snapCamera_ = viewer_->getCamera();
+
+  osg::ref_ptr<osgViewer::StatsHandler> stats = new osgViewer::StatsHandler;
+  stats->setKeyEventTogglesOnScreenStats(0xFF13);
+  stats->setKeyEventPrintsOutStats(0xFFCC);
+  viewer_->addEventHandler(stats.get());
+
+  viewer_->setThreadingModel(Contains(config_->GetString("#ThreadingModel"), "AutomaticSelection")
+                                 ? osgViewer::ViewerBase::AutomaticSelection
+                                 : osgViewer::ViewerBase::SingleThreaded);
+
+  osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
+  if (config_->GetString("#Stereo") == "ON") {
+    osg::Camera* camera = viewer_->getCamera();
+    camera->setCullMask(0xFFFFFFFF);
+    camera->setCullMaskLeft(0x00000001);
+    camera->setCullMaskRight(0x00000002);
+    ds->setStereo(true);
+    ds->setEyeSeparation(config_->GetFloat("#EyeSeparation"));
+    const std::string mode = config_->GetString("#StereoMode");
+    for (const NamedMode& m : kStereoModes) {
+      if (Contains(mode, m.name)) {
+        ds->setStereoMode(static_cast<osg::DisplaySettings::StereoMode>(m.value));
+        break;
+      }
+    }
+  }
+
+  const std::string special = config_->GetString("#SpecialDisplayType");
+  if (Contains(special, "3DSphericalDisplay"))
+    viewer_->setUpViewFor3DSphericalDisplay(1.0, 0.45, 0, nullptr, osg::Matrixd::identity());
+  if (Contains(special, "PanoramicSphericalDisplay"))
+    viewer_->setUpViewForPanoramicSphericalDisplay(1.0, 0.45, 0, nullptr, osg::Matrixd::identity());
+
+  const std::string type = config_->GetString("#DisplayType");
+  for (const NamedMode& t : kDisplayTypes)
+    if (Contains(type, t.name)) ds->setDisplayType(static_cast<osg::DisplaySettings::DisplayType>(t.value));
+
+  if (config_->GetString("#ScreenWidth") != kNotFound) ds->setScreenWidth(config_->GetFloat("#ScreenWidth"));
+  if (config_->GetString("#ScreenHeight") != kNotFound) ds->setScreenHeight(config_->GetFloat("#ScreenHeight"));
+  if (config_->GetString("#ScreenDistance") != kNotFound) ds->setScreenDistance(config_->GetFloat("#ScreenDistance"));
+
+  viewer_->setKeyEventSetsDone(0);
+
+  // The headset mode puts its own mirror window on the main camera.
+  if (!oculusOn_ && !viveOn_ && windowed && !pseudo)
+    SetUpWindow(Truncated(config_->GetFloat("#window.left")), Truncated(config_->GetFloat("#window.top")),
+                Truncated(config_->GetFloat("#window.width")), Truncated(config_->GetFloat("#window.height")));
+
+  if (viveOn_) SetUpHeadset();
+
   viewer_->realize();
+  int x = 0, y = 0;
+  if (!FirstWindowRect(viewer_.get(), x, y, windowWidth_, windowHeight_)) {
+    ErrorClass("src\\user\\output\\OutputVideo", __LINE__, "OutputVideoClass::OutputVideoClass()",
+               "No graphics window could be created.", 3)
+        .PrintReport();
+  }
+  viewer_->requestWarpPointer(0, 0);
+  viewer_->getCamera()->setName("__MAINCAMERA__");
+  AttachScreenshotCallback();
 }
 
-OutputVideoClass::~OutputVideoClass() { viewer_ = nullptr; }
+void OutputVideoClass::SetUpWindow(int left, int top, int width, int height) {
+  if (width < 1 || height < 1) {
+    // The window system refuses an empty window; the default size keeps the run usable.
+    std::cout << "Warning: window size " << width << " x " << height << " is empty, using " << kDefaultWidth << " x "
+              << kDefaultHeight << std::endl;
+    width = kDefaultWidth;
+    height = kDefaultHeight;
+  }
+  osg::ref_ptr<osg::GraphicsContext::Traits> traits = NewTraits();
+  traits->x = left;
+  traits->y = top;
+  traits->width = width;
+  traits->height = height;
+  traits->windowDecoration = true;
+  traits->doubleBuffer = true;
+  osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
+  traits->quadBufferStereo = ds->getStereo() && ds->getStereoMode() == osg::DisplaySettings::QUAD_BUFFER;
+  // A window on the main camera itself, so stereo, cull masks and the screenshot all act on it.
+  osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+  if (!gc) return;
+  osg::Camera* camera = viewer_->getCamera();
+  camera->setGraphicsContext(gc.get());
+  camera->setViewport(new osg::Viewport(0, 0, width, height));
+  camera->setProjectionMatrixAsPerspective(30.0, static_cast<double>(width) / (height > 0 ? height : 1), 1.0, 10000.0);
+  const GLenum buffer = traits->doubleBuffer ? GL_BACK : GL_FRONT;
+  camera->setDrawBuffer(buffer);
+  camera->setReadBuffer(buffer);
+}
 
-void OutputVideoClass::SetSceneData(osg::Node* node) { viewer_->setSceneData(node); }
+void OutputVideoClass::SetUpPseudoFullScreen() {
+  osg::GraphicsContext::WindowingSystemInterface* wsi = osg::GraphicsContext::getWindowingSystemInterface();
+  if (!wsi) {
+    std::cout << "Error, no WindowSystemInterface available, cannot getWindowingSystemInterface." << std::endl;
+    return;
+  }
+  osg::GraphicsContext::ScreenIdentifier screen(0);
+  screen.readDISPLAY();
+  screen.setUndefinedScreenDetailsToDefaultScreen();
+  unsigned int screenWidth = 0, screenHeight = 0;
+  wsi->getScreenResolution(screen, screenWidth, screenHeight);
+  const int dpi = DesktopDisplay::Dpi();
+  std::cout << "DPI = " << dpi << std::endl;
+  const float scale = static_cast<float>(kUnscaledDpi) / dpi;
+  int ax = 0, ay = 0, aw = static_cast<int>(screenWidth), ah = static_cast<int>(screenHeight);
+  DesktopDisplay::WorkArea(ax, ay, aw, ah);
+  const float scaledHeight = screenHeight * scale;
+  const int taskbar = static_cast<int>(scaledHeight - ah);
+
+  osg::ref_ptr<osg::GraphicsContext::Traits> traits = NewTraits();
+  traits->x = 0;
+  traits->y = 0;
+  traits->width = static_cast<int>(screenWidth * scale);
+  traits->height = static_cast<int>(scaledHeight - taskbar);
+  traits->windowDecoration = false;
+  traits->doubleBuffer = true;
+  traits->sharedContext = nullptr;
+  traits->vsync = true;
+  osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+  if (!gc) return;
+  osg::Camera* camera = viewer_->getCamera();
+  camera->setGraphicsContext(gc.get());
+  camera->setViewport(new osg::Viewport(0, 0, traits->width, traits->height));
+  camera->setDrawBuffer(GL_BACK);
+  camera->setReadBuffer(GL_BACK);
+}
+
+void OutputVideoClass::SetUpHeadset() {
+  std::cout << "HTC VIVE 1" << std::endl;
+  if (!vr::VR_IsHmdPresent()) std::cout << "Error: No valid HMD present!" << std::endl;
+  hmdDevice_ = new OpenVRDevice(kNearClip, kFarClip, kHeadsetUnitsPerMetre, 4);
+  if (!hmdDevice_->IsReady()) std::cout << "Exit if we fail to initialize the HMD device" << std::endl;
+  osg::ref_ptr<osg::GraphicsContext::Traits> traits = hmdDevice_->WindowTraits();
+  if (traits) {
+    traits->windowName = kMirrorTitle;
+    hmdContext_ = osg::GraphicsContext::createGraphicsContext(traits.get());
+  }
+  if (!hmdContext_) {
+    std::cout << "Error, GraphicsWindow has not been created successfully" << std::endl;
+  } else {
+    hmdContext_->setClearColor(osg::Vec4(0.2f, 0.2f, 0.4f, 1.0f));
+    hmdContext_->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  viewer_->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
+  if (auto* window = dynamic_cast<osgViewer::GraphicsWindowX11*>(hmdContext_.get())) {
+    const std::vector<unsigned long> icon = PlayerIcon();
+    DesktopDisplay::SetWindowIcon(window->getDisplayToUse(), window->getWindow(), 32, icon.data());
+  }
+  if (hmdContext_) {
+    osg::Camera* camera = viewer_->getCamera();
+    camera->setGraphicsContext(hmdContext_.get());
+    camera->setViewport(new osg::Viewport(0, 0, traits->width, traits->height));
+    camera->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    camera->setDrawBuffer(GL_BACK);
+    camera->setReadBuffer(GL_BACK);
+  }
+}
+
+void OutputVideoClass::AttachScreenshotCallback() {
+  osg::Camera* main = viewer_->getCamera();
+  if (main->getGraphicsContext()) return;
+  // Several screens (or spherical set-ups) draw through slaves only: the first slave drawing
+  // to a window takes the request, after everything it draws.
+  main->setPostDrawCallback(nullptr);
+  snapCamera_ = nullptr;
+  for (unsigned i = 0; i < viewer_->getNumSlaves(); ++i) {
+    osg::Camera* slave = viewer_->getSlave(i)._camera.get();
+    if (slave && slave->getGraphicsContext() && slave->getGraphicsContext()->getTraits() &&
+        dynamic_cast<osgViewer::GraphicsWindow*>(slave->getGraphicsContext())) {
+      slave->setFinalDrawCallback(snap_.get());
+      snapCamera_ = slave;
+      return;
+    }
+  }
+}
+
+void OutputVideoClass::ChangeDisplayMode(int width, int height, int refresh) {
+  DesktopDisplay::Mode current;
+  if (!DesktopDisplay::CurrentMode(current)) {
+    std::cout << "Failed to retreive screen settings." << std::endl;
+    return;
+  }
+  displayModeChanged_ = false;
+  DesktopDisplay::Mode wanted;
+  wanted.width = current.width;
+  wanted.height = current.height;
+  if (changeRefreshRate_ && current.refresh != refresh) {
+    wanted.refresh = refresh;
+    displayModeChanged_ = true;
+  }
+  if (current.width != width || current.height != height) {
+    wanted.width = width;
+    wanted.height = height;
+    displayModeChanged_ = true;
+  }
+  if (!displayModeChanged_) {
+    std::cout << "No change to screen settings needed." << std::endl;
+    return;
+  }
+  static bool hooked = false;
+  if (!hooked) {
+    // A mode switch must not outlive a fatal exit either.
+    hooked = true;
+    std::atexit(AtExitRestore);
+  }
+  if (!DesktopDisplay::ChangeMode(wanted)) {
+    std::cout << "Failed to change settings and/or frequency." << std::endl;
+    displayModeChanged_ = false;
+  }
+}
+
+void OutputVideoClass::RestoreDisplayMode() {
+  if (displayModeChanged_) DesktopDisplay::RestoreMode();
+  displayModeChanged_ = false;
+}
+
+OutputVideoClass::~OutputVideoClass() {
+  RestoreDisplayMode();
+  std::cout << "Destructor of Video System" << std::endl;
+  if (viveOn_ && hmdDevice_) hmdDevice_->Shutdown(hmdContext_.get());
+  hmdContext_ = nullptr;
+  hmdDevice_ = nullptr;
+  debugText_ = nullptr;
+  windows_.clear();
+  snapCamera_ = nullptr;
+  viewer_ = nullptr;
+}
+
+void OutputVideoClass::SetSceneData(osg::Group* scene) {
+  CreateDebugCamera(scene);
+  if (viveOn_) {
+    std::cout << "HTC VIVE 11" << std::endl;
+    // Without a ready headset the mirror window shows the scene through the main camera.
+    viewer_->setSceneData(scene);
+    std::cout << "HTC VIVE 22" << std::endl;
+  }
+  if (!oculusOn_ && !viveOn_) viewer_->setSceneData(scene);
+  SetCursorVisible(false);
+}
+
+void OutputVideoClass::CreateDebugCamera(osg::Group* scene) {
+  debugText_ = new osgText::Text;
+  debugText_->setDataVariance(osg::Object::DYNAMIC);
+  debugText_->setFontResolution(14, 14);
+  osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+  camera->setName("__DEBUG_CAMERA__");
+  camera->setProjectionMatrix(osg::Matrixd::ortho2D(0, windowWidth_, 0, windowHeight_));
+  camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+  camera->setViewMatrix(osg::Matrixd::identity());
+  camera->setClearMask(GL_DEPTH_BUFFER_BIT);
+  camera->setRenderOrder(osg::Camera::POST_RENDER);
+  osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+  geode->setName("The text label");
+  osg::StateSet* ss = geode->getOrCreateStateSet();
+  ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+  ss->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+  geode->addDrawable(debugText_.get());
+  camera->addChild(geode.get());
+  debugText_->setCharacterSize(windowHeight_ * 28.0f / 1200.0f);
+  debugText_->setFont(Platform::ResolveContentPath(kDebugFont));
+  debugText_->setColor(osg::Vec4(1, 0, 0, 1));
+  debugText_->setText("debug");
+  debugText_->setPosition(osg::Vec3(0.7f * windowWidth_, 0.45f * windowHeight_, -89000.0f));
+  if (scene) scene->addChild(camera.get());
+}
 
 void OutputVideoClass::SetFocus(float fov) {
-  int w = 0, h = 0;
-  FirstWindowRect(viewer_.get(), w, h);
-  const double aspect = (w > 0 && h > 0) ? static_cast<double>(w) / h : 4.0 / 3.0;
-  viewer_->getCamera()->setProjectionMatrixAsPerspective(fov, aspect, 1.0, 100000.0);
+  if (oculusOn_ || viveOn_) return;
+  int x = 0, y = 0, w = 0, h = 0;
+  if (FirstWindowRect(viewer_.get(), x, y, w, h) && w > 0 && h > 0) {
+    windowWidth_ = w;
+    windowHeight_ = h;
+  }
+  // A zero-size window keeps the last usable size rather than dividing by zero.
+  if (windowWidth_ <= 0 || windowHeight_ <= 0) return;
+  const float aspect = static_cast<float>(windowWidth_) / static_cast<float>(windowHeight_);
+  viewer_->getCamera()->setProjectionMatrixAsPerspective(fov, aspect, static_cast<double>(kNearClip), kFarClip);
 }
 
-void OutputVideoClass::SetDebugText(const std::string&) {}
+void OutputVideoClass::SetCursorVisible(bool visible) {
+  windows_.clear();
+  osgViewer::ViewerBase::Windows windows;
+  viewer_->getWindows(windows, true);
+  for (osgViewer::GraphicsWindow* win : windows) {
+    windows_.push_back(win);
+    win->setCursor(visible ? osgViewer::GraphicsWindow::RightArrowCursor : osgViewer::GraphicsWindow::NoCursor);
+  }
+}
+
+void OutputVideoClass::FullCompileScene(bool compile) {
+  if (!compile) return;
+  viewer_->stopThreading();
+  osg::Camera* camera = viewer_->getCamera();
+  if (osg::GraphicsContext* gc = camera->getGraphicsContext()) {
+    gc->makeCurrent();
+    osgUtil::GLObjectsVisitor visitor;
+    visitor.setState(gc->getState());
+    if (osg::Node* scene = viewer_->getSceneData()) scene->accept(visitor);
+    gc->releaseContext();
+  }
+  viewer_->startThreading();
+}
+
+void OutputVideoClass::CompileOnNextDraw() {
+  if (auto* renderer = dynamic_cast<osgViewer::Renderer*>(viewer_->getCamera()->getRenderer()))
+    renderer->setCompileOnNextDraw(true);
+}
+
+void OutputVideoClass::MakeScreenShot(const std::string& fileName) {
+  if (!snapCamera_) {
+    std::cout << "Warning: no make screenshot" << std::endl;
+    return;
+  }
+  std::cout << "make screenshot" << std::endl;
+  snap_->Arm(fileName);
+}
+
+void OutputVideoClass::SetDebugText(const std::string& text) {
+  if (debugText_) debugText_->setText(text);
+}
 
 int OutputVideoClass::GetWindowWidth() const {
-  int w = 0, h = 0;
-  FirstWindowRect(viewer_.get(), w, h);
+  int x, y, w, h;
+  FirstWindowRect(viewer_.get(), x, y, w, h);
   return w;
 }
 
 int OutputVideoClass::GetWindowHeight() const {
-  int w = 0, h = 0;
-  FirstWindowRect(viewer_.get(), w, h);
+  int x, y, w, h;
+  FirstWindowRect(viewer_.get(), x, y, w, h);
   return h;
 }

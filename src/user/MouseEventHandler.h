@@ -1,0 +1,68 @@
+// The mouse as the trainee's head (look mode: offsets from the window centre turn the view)
+// and hand (pointer mode: presses, drags and releases for the hands). The right button
+// switches between them.
+#pragma once
+
+#include <osgGA/GUIEventHandler>
+#include <vector>
+
+class ConfigureClass;
+
+struct MouseEvent {
+  int kind = 0;  // 0 position at frame end, 1 left press, 2 left drag, 3 left release, 4 middle press
+  float x = 0, y = 0;
+  double time = 0;
+};
+
+struct MouseEventBatch {
+  std::vector<MouseEvent> events;
+  int active = 0;  // 1 when pointer input is active this frame
+};
+
+struct MouseLook {
+  float pitch = 0;
+  float roll = 0;
+  float yaw = 0;
+  int valid = 1;
+};
+
+class MouseEventHandler : public osgGA::GUIEventHandler {
+ public:
+  static constexpr int kMaxRingSize = 1000;
+
+  explicit MouseEventHandler(ConfigureClass* config);
+
+  bool handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& aa) override;
+  MouseLook UpdateLook();
+  MouseEventBatch TakeEvents();
+  void SetHoldFlags(bool look, bool pointer, bool third);
+  void SetLookAngles(float yaw, float pitch);
+
+  bool LookMode() const { return lookMode_; }
+  bool PointerMode() const { return pointerMode_; }
+  int RingSize() const { return ringSize_; }
+  float PendingX() const { return pendingX_; }
+  float PendingY() const { return pendingY_; }
+
+ private:
+  bool Alternative() const;
+  bool CollectsButtons() const;
+  void Append(int kind, const osgGA::GUIEventAdapter& ea);
+  void ClampPitch();
+  void EnterLookMode();
+  void LeavePointerMode();
+
+  bool lookAllowed_ = true, lookMode_ = true, pointerAllowed_ = true, pointerMode_ = false;
+  float yaw_ = 0, pitch_ = 0;
+  float pendingX_ = 0, pendingY_ = 0;
+  std::vector<float> ringX_, ringY_;
+  int ringIndex_ = 0;
+  int ringSize_ = 1;
+  int inputWidth_ = 0, inputHeight_ = 0;
+  float sensitivity_ = 0;
+  bool recentre_ = true;
+  std::vector<MouseEvent> pendingEvents_;
+  float lastX_ = 0, lastY_ = 0;
+  bool third_ = true;
+  ConfigureClass* config_;
+};
