@@ -143,6 +143,8 @@ std::string GraphicSceneClass::GetParent(const std::string& name) {
   osg::Node* current = node;
   while (current->getNumParents() > 0) {
     osg::Group* first = current->getParent(0);
+    // The viewer's own camera holds the top group; it is not part of the scene.
+    if (first->getNumParents() == 0 && first->asCamera()) break;
     if (!first->getName().empty()) return first->getName();
     current = first;
   }

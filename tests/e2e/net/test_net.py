@@ -143,7 +143,10 @@ ME, OTHER, DIR = "%s", "%s", "%s"
 seen_name, seen_speed, marked = false, false, false
 function exists(path) local f = io.open(path, "r") if f then f:close() end return f ~= nil end
 function net_add(name, class) print("net_add", name, class) end
-function net_remove(name) print("net_remove", name) end
+function net_remove(name)
+  print("net_remove", name)
+  if name == "car" .. OTHER then other_gone = true end
+end
 function net_change(name, t)
   for i = 1, #t, 2 do
     if name == "car" .. OTHER and t[i] == "Name" and t[i + 1] == OTHER and not seen_name then
@@ -163,7 +166,8 @@ function step(frame)
     net_set("car" .. ME, "Name", ME)
     return
   end
-  if seen_name then net_set("car" .. OTHER, "Speed", 40) end
+  -- The other player may end first and take its car along.
+  if seen_name and not other_gone then net_set("car" .. OTHER, "Speed", 40) end
   if seen_speed and not marked then
     io.open(DIR .. "/" .. ME, "w"):close()
     marked = true
