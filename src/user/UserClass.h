@@ -9,7 +9,7 @@
 #include <osgViewer/Viewer>
 #include <string>
 
-#include "user/JoystickSnapshot.h"
+#include "user/InputJoystickClass.h"
 #include "user/KeyTranslationTable.h"
 #include "user/MouseEventHandler.h"
 #include "user/UserLuaEvent.h"
@@ -53,7 +53,6 @@ class UserClass {
   void ScreenShot(const std::string& fileName);
   void FullCompileScene(bool flag);
   void CompileOnNextDraw();
-  // Joysticks: an empty snapshot until the joystick reader is wired into UserInputClass.
   JoystickSnapshot GetJoysticksState() const;
   std::string UpdateDiagnosticsText(const std::string& statistics, bool show);
 

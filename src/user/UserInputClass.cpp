@@ -28,7 +28,9 @@ osg::Vec3d QuatToEuler(double x, double y, double z, double w) {
 UserInputClass::UserInputClass(osg::ref_ptr<osgViewer::Viewer> viewer, ConfigureClass* config) {
   std::cout << std::endl << "UserInputClass constructor ... " << std::endl;
   vrOn_ = false;
-  // The joystick reader (InputJoystickClass) is created here once it is wired in.
+  joystick_.reset(new InputJoystickClass);
+  // The script's joystick functions read through here.
+  JoysticksStateSource() = [this] { return GetJoysticksState(); };
   mouse_ = new MouseEventHandler(config);
   viewer->addEventHandler(mouse_.get());
   mouse_->SetHoldFlags(true, true, true);
@@ -41,6 +43,7 @@ UserInputClass::UserInputClass(osg::ref_ptr<osgViewer::Viewer> viewer, Configure
 }
 
 UserInputClass::~UserInputClass() {
+  JoysticksStateSource() = nullptr;
   vrDevice_ = nullptr;
   viewer_ = nullptr;
 }
@@ -69,7 +72,7 @@ void UserInputClass::Update() {
     movement_.forward += poses.firstState.trackpad.y();
   }
   pointerEvents_ = mouse_->TakeEvents();
-  // The joystick reader is polled here once it is wired in.
+  joystick_->Update();
 }
 
 MovementCommand UserInputClass::GetMovementCommand() const {

@@ -3,12 +3,14 @@
 // hands read the results through the getters.
 #pragma once
 
+#include <memory>
+
 #include <osg/Quat>
 #include <osg/Vec3>
 #include <osg/ref_ptr>
 #include <osgViewer/Viewer>
 
-#include "user/JoystickSnapshot.h"
+#include "user/InputJoystickClass.h"
 #include "user/KeyboardEventHandler.h"
 #include "user/KeysEventHandler.h"
 #include "user/MouseEventHandler.h"
@@ -52,7 +54,7 @@ class UserInputClass {
   MouseEventBatch GetPointerEvents() const { return pointerEvents_; }
   HeadAngles GetHeadAngles();
   VRPoses GetVRPoses();
-  JoystickSnapshot GetJoysticksState() const { return JoystickSnapshot(); }
+  JoystickSnapshot GetJoysticksState() const { return joystick_->GetSnapshot(); }
   KeyRecordList TakeKeyRecords() { return keys_->TakeKeys(); }
   void SetLookAngles(float yaw, float pitch, float roll);
   void SetUserHold(bool a, bool b, bool c);
@@ -68,6 +70,7 @@ class UserInputClass {
   osg::Vec3 headsetPos_;
   osg::ref_ptr<KeyboardEventHandler> keyboard_;
   osg::ref_ptr<KeysEventHandler> keys_;
+  std::unique_ptr<InputJoystickClass> joystick_;
   osg::ref_ptr<MouseEventHandler> mouse_;
   osg::ref_ptr<osgViewer::Viewer> viewer_;
   float lookYaw_ = 0, lookPitch_ = 0, lookRoll_ = 0;

@@ -7,6 +7,7 @@
 #include "lua/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
+#include "user/UserClass.h"
 
 using namespace LuaBind;
 
@@ -31,6 +32,7 @@ int l_Add3DObject(lua_State* L) {
   const std::string file = ArgString(L, 1);
   std::cout << "Player: load 3d object ... " << file << std::endl;
   if (GraphicSceneClass* g = Graphic()) g->Add3DObject(file);
+  if (ManagerClass::user) ManagerClass::user->CompileOnNextDraw();
   return Push333(L);
 }
 
