@@ -152,14 +152,17 @@ end
 """
 
 
+def pixel(live, x, y):
+    """The RGB colour of one screen pixel of the player's display."""
+    r = live.x_run("import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-")
+    assert r.returncode == 0, r.stderr
+    # "0,0: (255,0,0)  #FF0000  red"
+    text = r.stdout.decode().splitlines()[-1]
+    values = text.split("(")[1].split(")")[0].split(",")
+    return tuple(int(float(v)) for v in values[:3])
+
+
 class SkyShaderOnScreen(unittest.TestCase):
-    def pixel(self, live, x, y):
-        r = live.x_run("import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-")
-        self.assertEqual(r.returncode, 0, r.stderr)
-        # "0,0: (255,0,0)  #FF0000  red"
-        text = r.stdout.decode().splitlines()[-1]
-        values = text.split("(")[1].split(")")[0].split(",")
-        return tuple(int(float(v)) for v in values[:3])
 
     def test_sky_shader_draws_the_scripts_texture(self):
         files = {
@@ -171,13 +174,75 @@ class SkyShaderOnScreen(unittest.TestCase):
         }
         with harness.LivePlayer(RENDER, files=files) as live:
             self.assertTrue(live.wait_for("READY 1"), live.stdout()[-2000:])
-            self.assertEqual(self.pixel(live, 320, 240), (255, 0, 0))
+            self.assertEqual(pixel(live, 320, 240), (255, 0, 0))
             open(os.path.join(live.folder, "go2"), "w").close()
             self.assertTrue(live.wait_for("READY 2"), live.stdout()[-2000:])
-            self.assertEqual(self.pixel(live, 320, 240), (0, 0, 255))
+            self.assertEqual(pixel(live, 320, 240), (0, 0, 255))
             self.assertNotIn("not found.", live.stdout())
             open(os.path.join(live.folder, "go3"), "w").close()
             self.assertEqual(live.wait(), 0)
+
+
+# The simulation's relief shader: green in proportion to the bump depth it receives (0.15 for
+# the model's depth of 30).
+RELIEF_VERT = """attribute vec4 tangent;
+varying float side;
+void main() { side = tangent.w; gl_Position = ftransform(); }
+"""
+RELIEF_FRAG = """uniform float bump_depth;
+varying float side;
+void main() { gl_FragColor = vec4(0.0, bump_depth / 0.15, 0.0 * side, 1.0); }
+"""
+
+BUMP = r"""
+UserData = {}
+local frames = 0
+local function exists(name)
+  local f = io.open(name, "r")
+  if f then f:close() return true end
+  return false
+end
+
+function LocalInits()
+  Add3DObject("models/stone.osg")
+  RConnectObjectTo("Stone", "HUD")
+  RSetPosition("Stone", 320, 240, 0)
+  RSetRotate("Stone", -math.pi / 2, 0, 0)
+  RSetScale("Stone", 320, 1, 240)
+end
+
+function MainTimer()
+  frames = frames + 1
+  if frames == 5 then print("READY") end
+  if exists("go") then Exit(true) end
+end
+"""
+
+
+class BumpMaterialOnScreen(unittest.TestCase):
+    def run_stone(self, config):
+        files = {
+            "models/stone.osg": fixture("graphics", "stone.osg"),
+            "models/red.ppm": fixture("scene", "textures/red.ppm"),
+            "shaders/bump/relief.vert": RELIEF_VERT,
+            "shaders/bump/relief.frag": RELIEF_FRAG,
+        }
+        with harness.LivePlayer(BUMP, config=config, files=files) as live:
+            self.assertTrue(live.wait_for("READY"), live.stdout()[-2000:])
+            colour = pixel(live, 320, 240)
+            open(os.path.join(live.folder, "go"), "w").close()
+            self.assertEqual(live.wait(), 0)
+            return colour, live.stdout()
+
+    def test_loaded_model_is_drawn_by_the_relief_program_only_when_switched_on(self):
+        colour, out = self.run_stone(harness.WINDOWED + "#Shaders ON\n")
+        self.assertIn('Shader "shaders/bump/relief.vert" loaded.', out)
+        self.assertIn('Shader "shaders/bump/relief.frag" loaded.', out)
+        self.assertEqual(colour[0], 0)
+        self.assertGreaterEqual(colour[1], 250)
+        colour, out = self.run_stone(harness.WINDOWED + "#Shaders on\n")
+        self.assertNotIn("relief", out)
+        self.assertEqual(colour, (255, 0, 0))
 
 
 if __name__ == "__main__":
