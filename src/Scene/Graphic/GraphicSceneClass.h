@@ -3,6 +3,7 @@
 // name through the shared name search in the root group.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <istream>
 #include <osg/Group>
@@ -10,6 +11,7 @@
 #include <osg/StateSet>
 #include <osg/ref_ptr>
 #include <string>
+#include <vector>
 
 #include "Net/Base/Observer.h"
 #include "Scene/Graphic/GraphicSceneClassObserver.h"
@@ -57,6 +59,22 @@ class GraphicSceneClass : public Base::HasObserver<GraphicSceneClassObserver> {
   bool RSetVertexPosition(const std::string& name, int index, float dx, float dy, float dz);
   bool SetVolumeTexture(const std::string& name);
   bool ChangeShaderUniform(const std::string& name, const std::string& uniform, float value);
+
+  // Animation paths of the object's transforms, and morphs built from shapes of the scene.
+  bool GotoAnimation(const std::string& name, float time, bool all);
+  bool SetPauseAnimation(const std::string& name, bool pause, bool all);
+  bool SetPivotPointAnimation(const std::string& name, float x, float y, float z);
+  void CreateMorph(const std::string& newName, const std::string& base, const std::vector<std::string>& targets);
+  void GotoMorphState(const std::string& name, const std::vector<float>& weights);
+
+  // Bounds, intersections and selection. The box is minimum x, y, z, maximum x, y, z, centre
+  // x, y, z; all zero when the object is missing or has no valid box.
+  std::array<float, 9> GetBoundingBox(const std::string& name, bool world);
+  bool RTestIntersects(const std::string& first, const std::string& second, float unused);
+  bool RTestIntersects2(const std::string& first, const std::string& second, float unused);
+  bool RTestLineIntersects(float x1, float y1, float z1, float x2, float y2, float z2, const std::string& excluded,
+                           std::string& hitName, float result[6]);
+  bool SelectObject(const std::string& name, const std::string& mode);
 
   // The folder of the four images of the 3D test texture ("#SampleImagesDir").
   void SetSampleImagesDir(const std::string& dir) { sampleImagesDir_ = dir; }

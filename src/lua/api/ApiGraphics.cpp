@@ -1,5 +1,8 @@
 // Script functions: textures, animation, bounds and shaders.
-// Functions whose subsystem has not landed yet answer with their final result shape.
+#include <string>
+#include <vector>
+
+#include "Scene/Effects/InterfaceForShaders.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
 #include "lua/LuaBind.h"
@@ -10,34 +13,43 @@ using namespace LuaBind;
 
 namespace {
 
+GraphicSceneClass* Graphic() { return ManagerClass::scene ? ManagerClass::scene->Graphic() : nullptr; }
+
 int l_GetBoundingBox(lua_State* L) {
-  for (int i = 0; i < 9; ++i) PushNumber(L, 0);
+  std::array<float, 9> box{};
+  if (GraphicSceneClass* g = Graphic()) box = g->GetBoundingBox(ArgString(L, 1), ArgBool(L, 2));
+  for (float v : box) PushNumber(L, v);
   return 9;
 }
 
 int l_RTestIntersects(lua_State* L) {
-  PushBool(L, false);
+  GraphicSceneClass* g = Graphic();
+  PushBool(L, g && g->RTestIntersects(ArgString(L, 1), ArgString(L, 2), ArgNumber(L, 3)));
   return 1 + Push333(L);
 }
 
 int l_RTestIntersects2(lua_State* L) {
-  PushBool(L, false);
+  GraphicSceneClass* g = Graphic();
+  PushBool(L, g && g->RTestIntersects2(ArgString(L, 1), ArgString(L, 2), ArgNumber(L, 3)));
   return 1 + Push333(L);
 }
 
 int l_RTestLineIntersects(lua_State* L) {
-  PushBool(L, false);
-  PushString(L, "");
-  for (int i = 0; i < 6; ++i) PushNumber(L, 0);
+  std::string hit;
+  float values[6] = {0, 0, 0, 0, 0, 0};
+  GraphicSceneClass* g = Graphic();
+  const bool found = g && g->RTestLineIntersects(ArgNumber(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4),
+                                                 ArgNumber(L, 5), ArgNumber(L, 6), ArgString(L, 7), hit, values);
+  PushBool(L, found);
+  PushString(L, hit);
+  for (float v : values) PushNumber(L, v);
   return 8;
 }
 
 int l_SelectObject(lua_State* L) {
-  (void)L;
+  if (GraphicSceneClass* g = Graphic()) g->SelectObject(ArgString(L, 1), ArgString(L, 2));
   return 0;
 }
-
-GraphicSceneClass* Graphic() { return ManagerClass::scene ? ManagerClass::scene->Graphic() : nullptr; }
 
 // An optional texture unit argument: 0 when absent.
 int ArgUnit(lua_State* L, int i) { return ArgPresent(L, i) ? ArgInt(L, i) : 0; }
@@ -88,21 +100,48 @@ int l_ChangeShaderUniform(lua_State* L) {
   return Push333(L);
 }
 
-int l_SetShader(lua_State* L) { return Push333(L); }
+int l_SetShader(lua_State* L) {
+  InterfaceForShaders* shaders = ManagerClass::scene ? ManagerClass::scene->Shaders() : nullptr;
+  const std::string object = ArgString(L, 1);
+  const std::string kind = ArgString(L, 2);
+  if (shaders) {
+    if (kind == "BUMP")
+      shaders->SetBumpShader(object, ArgString(L, 3));
+    else if (kind == "SKY")
+      shaders->SetSkyShader(object, ArgString(L, 3));
+    else if (kind == "CERAMIC")
+      shaders->SetCeramicShader(object, ArgString(L, 3));
+  }
+  return Push333(L);
+}
 
-int l_GotoAnimation(lua_State* L) { return Push333(L); }
+int l_GotoAnimation(lua_State* L) {
+  if (GraphicSceneClass* g = Graphic()) g->GotoAnimation(ArgString(L, 1), ArgNumber(L, 2), ArgBool(L, 3));
+  return Push333(L);
+}
 
-int l_SetPauseAnimation(lua_State* L) { return Push333(L); }
+int l_SetPauseAnimation(lua_State* L) {
+  if (GraphicSceneClass* g = Graphic()) g->SetPauseAnimation(ArgString(L, 1), ArgBool(L, 2), ArgBool(L, 3));
+  return Push333(L);
+}
 
-int l_SetPivotPointAnimation(lua_State* L) { return Push333(L); }
+int l_SetPivotPointAnimation(lua_State* L) {
+  if (GraphicSceneClass* g = Graphic())
+    g->SetPivotPointAnimation(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+  return Push333(L);
+}
 
 int l_CreateMorph(lua_State* L) {
-  (void)L;
+  std::vector<std::string> targets;
+  for (int i = 3; i <= lua_gettop(L); ++i) targets.push_back(ArgString(L, i));
+  if (GraphicSceneClass* g = Graphic()) g->CreateMorph(ArgString(L, 1), ArgString(L, 2), targets);
   return 0;
 }
 
 int l_GotoMorphState(lua_State* L) {
-  (void)L;
+  std::vector<float> weights;
+  for (int i = 2; i <= lua_gettop(L); ++i) weights.push_back(ArgNumber(L, i));
+  if (GraphicSceneClass* g = Graphic()) g->GotoMorphState(ArgString(L, 1), weights);
   return 0;
 }
 

@@ -203,6 +203,7 @@ TEST_F(SceneManager, DestructionOrder) {
             "Object in root: 3\n"
             "--- RESET SceneClass Completed ---\n"
             "Destructor InterfaceForHUD.\n"
+            "Destructor InterfaceForShaders.\n"
             "Destructor GraphicSceneClass.\n"
             "Destructor AudioSceneClass.\n"
             "AudioSceneClass::Reset()\n");

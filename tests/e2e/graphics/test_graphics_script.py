@@ -1,0 +1,249 @@
+"""The animation, morph, bounds, intersection, selection and shader functions on the real player,
+and a sky shader drawing on screen through Mesa."""
+import os
+import unittest
+
+import harness
+
+
+def fixture(group, rel):
+    with open(os.path.join(harness.FIXTURES, group, rel), "rb") as f:
+        return f.read()
+
+
+ROOM = {"models/room.osg": fixture("graphics", "room.osg")}
+
+CASES = r"""
+UserData = {}
+local function check(name, ok) print((ok and "OK " or "FAIL ") .. name) end
+local function fmt(...)
+  local t = {}
+  for i = 1, select('#', ...) do
+    local v = select(i, ...)
+    t[#t + 1] = type(v) == "number" and string.format("%.3f", v) or tostring(v)
+  end
+  return table.concat(t, " ")
+end
+
+function LocalInits()
+  Add3DObject("models/room.osg")
+  check("nine numbers", select('#', GetBoundingBox("Crate", false)) == 9)
+  print("BOX " .. fmt(GetBoundingBox("Crate", false)))
+  RSetPosition("Room", 0, 0, 5)
+  print("WORLD " .. fmt(GetBoundingBox("Crate", true)))
+  print("MISSING " .. fmt(GetBoundingBox("Nobody", true)))
+
+  print("TOUCH " .. fmt(RTestIntersects("Crate", "Crate2", 0)))
+  print("APART " .. fmt(RTestIntersects("Crate", "Base", 0)))
+  print("TWO " .. fmt(RTestIntersects2("Crate", "Crate2", 0)))
+
+  check("eight values on a hit", select('#', RTestLineIntersects(10, -20, 5, 10, 20, 5, "")) == 8)
+  print("LINE " .. fmt(RTestLineIntersects(10, -20, 5, 10, 20, 5, "")))
+  print("EXCLUDED " .. fmt(RTestLineIntersects(10, -20, 5, 10, 20, 5, "Crate")))
+  check("eight values on a miss", select('#', RTestLineIntersects(10, -20, 500, 10, 20, 500, "")) == 8)
+
+  check("select answers nothing", select('#', SelectObject("Crate", "BoundingBox")) == 0)
+  check("marker hangs under the object", GetParent("Crate_cursor") == "Crate")
+
+  check("goto", GotoAnimation("Anim", 1, false) == 333)
+  print("ANIM " .. fmt(RGetPosition("Anim")))
+  check("pause", SetPauseAnimation("Anim", true, true) == 333)
+  check("pivot", SetPivotPointAnimation("Anim", 1, 2, 3) == 333)
+  GotoAnimation("Crate", 0, false)
+  print("NEXT")
+
+  check("morph answers nothing", select('#', CreateMorph("Face", "Base", "Target")) == 0)
+  check("shapes hidden under the morph", GetParent("Base") == "Face" and GetParent("Target") == "Face")
+  check("morph state answers nothing", select('#', GotoMorphState("Face", 0.5)) == 0)
+  GotoMorphState("Nobody", 1, 2)
+
+  check("lower-case kind does nothing", SetShader("Crate", "bump", "missing.ppm") == 333)
+  print("MARK kinds")
+  check("missing texture", SetShader("Crate", "BUMP", "missing.ppm") == 333)
+  SetShader("Crate", "SKY", "missing.ppm")
+end
+
+-- A few drawn frames with the morph, the marker and the animation in the scene.
+local frames = 0
+function MainTimer()
+  frames = frames + 1
+  if frames == 5 then
+    GotoMorphState("Face", 1)
+    print("FRAMES DRAWN")
+    Exit(true)
+  end
+end
+"""
+
+
+class GraphicsScript(unittest.TestCase):
+    def test_cases(self):
+        r = harness.run_player(script=CASES, files=ROOM)
+        self.assertEqual(r.rc, 0, r.stdout[-3000:])
+        self.assertNotIn("FAIL ", r.stdout)
+        expected = [
+            "OK nine numbers",
+            "BOX 9.000 -1.000 -1.000 11.000 1.000 1.000 10.000 0.000 0.000",
+            "WORLD 9.000 -1.000 4.000 11.000 1.000 6.000 10.000 0.000 5.000",
+            "Find objects in Root - FALSE! Nobody",
+            "MISSING 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000 0.000",
+            "TOUCH true 333.000", "APART false 333.000", "TWO false 333.000",
+            "OK eight values on a hit",
+            "LINE true Crate 10.000 -1.000 5.000 0.000 -1.000 0.000",
+            "EXCLUDED false  0.000 0.000 0.000 0.000 0.000 0.000",
+            "OK eight values on a miss",
+            "OK select answers nothing", "OK marker hangs under the object",
+            "OK goto", "ANIM 5.000 0.000 0.000 333.000", "OK pause", "OK pivot",
+            "animation NOT foundNEXT",
+            "OK morph answers nothing", "OK shapes hidden under the morph", "OK morph state answers nothing",
+            "Find objects in Root - FALSE! Nobody", "Error to find morph object: Nobody",
+            "OK lower-case kind does nothing", "MARK kinds",
+            "couldn't find texture for Bumping", "OK missing texture",
+            " couldn't find texture, quiting.", "FRAMES DRAWN",
+        ]
+        self.assertIsNone(harness.missing_from(r.lines, expected), r.stdout[-3000:])
+        lines = r.lines
+        self.assertEqual(lines[lines.index("OK lower-case kind does nothing") + 1], "MARK kinds")
+
+
+# A simulation's own sky shader: it shows the script's texture (unit 1) instead of the model's
+# own (unit 0).
+SKY_VERT = """varying vec2 uv;
+void main() { uv = gl_MultiTexCoord0.xy; gl_Position = ftransform(); }
+"""
+SKY_FRAG = """uniform sampler2D baseMap;
+uniform sampler2D TextureMap;
+varying vec2 uv;
+void main() { gl_FragColor = texture2D(TextureMap, uv) + 0.0 * texture2D(baseMap, uv); }
+"""
+
+RENDER = r"""
+UserData = {}
+local frames, stage = 0, 1
+local function exists(name)
+  local f = io.open(name, "r")
+  if f then f:close() return true end
+  return false
+end
+
+function LocalInits()
+  Add3DObject("models/panel.osg")
+  RConnectObjectTo("Panel", "HUD")
+  RSetPosition("Panel", 320, 240, 0)
+  RSetRotate("Panel", -math.pi / 2, 0, 0)
+  RSetScale("Panel", 320, 1, 240)
+end
+
+function MainTimer()
+  frames = frames + 1
+  if stage == 1 and frames >= 5 then
+    print("READY 1")
+    stage = 2
+  elseif stage == 2 and exists("go2") then
+    SetShader("Panel", "SKY", "blue.ppm")
+    stage, frames = 3, 0
+  elseif stage == 3 and frames >= 5 then
+    print("READY 2")
+    stage = 4
+  elseif stage == 4 and exists("go3") then
+    Exit(true)
+  end
+end
+"""
+
+
+def pixel(live, x, y):
+    """The RGB colour of one screen pixel of the player's display."""
+    r = live.x_run("import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-")
+    assert r.returncode == 0, r.stderr
+    # "0,0: (255,0,0)  #FF0000  red"
+    text = r.stdout.decode().splitlines()[-1]
+    values = text.split("(")[1].split(")")[0].split(",")
+    return tuple(int(float(v)) for v in values[:3])
+
+
+class SkyShaderOnScreen(unittest.TestCase):
+
+    def test_sky_shader_draws_the_scripts_texture(self):
+        files = {
+            "models/panel.osg": fixture("scene", "panel.osg"),
+            "models/textures/red.ppm": fixture("scene", "textures/red.ppm"),
+            "blue.ppm": fixture("scene", "blue.ppm"),
+            "shaders/sky.vert": SKY_VERT,
+            "shaders/sky.frag": SKY_FRAG,
+        }
+        with harness.LivePlayer(RENDER, files=files) as live:
+            self.assertTrue(live.wait_for("READY 1"), live.stdout()[-2000:])
+            self.assertEqual(pixel(live, 320, 240), (255, 0, 0))
+            open(os.path.join(live.folder, "go2"), "w").close()
+            self.assertTrue(live.wait_for("READY 2"), live.stdout()[-2000:])
+            self.assertEqual(pixel(live, 320, 240), (0, 0, 255))
+            self.assertNotIn("not found.", live.stdout())
+            open(os.path.join(live.folder, "go3"), "w").close()
+            self.assertEqual(live.wait(), 0)
+
+
+# The simulation's relief shader: green in proportion to the bump depth it receives (0.15 for
+# the model's depth of 30).
+RELIEF_VERT = """attribute vec4 tangent;
+varying float side;
+void main() { side = tangent.w; gl_Position = ftransform(); }
+"""
+RELIEF_FRAG = """uniform float bump_depth;
+varying float side;
+void main() { gl_FragColor = vec4(0.0, bump_depth / 0.15, 0.0 * side, 1.0); }
+"""
+
+BUMP = r"""
+UserData = {}
+local frames = 0
+local function exists(name)
+  local f = io.open(name, "r")
+  if f then f:close() return true end
+  return false
+end
+
+function LocalInits()
+  Add3DObject("models/stone.osg")
+  RConnectObjectTo("Stone", "HUD")
+  RSetPosition("Stone", 320, 240, 0)
+  RSetRotate("Stone", -math.pi / 2, 0, 0)
+  RSetScale("Stone", 320, 1, 240)
+end
+
+function MainTimer()
+  frames = frames + 1
+  if frames == 5 then print("READY") end
+  if exists("go") then Exit(true) end
+end
+"""
+
+
+class BumpMaterialOnScreen(unittest.TestCase):
+    def run_stone(self, config):
+        files = {
+            "models/stone.osg": fixture("graphics", "stone.osg"),
+            "models/red.ppm": fixture("scene", "textures/red.ppm"),
+            "shaders/bump/relief.vert": RELIEF_VERT,
+            "shaders/bump/relief.frag": RELIEF_FRAG,
+        }
+        with harness.LivePlayer(BUMP, config=config, files=files) as live:
+            self.assertTrue(live.wait_for("READY"), live.stdout()[-2000:])
+            colour = pixel(live, 320, 240)
+            open(os.path.join(live.folder, "go"), "w").close()
+            self.assertEqual(live.wait(), 0)
+            return colour, live.stdout()
+
+    def test_loaded_model_is_drawn_by_the_relief_program_only_when_switched_on(self):
+        colour, out = self.run_stone(harness.WINDOWED + "#Shaders ON\n")
+        self.assertIn('Shader "shaders/bump/relief.vert" loaded.', out)
+        self.assertIn('Shader "shaders/bump/relief.frag" loaded.', out)
+        self.assertEqual(colour[0], 0)
+        self.assertGreaterEqual(colour[1], 250)
+        colour, out = self.run_stone(harness.WINDOWED + "#Shaders on\n")
+        self.assertNotIn("relief", out)
+        self.assertEqual(colour, (255, 0, 0))
+
+
+if __name__ == "__main__":
+    unittest.main()
