@@ -12,7 +12,9 @@
 #include <osg/Timer>
 #include <sstream>
 
+#include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
+#include "Scene/Text/InterfaceForText.h"
 #include "lua/BuildInfo.h"
 #include "lua/ConfigureClass.h"
 #include "lua/Interpritator.h"
@@ -46,7 +48,20 @@ double Seconds(osg::Timer_t from, osg::Timer_t to) { return osg::Timer::instance
 void ShowReloadNotice() {
   UserClass* user = ManagerClass::user;
   if (user->GetWindowWidth() <= 0 || user->GetWindowHeight() <= 0) return;
+  SceneClass* scene = ManagerClass::scene;
+  InterfaceForText* texts = scene ? scene->Texts() : nullptr;
+  if (!texts) return;
+  const float width = static_cast<float>(user->GetWindowWidth());
+  const float height = static_cast<float>(user->GetWindowHeight());
+  const std::string name = "__ReloadText";
+  texts->AddTextObject(name, "Please wait");
+  scene->Graphic()->RConnectObjectTo(name, "HUD");
+  texts->SetTextFont(name, "arial.ttf");
+  texts->SetTextSize(name, 320000.0f / width);
+  texts->SetTextColor(name, 1.0f, 1.0f, 1.0f, 1.0f);
+  scene->Graphic()->RSetPosition(name, 1120000.0f / width, 720000.0f / height, 0.0f);
   user->Update();
+  scene->Graphic()->UnloadObject(name);
 }
 }  // namespace
 

@@ -1,27 +1,62 @@
 // Script functions: text objects.
-// Functions whose subsystem has not landed yet answer with their final result shape.
+#include "Scene/Graphic/GraphicSceneClass.h"
+#include "Scene/SceneClass.h"
+#include "Scene/Text/InterfaceForText.h"
 #include "lua/LuaBind.h"
+#include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 
 using namespace LuaBind;
 
 namespace {
 
-int l_AddTextObject(lua_State* L) { return Push333(L); }
+InterfaceForText* Texts() { return ManagerClass::scene ? ManagerClass::scene->Texts() : nullptr; }
 
-int l_SetText(lua_State* L) { return Push333(L); }
+int l_AddTextObject(lua_State* L) {
+  const std::string name = ArgString(L, 1);
+  if (InterfaceForText* t = Texts()) {
+    t->AddTextObject(name, ArgString(L, 2));
+    if (ArgBool(L, 3)) ManagerClass::scene->Graphic()->RConnectObjectTo(name, "HUD");
+  }
+  return Push333(L);
+}
 
-int l_SetTextColor(lua_State* L) { return Push333(L); }
+int l_SetText(lua_State* L) {
+  const bool utf8 = ArgPresent(L, 3) && ArgBool(L, 3);
+  if (InterfaceForText* t = Texts()) t->SetText(ArgString(L, 1), ArgString(L, 2), utf8);
+  return Push333(L);
+}
 
-int l_SetTextSize(lua_State* L) { return Push333(L); }
+int l_SetTextColor(lua_State* L) {
+  if (InterfaceForText* t = Texts())
+    t->SetTextColor(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5));
+  return Push333(L);
+}
 
-int l_SetTextFont(lua_State* L) { return Push333(L); }
+int l_SetTextSize(lua_State* L) {
+  if (InterfaceForText* t = Texts()) t->SetTextSize(ArgString(L, 1), ArgNumber(L, 2));
+  return Push333(L);
+}
 
-int l_SetTextAlignment(lua_State* L) { return Push333(L); }
+int l_SetTextFont(lua_State* L) {
+  if (InterfaceForText* t = Texts()) t->SetTextFont(ArgString(L, 1), ArgString(L, 2));
+  return Push333(L);
+}
 
-int l_SetTextLayout(lua_State* L) { return Push333(L); }
+int l_SetTextAlignment(lua_State* L) {
+  if (InterfaceForText* t = Texts()) t->SetTextAlignment(ArgString(L, 1), ArgInt(L, 2));
+  return Push333(L);
+}
 
-int l_SetTextAxisAlignment(lua_State* L) { return Push333(L); }
+int l_SetTextLayout(lua_State* L) {
+  if (InterfaceForText* t = Texts()) t->SetTextLayout(ArgString(L, 1), ArgInt(L, 2));
+  return Push333(L);
+}
+
+int l_SetTextAxisAlignment(lua_State* L) {
+  if (InterfaceForText* t = Texts()) t->SetTextAxisAlignment(ArgString(L, 1), ArgInt(L, 2));
+  return Push333(L);
+}
 
 }  // namespace
 

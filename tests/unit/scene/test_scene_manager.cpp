@@ -203,7 +203,12 @@ TEST_F(SceneManager, DestructionOrder) {
             "Object in root: 3\n"
             "--- RESET SceneClass Completed ---\n"
             "Destructor InterfaceForHUD.\n"
-            "Destructor InterfaceForShaders.\n"
+            "Destructor InterfaceForText.
+"
+            "Destructor InterfaceForShaders.
+"
+            "Destructor InterfaceForVideo.
+"
             "Destructor GraphicSceneClass.\n"
             "Destructor AudioSceneClass.\n"
             "AudioSceneClass::Reset()\n");

@@ -1,0 +1,56 @@
+// The "ffmpeg" reader of the scene graph's registry.
+#include <osgDB/FileNameUtils>
+#include <osgDB/FileUtils>
+#include <osgDB/ReaderWriter>
+#include <osgDB/Registry>
+
+#include "video/FfmpegImageStream.h"
+#include "video/VideoReader.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+class FfmpegReaderWriter : public osgDB::ReaderWriter {
+ public:
+  FfmpegReaderWriter() { supportsExtension("ffmpeg", "Video files decoded with FFmpeg"); }
+
+  const char* className() const override { return "FFmpeg video reader"; }
+
+  // "ffmpeg" itself and every extension the registry aliases to it.
+  bool acceptsExtension(const std::string& extension) const override {
+    const std::string ext = osgDB::convertToLowerCase(extension);
+    if (ext == "ffmpeg") return true;
+    osgDB::Registry* registry = osgDB::Registry::instance();
+    return registry->createLibraryNameForExtension(ext) == registry->createLibraryNameForExtension("ffmpeg");
+  }
+
+  ReadResult readImage(const std::string& file, const Options* options) const override {
+    const std::string ext = osgDB::getLowerCaseFileExtension(file);
+    if (!acceptsExtension(ext)) return ReadResult::FILE_NOT_HANDLED;
+    const std::string name = ext == "ffmpeg" ? osgDB::getNameLessExtension(file) : file;
+    std::string path = osgDB::findDataFile(name, options);
+    if (path.empty()) path = name;  // devices and streams are handed over as named
+    osg::ref_ptr<FfmpegImageStream> stream = new FfmpegImageStream;
+    std::string error;
+    if (!stream->Open(path, &error)) return ReadResult(error);
+    return stream.get();
+  }
+};
+
+}  // namespace
+
+namespace Platform {
+
+void RegisterVideoReader() {
+  static const bool registered = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    osgDB::Registry::instance()->addReaderWriter(new FfmpegReaderWriter);
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace Platform
