@@ -70,6 +70,8 @@ def sounding_rms(path):
     return 0.0, 0
 
 
+SHELF = b'MatrixTransform { name "Shelf" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } num_children 0 }\n'
+
 CASES = r"""
 UserData = {}
 local function check(name, ok) print((ok and "OK " or "FAIL ") .. name) end
@@ -110,6 +112,15 @@ function MainTimer()
     check("bound sounds play", GetSoundState("Bell") == "PLAYING" and GetSoundState("Hum") == "PLAYING")
     PauseSound("Hum")
     check("paused", GetSoundState("Hum") == "PAUSED")
+  elseif passes == 4 then
+    Add3DObject("shelf.osg")
+    AddSoundObject("Chime", false)
+    LoadSound("Chime", "sounds/bell.wav")
+    RConnectObjectTo("Chime", "Shelf")
+    PlaySound("Chime")
+    print("UNLOAD")
+    UnloadObject("Shelf")
+    print("UNLOADED")
   elseif passes == 5 then
     RReset()
     print("AFTER RESET")
@@ -126,11 +137,15 @@ class SoundScript(unittest.TestCase):
     @unittest.skipUnless(shutil.which("oggenc"), "needs the Vorbis encoder")
     def test_script_drives_sounds_by_name(self):
         r = harness.run_player(script=CASES, files={"Sounds/Bell.wav": wav_bytes(),
-                                                    "hum.ogg": ogg_bytes(2.0, channels=2)})
+                                                    "hum.ogg": ogg_bytes(2.0, channels=2),
+                                                    "shelf.osg": SHELF})
         self.assertEqual(r.rc, 0, r.stdout[-3000:])
         self.assertNotIn("FAIL ", r.stdout)
         self.assertEqual(r.stdout.count("PositionSound = RSetPosition. use RSetPosition.\n"), 1)
         self.assertIn("AudioSceneClass::GenerateSources() genegated 128 sources.\n", r.stdout)
+        # Unloading the model the sound hangs under destroys the sound right away.
+        unload = r.stdout.split("UNLOAD\n")[1].split("UNLOADED")[0]
+        self.assertIn("Destructor BaseSoundObject. name: Chime .. ok.", unload)
         # The reset drops both sounds; each gives back its source and deletes its buffer.
         after = r.stdout.split("AFTER RESET")[0]
         self.assertIn("Destructor BaseSoundObject. name: Bell .. ok.", after)
