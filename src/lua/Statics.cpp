@@ -7,6 +7,7 @@
 #include "Net/Value.h"
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
+#include "Scene/Audio/SoundRecords.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "lua/ManagerClass.h"
 #include "os/Os.h"
@@ -16,6 +17,8 @@ namespace Statics {
 const std::vector<std::string> attributeTypeNames = {"unknown", "string", "float", "bool"};
 // 2. the ambient occlusion effect's prototype
 // 3. ReleasedSourceQueue and SoundNameRegistry
+std::deque<uint32_t> releasedSources;
+std::map<std::string, unsigned> soundNames;
 // 4. the name search's cache
 NameCache nameCache;
 // 5. the proxy kind names
@@ -37,6 +40,8 @@ const std::string banner = "Dravik player v.3.2.0 64bit. (c) Dravik simulation t
 }  // namespace Statics
 
 NameCache& FindNamedNodeVisitor::Cache() { return Statics::nameCache; }
+std::deque<uint32_t>& ReleasedSourceQueue::Names() { return Statics::releasedSources; }
+std::map<std::string, unsigned>& SoundNameRegistry::Names() { return Statics::soundNames; }
 const std::vector<std::string>& cRTIProxy::KindNames() { return Statics::proxyKindNames; }
 const std::string& cRTIProxy::Title() { return Statics::proxyTitle; }
 const std::vector<std::string>& Net::AttributeTypeNames() { return Statics::attributeTypeNames; }

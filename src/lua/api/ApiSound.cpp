@@ -1,48 +1,109 @@
-// Script functions: sounds.
-// Functions whose subsystem has not landed yet answer with their final result shape.
+// Script functions: positional sounds, addressed by name. The audio scene's operations look the
+// name up and report a missing sound themselves; only AddSoundObject reports here.
+#include <iostream>
+
+#include "Scene/Audio/AudioSceneClass.h"
+#include "Scene/Graphic/GraphicSceneClass.h"
+#include "Scene/SceneClass.h"
 #include "lua/LuaBind.h"
+#include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 
 using namespace LuaBind;
 
 namespace {
 
-int l_AddSoundObject(lua_State* L) { return Push333(L); }
+AudioSceneClass* Audio() { return ManagerClass::scene ? ManagerClass::scene->Audio() : nullptr; }
 
-int l_LoadSound(lua_State* L) { return Push333(L); }
+// The common shape: the sound's name, then what the operation reads from the arguments after it.
+template <typename Op>
+int WithAudio(lua_State* L, Op op) {
+  if (AudioSceneClass* a = Audio()) op(*a, ArgString(L, 1));
+  return Push333(L);
+}
 
-int l_PlaySound(lua_State* L) { return Push333(L); }
-
-int l_PauseSound(lua_State* L) { return Push333(L); }
-
-int l_LoopSound(lua_State* L) { return Push333(L); }
-
-int l_PositionSound(lua_State* L) { return Push333(L); }
-
-int l_GetSoundState(lua_State* L) {
-  PushString(L, "");
+int l_AddSoundObject(lua_State* L) {
+  try {
+    WithAudio(L, [&](AudioSceneClass& a, const std::string& name) { a.NewObject(name, ArgBool(L, 2)); });
+  } catch (const ErrorClass& e) {
+    e.PrintReport();
+  }
   return 1;
 }
 
-int l_ShowSoundDebug(lua_State* L) { return Push333(L); }
+int l_LoadSound(lua_State* L) {
+  return WithAudio(L, [&](AudioSceneClass& a, const std::string& name) { a.LoadSound(name, ArgString(L, 2)); });
+}
 
-int l_SetSoundGain(lua_State* L) { return Push333(L); }
+int l_PlaySound(lua_State* L) {
+  return WithAudio(L, [](AudioSceneClass& a, const std::string& name) { a.PlaySound(name); });
+}
 
-int l_SetSoundMaxDistance(lua_State* L) { return Push333(L); }
+int l_PauseSound(lua_State* L) {
+  return WithAudio(L, [](AudioSceneClass& a, const std::string& name) { a.PauseSound(name); });
+}
 
-int l_SetSoundReferenceDistance(lua_State* L) { return Push333(L); }
+int l_LoopSound(lua_State* L) {
+  return WithAudio(L, [&](AudioSceneClass& a, const std::string& name) { a.LoopSound(name, ArgBool(L, 2)); });
+}
 
-int l_SetSoundMinMaxGain(lua_State* L) { return Push333(L); }
+int l_PositionSound(lua_State* L) {
+  std::cout << "PositionSound = RSetPosition. use RSetPosition." << std::endl;
+  if (ManagerClass::scene && ManagerClass::scene->Graphic())
+    ManagerClass::scene->Graphic()->RSetPosition(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+  return Push333(L);
+}
 
-int l_SetSoundOFFSET(lua_State* L) { return Push333(L); }
+int l_GetSoundState(lua_State* L) {
+  AudioSceneClass* a = Audio();
+  PushString(L, a ? a->GetSoundState(ArgString(L, 1)) : std::string());
+  return 1;
+}
 
-int l_SetSoundRolloffFactor(lua_State* L) { return Push333(L); }
+int l_ShowSoundDebug(lua_State* L) {
+  return WithAudio(L, [](AudioSceneClass& a, const std::string& name) { a.ShowSoundDebug(name); });
+}
 
-int l_SetSoundPriority(lua_State* L) { return Push333(L); }
+int l_SetSoundGain(lua_State* L) {
+  return WithAudio(L, [&](AudioSceneClass& a, const std::string& name) { a.SetSoundGain(name, ArgNumber(L, 2)); });
+}
 
-int l_SetSoundPitch(lua_State* L) { return Push333(L); }
+int l_SetSoundMaxDistance(lua_State* L) {
+  return WithAudio(L,
+                   [&](AudioSceneClass& a, const std::string& name) { a.SetSoundMaxDistance(name, ArgNumber(L, 2)); });
+}
 
-int l_AddReverbSound(lua_State* L) { return Push333(L); }
+int l_SetSoundReferenceDistance(lua_State* L) {
+  return WithAudio(
+      L, [&](AudioSceneClass& a, const std::string& name) { a.SetSoundReferenceDistance(name, ArgNumber(L, 2)); });
+}
+
+int l_SetSoundMinMaxGain(lua_State* L) {
+  return WithAudio(L, [&](AudioSceneClass& a, const std::string& name) {
+    a.SetSoundMinMaxGain(name, ArgNumber(L, 2), ArgNumber(L, 3));
+  });
+}
+
+int l_SetSoundOFFSET(lua_State* L) {
+  return WithAudio(L, [&](AudioSceneClass& a, const std::string& name) { a.SetSoundOFFSET(name, ArgNumber(L, 2)); });
+}
+
+int l_SetSoundRolloffFactor(lua_State* L) {
+  return WithAudio(
+      L, [&](AudioSceneClass& a, const std::string& name) { a.SetSoundRolloffFactor(name, ArgNumber(L, 2)); });
+}
+
+int l_SetSoundPriority(lua_State* L) {
+  return WithAudio(L, [&](AudioSceneClass& a, const std::string& name) { a.SetSoundPriority(name, ArgNumber(L, 2)); });
+}
+
+int l_SetSoundPitch(lua_State* L) {
+  return WithAudio(L, [&](AudioSceneClass& a, const std::string& name) { a.SetSoundPitch(name, ArgNumber(L, 2)); });
+}
+
+int l_AddReverbSound(lua_State* L) {
+  return WithAudio(L, [](AudioSceneClass& a, const std::string& name) { a.AddReverbSound(name); });
+}
 
 }  // namespace
 

@@ -1,0 +1,307 @@
+#include "Scene/Audio/BaseSoundObject.h"
+
+#include <AL/al.h>
+#include <vorbis/vorbisfile.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <osg/Geode>
+#include <osg/LineWidth>
+#include <osg/PolygonMode>
+#include <osg/Shape>
+
+#include "Scene/Audio/SoundRecords.h"
+#include "lua/ErrorClass.h"
+#include "os/Os.h"
+
+namespace {
+
+const char* const kFile = "src\\Scene\\Audio\\BaseSoundObject";
+constexpr int32_t kCode = 4;
+
+[[noreturn]] void Fail(uint32_t line, const char* function, const std::string& description) {
+  throw ErrorClass(kFile, line, function, description, kCode);
+}
+
+// The fatal form of the check that follows most OpenAL calls.
+void CheckOrFail(uint32_t line, const char* function) {
+  if (!CheckALError()) Fail(line, function, "CheckALError");
+}
+
+}  // namespace
+
+bool CheckALError() {
+  const ALenum error = alGetError();
+  if (error == AL_NO_ERROR) return true;
+  const ALchar* text = alGetString(error);
+  std::cout << "OpenAL error: " << (text ? text : "") << std::endl;
+  return false;
+}
+
+void BaseSoundObject::MyTransformCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+  const osg::Matrixd world = osg::computeLocalToWorld(nv->getNodePath(), true);
+  const osg::Vec3d t = world.getTrans();
+  x_ = static_cast<float>(t.x());
+  y_ = static_cast<float>(t.y());
+  z_ = static_cast<float>(t.z());
+  // A NaN never compares equal, so it counts as a change.
+  const bool changed = !(x_ == sentX_) || !(y_ == sentY_) || !(z_ == sentZ_);
+  if (changed && active_ && !relative_) {
+    const ALfloat position[3] = {x_, y_, z_};
+    alSourcefv(source_, AL_POSITION, position);
+    sentX_ = x_;
+    sentY_ = y_;
+    sentZ_ = z_;
+  }
+  traverse(node, nv);
+}
+
+void BaseSoundObject::MyTransformCallback::BindSource(ALuint source, bool relative) {
+  source_ = source;
+  relative_ = relative;
+  active_ = true;
+  sentX_ = sentY_ = sentZ_ = -1;
+}
+
+BaseSoundObject::BaseSoundObject(const std::string& name) {
+  setName(name);
+  SoundNameRegistry::Enter(name);
+}
+
+BaseSoundObject::~BaseSoundObject() {
+  std::cout << "Destructor BaseSoundObject. name: " << getName();
+  SoundNameRegistry::Remove(getName());
+  try {
+    if (hasSource_) ReleaseSource(102, "BaseSoundObject::~BaseSoundObject()", "CheckALError ");
+    if (buffer_ != 0 && alIsBuffer(buffer_)) DeleteBuffer(112, "BaseSoundObject::~BaseSoundObject()");
+  } catch (const ErrorClass& e) {
+    e.PrintReport();
+  }
+  std::cout << " .. ok." << std::endl;
+}
+
+void BaseSoundObject::ReleaseSource(uint32_t line, const char* function, const char* description) {
+  // A sound can outlive the pool (one kept by a system object through a scene reset is
+  // destroyed after the audio scene): a source the pool already deleted is left alone.
+  if (!alIsSource(source_)) {
+    hasSource_ = false;
+    return;
+  }
+  alSourceStop(source_);
+  alSourcei(source_, AL_BUFFER, 0);
+  ReleasedSourceQueue::Push(source_);
+  hasSource_ = false;
+  if (!CheckALError()) Fail(line, function, description);
+}
+
+void BaseSoundObject::DeleteBuffer(uint32_t line, const char* function) {
+  alDeleteBuffers(1, &buffer_);
+  buffer_ = 0;
+  CheckOrFail(line, function);
+}
+
+bool BaseSoundObject::Load(const std::string& fileName) {
+  // A second load replaces the first sound: the source lets go of the old buffer (the sound
+  // gets a source again at the next frame if it is playing) and the old buffer is deleted.
+  if (hasSource_) TakeSource();
+  if (buffer_ != 0 && alIsBuffer(buffer_)) {
+    alDeleteBuffers(1, &buffer_);
+    CheckALError();
+  }
+  buffer_ = 0;
+
+  std::string ending = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : std::string();
+  for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string path = Platform::ResolveContentPath(fileName);
+  const bool ok = ending == ".OGG" ? LoadOggFile(path) : LoadWavFile(path);
+
+  transformCallback_ = new MyTransformCallback;
+  setUpdateCallback(transformCallback_.get());
+  return ok;
+}
+
+void BaseSoundObject::Play() {
+  state_ = "PLAY";
+  if (hasSource_) {
+    alSourcePlay(source_);
+    CheckOrFail(349, "BaseSoundObject::Play()");
+  }
+  if (!hasSource_ && !looping_ && clock_ >= length_) clock_ = 0.0f;
+}
+
+void BaseSoundObject::Pause() {
+  state_ = "PAUSE";
+  if (hasSource_) {
+    alSourcePause(source_);
+    CheckOrFail(386, "BaseSoundObject::Pause()");
+  }
+}
+
+void BaseSoundObject::setLoop(bool loop) {
+  looping_ = loop;
+  if (hasSource_) {
+    alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    CheckOrFail(370, "BaseSoundObject::setLoop()");
+  }
+}
+
+namespace {
+
+// Stores a value and, while a source is bound, sends it with one check.
+void StoreAndSend(float& field, float value, bool hasSource, ALuint source, ALenum param, uint32_t line,
+                  const char* function) {
+  field = value;
+  if (!hasSource) return;
+  alSourcef(source, param, value);
+  CheckOrFail(line, function);
+}
+
+}  // namespace
+
+void BaseSoundObject::SetGain(float gain) {
+  StoreAndSend(gain_, gain, hasSource_, source_, AL_GAIN, 436, "BaseSoundObject::SetGain()");
+}
+
+void BaseSoundObject::SetMaxDistance(float distance) {
+  StoreAndSend(maxDistance_, distance, hasSource_, source_, AL_MAX_DISTANCE, 451, "BaseSoundObject::SetMaxDistance()");
+}
+
+void BaseSoundObject::SetReferenceDistance(float distance) {
+  StoreAndSend(referenceDistance_, distance, hasSource_, source_, AL_REFERENCE_DISTANCE, 466,
+               "BaseSoundObject::SetReferenceDistance()");
+}
+
+void BaseSoundObject::SetRolloffFactor(float factor) {
+  StoreAndSend(rolloff_, factor, hasSource_, source_, AL_ROLLOFF_FACTOR, 513, "BaseSoundObject::SetRolloffFactor()");
+}
+
+void BaseSoundObject::SetOFFSET(float seconds) {
+  StoreAndSend(clock_, seconds, hasSource_, source_, AL_SEC_OFFSET, 498, "BaseSoundObject::SetOFFSET()");
+}
+
+void BaseSoundObject::SetMinMaxGain(float minimum, float maximum) {
+  minGain_ = minimum;
+  maxGain_ = maximum;
+  if (!hasSource_) return;
+  alSourcef(source_, AL_MIN_GAIN, minimum);
+  alSourcef(source_, AL_MAX_GAIN, maximum);
+  CheckOrFail(483, "BaseSoundObject::SetMinMaxGain()");
+}
+
+void BaseSoundObject::SetPitch(float pitch) {
+  pitch_ = pitch;
+  if (!hasSource_) return;
+  alSourcef(source_, AL_PITCH, pitch);
+  if (!CheckALError()) std::cout << "alSourcef(AL_PITCH) error" << std::endl;
+}
+
+std::string BaseSoundObject::GetState() {
+  const char* function = "BaseSoundObject::GetState()";
+  if (hasSource_) {
+    ALint state = 0;
+    alGetSourcei(source_, AL_SOURCE_STATE, &state);
+    CheckOrFail(401, function);
+    switch (state) {
+      case AL_INITIAL:
+        return "INITIAL";
+      case AL_PLAYING:
+        return "PLAYING";
+      case AL_PAUSED:
+        return "PAUSED";
+      case AL_STOPPED:
+        return "STOPPED";
+      default:
+        Fail(422, function, "unknown state");
+    }
+  }
+  if (state_ == "PAUSE") return "PAUSED";
+  if (state_ == "PLAY") return "PLAYING";
+  if (state_ == "STOP") return "STOPPED";
+  Fail(422, function, "unknown state");
+}
+
+void BaseSoundObject::ShowDebug() {
+  debugShown_ = true;
+  osg::ref_ptr<osg::MatrixTransform> transform = new osg::MatrixTransform;
+  transform->setName(getName() + "_DEBUG_AIR");
+  osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+  transform->addChild(geode.get());
+
+  const float radius = static_cast<float>(std::rand() % 100) / 50.0f + 4.0f;
+  osg::ref_ptr<osg::TessellationHints> hints = new osg::TessellationHints;
+  hints->setDetailRatio(0.25f);
+  debugDrawable_ = new osg::ShapeDrawable(new osg::Sphere(osg::Vec3(0, 0, 0), radius), hints.get());
+  geode->addDrawable(debugDrawable_.get());
+
+  osg::ref_ptr<osg::StateSet> ss = new osg::StateSet;
+  ss->setAttributeAndModes(new osg::PolygonMode(osg::PolygonMode::FRONT_AND_BACK, osg::PolygonMode::LINE),
+                           osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+  ss->setAttribute(new osg::LineWidth(2.0f));
+  ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+  setStateSet(ss.get());
+  addChild(transform.get());
+}
+
+void BaseSoundObject::RestoreSource(ALuint source) {
+  source_ = source;
+  hasSource_ = true;
+  CheckALError();
+  alSourcei(source_, AL_BUFFER, 0);
+  CheckALError();
+  alSourcei(source_, AL_BUFFER, static_cast<ALint>(buffer_));
+  CheckOrFail(181, "BaseSoundObject::RestoreSource");
+
+  setLoop(looping_);
+  SetGain(gain_);
+  SetPitch(pitch_);
+  SetMaxDistance(maxDistance_);
+  SetReferenceDistance(referenceDistance_);
+  SetMinMaxGain(minGain_, maxGain_);
+  SetRolloffFactor(rolloff_);
+
+  if (relative_) {
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source_, AL_POSITION, 0, 0, 0);
+  } else {
+    alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
+  }
+  if (transformCallback_) transformCallback_->BindSource(source_, relative_);
+  SetOFFSET(clock_);
+  if (state_ == "PAUSE")
+    Pause();
+  else if (state_ == "PLAY")
+    Play();
+}
+
+void BaseSoundObject::TakeSource() {
+  if (transformCallback_) transformCallback_->Deactivate();
+  if (hasSource_) ReleaseSource(146, "BaseSoundObject::TakeSource()", "CheckALError");
+  hasSource_ = false;
+}
+
+void BaseSoundObject::Update(double now) {
+  if (relative_) {
+    x_ = y_ = z_ = 0;
+  } else if (transformCallback_) {
+    x_ = transformCallback_->X();
+    y_ = transformCallback_->Y();
+    z_ = transformCallback_->Z();
+  }
+  const double elapsed = updated_ ? now - lastUpdate_ : 0.0;
+  updated_ = true;
+  lastUpdate_ = now;
+
+  // One state query serves the whole update: the steps that change the logical state below
+  // apply only to a sound without a source, and the ones that read it only to a bound sound.
+  const std::string state = GetState();
+  if (state == "PLAYING") clock_ = static_cast<float>(static_cast<double>(clock_) + elapsed);
+  if (!hasSource_ && !looping_ && clock_ >= length_) state_ = "STOP";
+  if (!hasSource_ && looping_ && clock_ >= length_) clock_ = 0.0f;
+  if (hasSource_ && looping_ && state == "PAUSED") TakeSource();
+  if (hasSource_ && state == "STOPPED") {
+    state_ = "STOP";
+    TakeSource();
+  }
+  if (debugShown_ && debugDrawable_)
+    debugDrawable_->setColor(hasSource_ ? osg::Vec4(0, 1, 0, 1) : osg::Vec4(1, 0, 0, 1));
+}

@@ -1,0 +1,248 @@
+"""The sound script functions on the real player with real OpenAL: creating, loading, playing
+and stopping sounds by name, what the listener hears (wave-file backend), the fatal refusals and
+a disabled audio scene."""
+import io
+import math
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+import wave
+
+import harness
+
+
+def wav_bytes(seconds=1.0, rate=8000, channels=1, amplitude=12000):
+    out = io.BytesIO()
+    with wave.open(out, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        frames = int(seconds * rate)
+        w.writeframes(b"".join(
+            struct.pack("<h", int(amplitude * math.sin(2 * math.pi * 440 * i / rate))) * channels
+            for i in range(frames)))
+    return out.getvalue()
+
+
+def ogg_bytes(seconds=1.0, rate=8000, channels=1):
+    """An Ogg Vorbis file made by the Vorbis encoder from a WAV tone."""
+    folder = tempfile.mkdtemp(prefix="dravik-ogg-")
+    try:
+        src = os.path.join(folder, "in.wav")
+        with open(src, "wb") as f:
+            f.write(wav_bytes(seconds, rate, channels))
+        subprocess.run(["oggenc", "-Q", "-o", os.path.join(folder, "out.ogg"), src], check=True, timeout=60)
+        with open(os.path.join(folder, "out.ogg"), "rb") as f:
+            return f.read()
+    finally:
+        shutil.rmtree(folder)
+
+
+def sounding_rms(path):
+    """RMS of the frames of the wave backend's output that are not silent (WAVE_FORMAT_EXTENSIBLE,
+    16-bit integer or 32-bit float), and the number of such frames."""
+    with open(path, "rb") as f:
+        data = f.read()
+    pos, fmt, channels, bits = 12, 0, 0, 0
+    while pos + 8 <= len(data):
+        tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
+        body = data[pos + 8:pos + 8 + size]
+        if tag == b"fmt ":
+            fmt, channels = struct.unpack("<HH", body[:4])
+            bits = struct.unpack("<H", body[14:16])[0]
+            if fmt == 0xFFFE:
+                fmt = struct.unpack("<H", body[24:26])[0]
+        elif tag == b"data":
+            width = bits // 8
+            code = "<f" if fmt == 3 else "<h"
+            scale = 1.0 if fmt == 3 else 32768.0
+            total, count = 0.0, 0
+            for i in range(0, len(body) - width + 1, width):
+                v = struct.unpack(code, body[i:i + width])[0] / scale
+                if abs(v) > 1e-4:
+                    total += v * v
+                    count += 1
+            return (math.sqrt(total / count) if count else 0.0), count // max(channels, 1)
+        pos += 8 + size + (size & 1)
+    return 0.0, 0
+
+
+SHELF = b'MatrixTransform { name "Shelf" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } num_children 0 }\n'
+
+CASES = r"""
+UserData = {}
+local function check(name, ok) print((ok and "OK " or "FAIL ") .. name) end
+local passes = 0
+
+function LocalInits()
+  local r = AddSoundObject("Bell", false)
+  check("AddSoundObject answers 333.0", r == 333 and math.type(r) == "float")
+  check("a new sound is paused", GetSoundState("Bell") == "PAUSED")
+  LoadSound("Bell", "Sounds\\BELL.WAV")
+  LoadSound("Bell", "sounds/bell.wav")
+  AddSoundObject("Hum", true)
+  LoadSound("Hum", "hum.OgG")
+  LoopSound("Hum", true)
+  SetSoundGain("Hum", 0.5)
+  SetSoundPitch("Hum", 1.2)
+  SetSoundMaxDistance("Hum", 1000)
+  SetSoundReferenceDistance("Hum", 2)
+  SetSoundMinMaxGain("Hum", 0, 1)
+  SetSoundRolloffFactor("Hum", 1)
+  SetSoundPriority("Hum", 0.9)
+  SetSoundOFFSET("Hum", 0.1)
+  AddReverbSound("Hum")
+  ShowSoundDebug("Bell")
+  PlaySound("Bell")
+  PlaySound("Hum")
+  check("a sound told to play answers PLAYING before it has a source", GetSoundState("Bell") == "PLAYING")
+  local p = PositionSound("Bell", 3, 4, 5)
+  check("PositionSound answers 333.0", p == 333)
+  local x, y, z = RGetPosition("Bell")
+  check("PositionSound moved the sound", x == 3 and y == 4 and z == 5)
+  check("the debug sphere is a named object", GetParent("Bell_DEBUG_AIR") == "Bell")
+end
+
+function MainTimer()
+  passes = passes + 1
+  if passes == 3 then
+    check("bound sounds play", GetSoundState("Bell") == "PLAYING" and GetSoundState("Hum") == "PLAYING")
+    PauseSound("Hum")
+    check("paused", GetSoundState("Hum") == "PAUSED")
+  elseif passes == 4 then
+    Add3DObject("shelf.osg")
+    AddSoundObject("Chime", false)
+    LoadSound("Chime", "sounds/bell.wav")
+    RConnectObjectTo("Chime", "Shelf")
+    PlaySound("Chime")
+    print("UNLOAD")
+    UnloadObject("Shelf")
+    print("UNLOADED")
+  elseif passes == 5 then
+    RReset()
+    print("AFTER RESET")
+    AddSoundObject("Bell", false)
+    check("a sound made again after a reset is new", GetSoundState("Bell") == "PAUSED")
+  elseif passes == 7 then
+    Exit(true)
+  end
+end
+"""
+
+
+class SoundScript(unittest.TestCase):
+    @unittest.skipUnless(shutil.which("oggenc"), "needs the Vorbis encoder")
+    def test_script_drives_sounds_by_name(self):
+        r = harness.run_player(script=CASES, files={"Sounds/Bell.wav": wav_bytes(),
+                                                    "hum.ogg": ogg_bytes(2.0, channels=2),
+                                                    "shelf.osg": SHELF})
+        self.assertEqual(r.rc, 0, r.stdout[-3000:])
+        self.assertNotIn("FAIL ", r.stdout)
+        self.assertEqual(r.stdout.count("PositionSound = RSetPosition. use RSetPosition.\n"), 1)
+        self.assertIn("AudioSceneClass::GenerateSources() genegated 128 sources.\n", r.stdout)
+        # Unloading the model the sound hangs under destroys the sound right away.
+        unload = r.stdout.split("UNLOAD\n")[1].split("UNLOADED")[0]
+        self.assertIn("Destructor BaseSoundObject. name: Chime .. ok.", unload)
+        # The reset drops both sounds; each gives back its source and deletes its buffer.
+        after = r.stdout.split("AFTER RESET")[0]
+        self.assertIn("Destructor BaseSoundObject. name: Bell .. ok.", after)
+        self.assertIn("Destructor BaseSoundObject. name: Hum .. ok.", after)
+        self.assertIn("AudioSceneClass::Reset()", after)
+        self.assertNotIn("OpenAL error", r.stdout)
+        self.assertIn("Destructor AudioSceneClass.", r.stdout)
+
+    def test_fatal_refusals(self):
+        cases = [
+            ("AddSoundObject('Bell', false)\n  AddSoundObject('Bell', true)", 3,
+             ["description: Add new sound: Name already use: Bell", "function: AudioSceneClass::NewObject",
+              "file: src\\Scene\\Audio\\AudioSceneClass", "line: 188", "return code: 3"]),
+            ("AddSoundObject('Placeholder', false)", 3,
+             ["description: Add new sound: Name already use: Placeholder"]),
+            ("PlaySound('Placeholder')", 3,
+             ["description: Object Placeholder not found", "function: AudioSceneClass::FindSound", "line: 235"]),
+            ("PlaySound('nobody')", 3, ["description: Object nobody not found"]),
+            ("AddSoundObject('Bell', false)\n  LoadSound('Bell', 'missing.wav')", 4,
+             ["function: BaseSoundObject::LoadWavFile", "line: 609", "return code: 4"]),
+            ("AddSoundObject('Bell', false)\n  LoadSound('Bell', 'missing.ogg')", 4,
+             ["description: its not OGG file error: missing.ogg", "line: 680"]),
+        ]
+        for body, code, expected in cases:
+            with self.subTest(body=body):
+                script = ("UserData = {}\nfunction LocalInits()\n  " + body +
+                          "\n  print('still running')\n  Exit(true)\nend\n")
+                r = harness.run_player(script=script)
+                self.assertEqual(r.rc, code, r.stdout[-2000:])
+                self.assertNotIn("still running", r.stdout)
+                self.assertIsNone(harness.missing_from(r.lines, expected), r.stdout[-2000:])
+
+    def test_master_volume_zero_accepts_everything_and_does_nothing(self):
+        script = r"""
+UserData = {}
+function LocalInits()
+  print("ADD " .. AddSoundObject("Bell", false))
+  LoadSound("Bell", "missing.wav")
+  PlaySound("Bell")
+  LoopSound("Bell", true)
+  SetSoundGain("Bell", 2)
+  ShowSoundDebug("Bell")
+  print("STATE [" .. GetSoundState("Bell") .. "]")
+  print("PARENT [" .. GetParent("Bell") .. "]")
+  Exit(true)
+end
+"""
+        r = harness.run_player(script=script, config=harness.WINDOWED + "#MasterVolume 0\n")
+        self.assertEqual(r.rc, 0, r.stdout[-2000:])
+        self.assertIn("ADD 333.0", r.lines)
+        self.assertIn("STATE []", r.lines)
+        self.assertIn("Find objects in Root - FALSE! Bell", r.stdout)
+        self.assertNotIn("GenerateSources", r.stdout)
+        self.assertNotIn("AudioSceneClass", r.stdout)
+
+
+HEARD = r"""
+UserData = {}
+local passes = 0
+function LocalInits()
+  AddSoundObject("Tone", true)
+  LoadSound("Tone", "tone.wav")
+  LoopSound("Tone", true)
+  SetSoundGain("Tone", %s)
+  %s
+end
+function MainTimer()
+  passes = passes + 1
+  if passes >= 40 then Exit(true) end
+end
+"""
+
+
+class WhatIsHeard(unittest.TestCase):
+    def heard(self, gain, play):
+        folder = tempfile.mkdtemp(prefix="dravik-wave-")
+        try:
+            out = os.path.join(folder, "out.wav")
+            conf = os.path.join(folder, "alsoft.conf")
+            with open(conf, "w") as f:
+                f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % out)
+            r = harness.run_player(script=HEARD % (gain, 'PlaySound("Tone")' if play else ""),
+                                   files={"tone.wav": wav_bytes(0.5)},
+                                   env={"ALSOFT_CONF": conf, "ALSOFT_DRIVERS": None})
+            self.assertEqual(r.rc, 0, r.stdout[-2000:])
+            return sounding_rms(out)
+        finally:
+            shutil.rmtree(folder)
+
+    def test_played_sound_is_heard_and_its_gain_applies(self):
+        full, frames = self.heard(1.0, True)
+        self.assertGreater(frames, 1000)
+        half, _ = self.heard(0.5, True)
+        self.assertAlmostEqual(full / half, 2.0, delta=0.15)
+        silent, frames = self.heard(1.0, False)
+        self.assertEqual(frames, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

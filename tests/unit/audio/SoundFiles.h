@@ -1,0 +1,100 @@
+// Small sound files made at test time: 16-bit PCM WAV and Ogg Vorbis of a sine tone.
+#pragma once
+
+#include <vorbis/vorbisenc.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace SoundFiles {
+
+inline void WriteWav(const std::string& path, int channels, int rate, int frames) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  const uint32_t bytes = static_cast<uint32_t>(frames * channels * 2);
+  out.write("RIFF", 4);
+  u32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate * channels * 2));
+  u16(static_cast<uint16_t>(channels * 2));
+  u16(16);
+  out.write("data", 4);
+  u32(bytes);
+  for (int i = 0; i < frames * channels; ++i)
+    u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.05))));
+}
+
+// An Ogg Vorbis file of a 440 Hz tone; frames 0 gives a stream with headers and no samples.
+inline std::string OggBytes(int channels, int rate, int frames) {
+  vorbis_info vi;
+  vorbis_info_init(&vi);
+  if (vorbis_encode_init_vbr(&vi, channels, rate, 0.1f) != 0) std::abort();
+  vorbis_comment vc;
+  vorbis_comment_init(&vc);
+  vorbis_dsp_state vd;
+  vorbis_analysis_init(&vd, &vi);
+  vorbis_block vb;
+  vorbis_block_init(&vd, &vb);
+  ogg_stream_state os;
+  ogg_stream_init(&os, 1234);
+  std::string bytes;
+  ogg_page og;
+  ogg_packet header, comment, code;
+  vorbis_analysis_headerout(&vd, &vc, &header, &comment, &code);
+  ogg_stream_packetin(&os, &header);
+  ogg_stream_packetin(&os, &comment);
+  ogg_stream_packetin(&os, &code);
+  while (ogg_stream_flush(&os, &og)) {
+    bytes.append(reinterpret_cast<char*>(og.header), og.header_len);
+    bytes.append(reinterpret_cast<char*>(og.body), og.body_len);
+  }
+  const int chunk = 1024;
+  for (int done = 0;; done += chunk) {
+    const int n = std::max(0, std::min(chunk, frames - done));
+    if (n > 0) {
+      float** buf = vorbis_analysis_buffer(&vd, n);
+      for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i) buf[c][i] = 0.3f * std::sin(2 * 3.14159265 * 440 * (done + i) / rate);
+    }
+    vorbis_analysis_wrote(&vd, n);
+    ogg_packet op;
+    while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+      vorbis_analysis(&vb, nullptr);
+      vorbis_bitrate_addblock(&vb);
+      while (vorbis_bitrate_flushpacket(&vd, &op)) {
+        ogg_stream_packetin(&os, &op);
+        while (ogg_stream_pageout(&os, &og)) {
+          bytes.append(reinterpret_cast<char*>(og.header), og.header_len);
+          bytes.append(reinterpret_cast<char*>(og.body), og.body_len);
+        }
+      }
+    }
+    if (n == 0) break;
+  }
+  while (ogg_stream_flush(&os, &og)) {
+    bytes.append(reinterpret_cast<char*>(og.header), og.header_len);
+    bytes.append(reinterpret_cast<char*>(og.body), og.body_len);
+  }
+  ogg_stream_clear(&os);
+  vorbis_block_clear(&vb);
+  vorbis_dsp_clear(&vd);
+  vorbis_comment_clear(&vc);
+  vorbis_info_clear(&vi);
+  return bytes;
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace SoundFiles

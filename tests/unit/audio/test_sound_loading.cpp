@@ -1,0 +1,138 @@
+// The two loaders against real files: ALUT for WAV and every other name, vorbisfile for names
+// ending in ".ogg" in any case.
+#include <osg/ref_ptr>
+
+#include "AudioTestUtil.h"
+#include "Scene/Audio/BaseSoundObject.h"
+#include "lua/ErrorClass.h"
+
+namespace {
+
+struct BufferFacts {
+  ALint channels, bits, size, frequency;
+};
+
+BufferFacts Facts(ALuint buffer) {
+  BufferFacts f{};
+  alGetBufferi(buffer, AL_CHANNELS, &f.channels);
+  alGetBufferi(buffer, AL_BITS, &f.bits);
+  alGetBufferi(buffer, AL_SIZE, &f.size);
+  alGetBufferi(buffer, AL_FREQUENCY, &f.frequency);
+  return f;
+}
+
+ErrorClass LoadError(BaseSoundObject& s, const std::string& path) {
+  try {
+    s.Load(path);
+  } catch (const ErrorClass& e) {
+    return e;
+  }
+  ADD_FAILURE() << "no error for " << path;
+  return ErrorClass("", 0, "", "", 0);
+}
+
+}  // namespace
+
+using SoundLoading = AudioTest;
+
+TEST_F(SoundLoading, OggChannelsDecideFormatAndOnlyDecodedBytesReachTheBuffer) {
+  struct Case {
+    const char* file;
+    int channels;
+    ALint alChannels;
+  } cases[] = {{"mono.ogg", 1, 1}, {"stereo.OGG", 2, 2}, {"three.oGg", 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const int frames = 22050;
+    SoundFiles::WriteFile(Path(c.file), SoundFiles::OggBytes(c.channels, 22050, frames));
+    osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject(c.file);
+    EXPECT_TRUE(s->Load(Path(c.file)));
+    const BufferFacts f = Facts(s->Buffer());
+    EXPECT_EQ(f.channels, c.alChannels);
+    EXPECT_EQ(f.bits, 16);
+    EXPECT_EQ(f.frequency, 22050);
+    // A mono file gets a budget of four bytes per sample but only its two reach the buffer;
+    // three channels are cut to the stereo budget.
+    EXPECT_EQ(f.size, frames * 2 * c.alChannels);
+    EXPECT_NEAR(s->Length(), 1.0, 1e-6);
+  }
+}
+
+TEST_F(SoundLoading, EmptyOggLoadsAnEmptyBuffer) {
+  SoundFiles::WriteFile(Path("empty.ogg"), SoundFiles::OggBytes(1, 8000, 0));
+  osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("empty");
+  EXPECT_TRUE(s->Load(Path("empty.ogg")));
+  EXPECT_TRUE(alIsBuffer(s->Buffer()));
+  EXPECT_EQ(Facts(s->Buffer()).size, 0);
+  EXPECT_EQ(s->Length(), 0.0);
+}
+
+TEST_F(SoundLoading, DamagedOggLoadsTheDecodableRest) {
+  const int frames = 8 * 8000;
+  const std::string intact = SoundFiles::OggBytes(1, 8000, frames);
+  std::string bytes = intact;
+  // Spoil the body of an audio page in the middle: its checksum fails and the page is lost.
+  const size_t page = bytes.find("OggS", bytes.size() / 2);
+  ASSERT_NE(page, std::string::npos);
+  for (size_t i = page + 60; i < page + 80; ++i) bytes[i] = 'x';
+  SoundFiles::WriteFile(Path("damaged.ogg"), bytes);
+  osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("damaged");
+  EXPECT_TRUE(s->Load(Path("damaged.ogg")));
+  const ALint size = Facts(s->Buffer()).size;
+  EXPECT_GT(size, frames * 2 / 2);
+  EXPECT_LT(size, frames * 2);
+}
+
+TEST_F(SoundLoading, WavLengthIsFifteenSecondsWhateverItsDuration) {
+  SoundFiles::WriteWav(Path("short.wav"), 1, 8000, 800);
+  osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("short");
+  EXPECT_TRUE(s->Load(Path("short.wav")));
+  EXPECT_EQ(s->Length(), 15.0);
+  EXPECT_EQ(Facts(s->Buffer()).size, 1600);
+}
+
+TEST_F(SoundLoading, FailuresAreFatalWithTheLoadersReports) {
+  SoundFiles::WriteFile(Path("tone.wav.bak"), SoundFiles::OggBytes(1, 8000, 800));
+  SoundFiles::WriteFile(Path("text.ogg"), "this is no sound at all, just some text to read\n");
+  struct Case {
+    std::string file;
+    uint32_t line;
+    std::string function;
+    std::string description;
+  } cases[] = {
+      // An Ogg file under another name goes to ALUT, which cannot read it.
+      {Path("tone.wav.bak"), 609, "BaseSoundObject::LoadWavFile", "alutCreateBufferFromFile error: "},
+      {Path("missing.wav"), 609, "BaseSoundObject::LoadWavFile", "alutCreateBufferFromFile error: "},
+      {Path("text.ogg"), 680, "BaseSoundObject::LoadOggFile", "its not OGG file error: " + Path("text.ogg")},
+      {Path("missing.ogg"), 680, "BaseSoundObject::LoadOggFile", "its not OGG file error: " + Path("missing.ogg")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("bad");
+    const ErrorClass e = LoadError(*s, c.file);
+    EXPECT_EQ(e.ReturnCode(), 4);
+    EXPECT_EQ(e.Line(), c.line);
+    EXPECT_EQ(e.Function(), c.function);
+    EXPECT_EQ(e.File(), "src\\Scene\\Audio\\BaseSoundObject");
+    EXPECT_EQ(e.Description().rfind(c.description, 0), 0u) << e.Description();
+    if (c.line == 609) EXPECT_NE(e.Description().find("(" + c.file + ")"), std::string::npos);
+  }
+}
+
+TEST_F(SoundLoading, ContentPathsWrittenOnWindowsResolve) {
+  std::filesystem::create_directories(dir_ / "Sounds");
+  SoundFiles::WriteWav(Path("Sounds/Bell.wav"), 1, 8000, 800);
+  osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("bell");
+  EXPECT_TRUE(s->Load(Path("sounds\\BELL.WAV")));
+  EXPECT_TRUE(alIsBuffer(s->Buffer()));
+}
+
+TEST_F(SoundLoading, SecondLoadReplacesTheFirstBuffer) {
+  SoundFiles::WriteWav(Path("a.wav"), 1, 8000, 800);
+  osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("twice");
+  s->Load(Path("a.wav"));
+  const ALuint first = s->Buffer();
+  s->Load(Path("a.wav"));
+  EXPECT_FALSE(alIsBuffer(first) && first != s->Buffer());
+  EXPECT_TRUE(alIsBuffer(s->Buffer()));
+}
