@@ -203,12 +203,9 @@ TEST_F(SceneManager, DestructionOrder) {
             "Object in root: 3\n"
             "--- RESET SceneClass Completed ---\n"
             "Destructor InterfaceForHUD.\n"
-            "Destructor InterfaceForText.
-"
-            "Destructor InterfaceForShaders.
-"
-            "Destructor InterfaceForVideo.
-"
+            "Destructor InterfaceForText.\n"
+            "Destructor InterfaceForShaders.\n"
+            "Destructor InterfaceForVideo.\n"
             "Destructor GraphicSceneClass.\n"
             "Destructor AudioSceneClass.\n"
             "AudioSceneClass::Reset()\n");
