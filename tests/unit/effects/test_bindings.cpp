@@ -4,12 +4,14 @@
 
 #include <fstream>
 #include <lua.hpp>
+#include <osg/Texture2D>
 
 #include "../scene/SceneTestUtil.h"
 #include "Scene/Animation/InterfaceForSkinAnimation.h"
 #include "Scene/Animation/SkinAnimationManager.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Old/InterfaceForOLD.h"
+#include "Scene/Particle/InterfaceForParticle.h"
 #include "Scene/SceneClass.h"
 #include "SkinFixture.h"
 #include "lua/ManagerClass.h"
@@ -145,4 +147,17 @@ TEST_F(EffectBindings, OlderObjectsByNameAndReset) {
   EXPECT_NE(reset.find(" delete .. Crate\n--- RESET SceneClass ---"), std::string::npos) << reset;
   EXPECT_EQ(ManagerClass::scene->Old()->Count(), 0u);
   EXPECT_EQ(pat->getNumParents(), 0u);
+}
+
+TEST_F(EffectBindings, ParticleTextureIsFoundThroughAWindowsPath) {
+  std::filesystem::create_directories(folder + "/tex");
+  std::ofstream(folder + "/tex/spark.ppm", std::ios::binary) << "P6\n2 2\n255\n" << std::string(12, '\x7f');
+  Run("AddParticle('Smoke') ParticleSetDefaultAttributes('Smoke', DIR .. '\\\\TEX\\\\Spark.PPM', true, false)");
+  osg::ref_ptr<BaseParticleObject> p;
+  CaptureStdout([&] { p = ManagerClass::scene->Particles()->FindParticleObject("Smoke"); });
+  const osg::StateSet* ss = p->System()->getStateSet();
+  const auto* texture = dynamic_cast<const osg::Texture2D*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(texture->getImage(), nullptr);
+  EXPECT_EQ(texture->getImage()->s(), 2);
 }
