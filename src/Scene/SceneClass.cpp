@@ -128,7 +128,7 @@ bool SceneClass::Update(float x, float y, float z) {
 bool SceneClass::Reset() {
   videos_->Reset();
   shaders_->Reset();
-  lights_->Reset();
+  lights_->Init();
   if (hud_) hud_->Reset();
   graphic_->Reset();
   particles_->Reset();

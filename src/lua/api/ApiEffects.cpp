@@ -1,109 +1,214 @@
 // Script functions: particles, lights, skin animation and older objects.
-// Functions whose subsystem has not landed yet answer with their final result shape.
+#include <climits>
+#include <iostream>
+#include <string>
+
+#include "Scene/Animation/InterfaceForSkinAnimation.h"
+#include "Scene/Lights/InterfaceForLight.h"
+#include "Scene/Old/InterfaceForOLD.h"
+#include "Scene/Particle/InterfaceForParticle.h"
+#include "Scene/SceneClass.h"
 #include "lua/LuaBind.h"
+#include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 
 using namespace LuaBind;
 
 namespace {
 
+InterfaceForParticle* Particles() { return ManagerClass::scene ? ManagerClass::scene->Particles() : nullptr; }
+InterfaceForLight* Lights() { return ManagerClass::scene ? ManagerClass::scene->Lights() : nullptr; }
+InterfaceForSkinAnimation* Skin() { return ManagerClass::scene ? ManagerClass::scene->SkinAnimation() : nullptr; }
+
+// The older object stored under the name of argument 1; a name never created prints a line.
+OLDObject* Old(lua_State* L) {
+  InterfaceForOLD* old = ManagerClass::scene ? ManagerClass::scene->Old() : nullptr;
+  if (!old) return nullptr;
+  const std::string name = ArgString(L, 1);
+  OLDObject* record = old->Find(name);
+  if (!record) std::cout << "OLD object NOT found: " << name << std::endl;
+  return record;
+}
+
+// An optional number: the argument when it is a number, else the fallback.
+float OptNumber(lua_State* L, int i, float fallback) { return lua_isnumber(L, i) ? ArgNumber(L, i) : fallback; }
+
+// The animation priority: an integer-valued number, else 0 (1.9 counts as 0).
+int ArgPriority(lua_State* L, int i) {
+  if (!lua_isnumber(L, i)) return 0;
+  int exact = 0;
+  const lua_Integer v = lua_tointegerx(L, i, &exact);
+  if (!exact) return 0;
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
 int l_AddParticle(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles()) p->AddParticle(ArgString(L, 1));
   return 0;
 }
 
 int l_ParticleSetLifeTime(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles()) p->ParticleSetLifeTime(ArgString(L, 1), ArgNumber(L, 2));
   return 0;
 }
 
 int l_ParticleSetSizeRange(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles()) p->ParticleSetSizeRange(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
   return 0;
 }
 
 int l_ParticleSetAlphaRange(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles())
+    p->ParticleSetAlphaRange(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
   return 0;
 }
 
 int l_ParticleSetColorRange(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles())
+    p->ParticleSetColorRange(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5),
+                             ArgNumber(L, 6), ArgNumber(L, 7), ArgNumber(L, 8), ArgNumber(L, 9));
   return 0;
 }
 
 int l_ParticleSetRadius(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles()) p->ParticleSetRadius(ArgString(L, 1), ArgNumber(L, 2));
   return 0;
 }
 
 int l_ParticleSetMass(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles()) p->ParticleSetMass(ArgString(L, 1), ArgNumber(L, 2));
   return 0;
 }
 
 int l_ParticleSetAngle(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles())
+    p->ParticleSetAngle(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
   return 0;
 }
 
 int l_ParticleSetDefaultAttributes(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles())
+    p->ParticleSetDefaultAttributes(ArgString(L, 1), ArgString(L, 2), ArgBool(L, 3), ArgBool(L, 4));
   return 0;
 }
 
 int l_ParticleSetRateRange(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles()) p->ParticleSetRateRange(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
   return 0;
 }
 
 int l_ParticleSetEmitterAngle(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles())
+    p->ParticleSetEmitterAngle(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5));
   return 0;
 }
 
 int l_ParticleSetEmitterRadius(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles())
+    p->ParticleSetEmitterRadius(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
   return 0;
 }
 
 int l_ParticleSetSpeed(lua_State* L) {
-  (void)L;
+  if (InterfaceForParticle* p = Particles()) p->ParticleSetSpeed(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
   return 0;
 }
 
-int l_SetLightColor(lua_State* L) { return Push333(L); }
+int l_SetLightColor(lua_State* L) {
+  if (InterfaceForLight* l = Lights())
+    l->SetLightColor(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+  return Push333(L);
+}
 
-int l_SetLightEnable(lua_State* L) { return Push333(L); }
+int l_SetLightEnable(lua_State* L) {
+  if (InterfaceForLight* l = Lights()) l->SetLightEnable(ArgString(L, 1), ArgBool(L, 2));
+  return Push333(L);
+}
 
-int l_SetLightingEnable(lua_State* L) { return Push333(L); }
+int l_SetLightingEnable(lua_State* L) {
+  if (InterfaceForLight* l = Lights()) l->SetLightingEnable(ArgString(L, 1), ArgBool(L, 2));
+  return Push333(L);
+}
 
 int l_LoadSkinAnimation(lua_State* L) {
-  PushNumber(L, 0);
+  InterfaceForSkinAnimation* s = Skin();
+  const bool loaded = s && s->LoadSkinAnimation(ArgString(L, 1), ArgString(L, 2));
+  PushNumber(L, loaded ? 1 : 0);
   return 1;
 }
 
-int l_PlaySkinAnimation(lua_State* L) { return Push333(L); }
+int l_PlaySkinAnimation(lua_State* L) {
+  int priority = 0;
+  float weight = 1.0f;
+  if (ArgPresent(L, 3)) {
+    priority = ArgPriority(L, 3);
+    weight = OptNumber(L, 4, 1.0f);
+  }
+  if (InterfaceForSkinAnimation* s = Skin()) s->PlaySkinAnimation(ArgString(L, 1), ArgString(L, 2), priority, weight);
+  return Push333(L);
+}
 
-int l_StopSkinAnimation(lua_State* L) { return Push333(L); }
+int l_StopSkinAnimation(lua_State* L) {
+  if (InterfaceForSkinAnimation* s = Skin()) s->StopSkinAnimation(ArgString(L, 1), ArgString(L, 2));
+  return Push333(L);
+}
 
-int l_GotoTimeSkinAnimation(lua_State* L) { return Push333(L); }
+int l_GotoTimeSkinAnimation(lua_State* L) {
+  if (InterfaceForSkinAnimation* s = Skin())
+    s->GotoTimeSkinAnimation(ArgString(L, 1), ArgString(L, 2), ArgNumber(L, 3), OptNumber(L, 4, 1.0f));
+  return Push333(L);
+}
 
-int l_RotateSkinBone(lua_State* L) { return Push333(L); }
+int l_RotateSkinBone(lua_State* L) {
+  if (InterfaceForSkinAnimation* s = Skin())
+    s->RotateSkinBone(ArgString(L, 1), ArgString(L, 2), ArgString(L, 3),
+                      osg::Vec3f(ArgNumber(L, 4), ArgNumber(L, 5), ArgNumber(L, 6)), ArgNumber(L, 7));
+  return Push333(L);
+}
 
-int l_NewOld3DObject(lua_State* L) { return Push333(L); }
+int l_NewOld3DObject(lua_State* L) {
+  std::cout << "Player: create OLD 3d object" << std::endl;
+  const std::string name = ArgString(L, 1);
+  const std::string file = ArgString(L, 2);
+  if (InterfaceForOLD* old = ManagerClass::scene ? ManagerClass::scene->Old() : nullptr)
+    old->NewOld3DObject(name, file);
+  return Push333(L);
+}
 
-int l_SetPosition(lua_State* L) { return Push333(L); }
+int l_SetPosition(lua_State* L) {
+  if (OLDObject* o = Old(L)) o->SetPosition(ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+  return Push333(L);
+}
 
-int l_SetRotate(lua_State* L) { return Push333(L); }
+int l_SetRotate(lua_State* L) {
+  if (OLDObject* o = Old(L)) o->SetRotate(ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5));
+  return Push333(L);
+}
 
-int l_SetRotate2(lua_State* L) { return Push333(L); }
+int l_SetRotate2(lua_State* L) {
+  if (OLDObject* o = Old(L))
+    o->SetRotate2(ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5), ArgNumber(L, 6), ArgNumber(L, 7),
+                  ArgNumber(L, 8), ArgNumber(L, 9), ArgNumber(L, 10), ArgNumber(L, 11), ArgNumber(L, 12),
+                  ArgNumber(L, 13));
+  return Push333(L);
+}
 
-int l_SetVisible(lua_State* L) { return Push333(L); }
+int l_SetVisible(lua_State* L) {
+  if (OLDObject* o = Old(L)) o->SetVisible(ArgBool(L, 2));
+  return Push333(L);
+}
 
-int l_SetScale(lua_State* L) { return Push333(L); }
+int l_SetScale(lua_State* L) {
+  if (OLDObject* o = Old(L)) o->SetScale(ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+  return Push333(L);
+}
 
-int l_SetCenterPosition(lua_State* L) { return Push333(L); }
+int l_SetCenterPosition(lua_State* L) {
+  if (OLDObject* o = Old(L)) o->SetCenterPosition(ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+  return Push333(L);
+}
 
 }  // namespace
 

@@ -162,6 +162,7 @@ TEST_F(SceneManager, ResetKeepsSystemObjectsOnly) {
 
   const std::string out = CaptureStdout([&] { EXPECT_TRUE(scene->Reset()); });
   EXPECT_EQ(out,
+            "Lights NOT found\n"
             "AudioSceneClass::Reset()\n"
             "--- RESET SceneClass ---\n"
             "Object in root: 12\n"
@@ -192,6 +193,7 @@ TEST_F(SceneManager, DestructionOrder) {
   const std::string out = CaptureStdout([&] { scene.reset(); });
   EXPECT_EQ(out,
             "Destructor SceneClass.\n"
+            "Lights NOT found\n"
             "AudioSceneClass::Reset()\n"
             "--- RESET SceneClass ---\n"
             "Object in root: 4\n"
@@ -203,9 +205,20 @@ TEST_F(SceneManager, DestructionOrder) {
             "Object in root: 3\n"
             "--- RESET SceneClass Completed ---\n"
             "Destructor InterfaceForHUD.\n"
-            "Destructor InterfaceForText.\n"
-            "Destructor InterfaceForShaders.\n"
-            "Destructor InterfaceForVideo.\n"
+            "Destructor InterfaceForOLD.
+"
+            "Destructor InterfaceForText.
+"
+            "Destructor InterfaceForLight.
+"
+            "Lights NOT found
+"
+            "Destructor InterfaceForShaders.
+"
+            "Destructor InterfaceForVideo.
+"
+            "Destructor InterfaceForParticle.
+"
             "Destructor GraphicSceneClass.\n"
             "Destructor AudioSceneClass.\n"
             "AudioSceneClass::Reset()\n");
