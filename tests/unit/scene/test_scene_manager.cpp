@@ -205,20 +205,13 @@ TEST_F(SceneManager, DestructionOrder) {
             "Object in root: 3\n"
             "--- RESET SceneClass Completed ---\n"
             "Destructor InterfaceForHUD.\n"
-            "Destructor InterfaceForOLD.
-"
-            "Destructor InterfaceForText.
-"
-            "Destructor InterfaceForLight.
-"
-            "Lights NOT found
-"
-            "Destructor InterfaceForShaders.
-"
-            "Destructor InterfaceForVideo.
-"
-            "Destructor InterfaceForParticle.
-"
+            "Destructor InterfaceForOLD.\n"
+            "Destructor InterfaceForText.\n"
+            "Destructor InterfaceForLight.\n"
+            "Lights NOT found\n"
+            "Destructor InterfaceForShaders.\n"
+            "Destructor InterfaceForVideo.\n"
+            "Destructor InterfaceForParticle.\n"
             "Destructor GraphicSceneClass.\n"
             "Destructor AudioSceneClass.\n"
             "AudioSceneClass::Reset()\n");
