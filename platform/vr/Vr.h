@@ -9,7 +9,7 @@
 
 namespace vr {
 
-enum EVRInitError {
+enum EVRInitError : int32_t {
   VRInitError_None = 0,
   VRInitError_Unknown = 1,
   VRInitError_Init_InterfaceNotFound = 105,
@@ -17,35 +17,35 @@ enum EVRInitError {
   VRInitError_Init_HmdNotFoundPresenceFailed = 110,
 };
 
-enum EVRApplicationType { VRApplication_Scene = 1 };
+enum EVRApplicationType : int32_t { VRApplication_Scene = 1 };
 
 const uint32_t kMaxTrackedDeviceCount = 16;
 
-enum ETrackedDeviceClass {
+enum ETrackedDeviceClass : int32_t {
   TrackedDeviceClass_Invalid = 0,
   TrackedDeviceClass_HMD = 1,
   TrackedDeviceClass_Controller = 2,
   TrackedDeviceClass_Tracker = 3,
 };
 
-enum ETrackedDeviceProperty {
+enum ETrackedDeviceProperty : int32_t {
   Prop_TrackingSystemName_String = 1000,
   Prop_SerialNumber_String = 1002,
   Prop_Axis0Type_Int32 = 3002,
 };
 
-enum EVRControllerAxisType {
+enum EVRControllerAxisType : int32_t {
   ControllerAxis_None = 0,
   ControllerAxis_TrackPad = 1,
   ControllerAxis_Joystick = 2,
   ControllerAxis_Trigger = 3,
 };
 
-enum EVREye { Eye_Left = 0, Eye_Right = 1 };
-enum ETrackingUniverseOrigin { TrackingUniverseSeated = 0, TrackingUniverseStanding = 1 };
-enum ETextureType { TextureType_OpenGL = 1 };
-enum EColorSpace { ColorSpace_Auto = 0, ColorSpace_Gamma = 1 };
-enum EVRCompositorError { VRCompositorError_None = 0, VRCompositorError_InvalidTexture = 107 };
+enum EVREye : int32_t { Eye_Left = 0, Eye_Right = 1 };
+enum ETrackingUniverseOrigin : int32_t { TrackingUniverseSeated = 0, TrackingUniverseStanding = 1 };
+enum ETextureType : int32_t { TextureType_OpenGL = 1 };
+enum EColorSpace : int32_t { ColorSpace_Auto = 0, ColorSpace_Gamma = 1 };
+enum EVRCompositorError : int32_t { VRCompositorError_None = 0, VRCompositorError_InvalidTexture = 107 };
 
 // Row-major matrices acting on column vectors; translation in the last column.
 struct HmdMatrix34 {

@@ -439,7 +439,8 @@ void OutputVideoClass::CompileOnNextDraw() {
 }
 
 void OutputVideoClass::MakeScreenShot(const std::string& fileName) {
-  if (!snapCamera_) {
+  // The headset's eye cameras take over from the main camera, which then draws nothing.
+  if (!snapCamera_ || !snapCamera_->getGraphicsContext()) {
     std::cout << "Warning: no make screenshot" << std::endl;
     return;
   }

@@ -24,6 +24,7 @@ function _RELEASE() print("RELEASE", n) end
 function MainTimer()
   n = n + 1
   print(string.format("pass %d yaw %.1f", n, UserData.HeadYaw))
+  if n == 3 then ScreenShot("shot.png") end
   if n == PASSES then Exit(true) end
 end
 """
@@ -81,6 +82,9 @@ class SimulatedHeadsetTest(unittest.TestCase):
             "HTC VIVE 1", "HMD driver name: Test Rig", "HMD device serial number: SN-42", "HTC VIVE 11"]))
         self.assertNotIn("Exit if we fail to initialize the HMD device", r.stdout)
         self.assertIn("Interpupillary Distance (IPD): 64 mm", r.stderr)
+        # The eyes draw into the headset's images: no screen image to save.
+        self.assertIn("Warning: no make screenshot", r.lines)
+        self.assertFalse(os.path.exists(os.path.join(r.folder, "shot.png")))
         yaws = [float(v) for v in re.findall(r"^pass \d+ yaw (-?[\d.]+)", r.stdout, re.M)]
         self.assertEqual(len(yaws), 8)
         # A pass shows the pose polled while the pass before it was drawn.
