@@ -374,8 +374,14 @@ class SimulatedRuntime : public Runtime, public IVRSystem, public IVRCompositor,
     std::string text = "no-image";
     if (w > 0 && h > 0) {
       std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+      GLint alignment = 4, rowLength = 0;
+      glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+      glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
       glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glPixelStorei(GL_PACK_ROW_LENGTH, 0);
       glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+      glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
       const unsigned char* c = &pixels[(static_cast<size_t>(h / 2) * w + w / 2) * 4];
       text =
           std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + " " + std::to_string(c[3]);
