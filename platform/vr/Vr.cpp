@@ -1,6 +1,13 @@
 #include "vr/Vr.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
+
 namespace vr {
+
+const char* const kSimulationVariable = "DRAVIK_VR_SIMULATION";
+
 namespace {
 
 // No headset runtime is installed on this machine: nothing is present and nothing starts.
@@ -19,17 +26,34 @@ class AbsentRuntime : public Runtime {
   void Shutdown() override {}
 };
 
+std::unique_ptr<Runtime> MakeDefaultRuntime() {
+  const char* path = std::getenv(kSimulationVariable);
+  if (path && *path) {
+    std::unique_ptr<Runtime> simulated = MakeSimulatedRuntime(path);
+    if (simulated) return simulated;
+  }
+  return MakeAbsentRuntime();
+}
+
 std::unique_ptr<Runtime>& Slot() {
-  static std::unique_ptr<Runtime> runtime(new AbsentRuntime);
+  static std::unique_ptr<Runtime> runtime;
   return runtime;
 }
 
 }  // namespace
 
-Runtime& CurrentRuntime() { return *Slot(); }
+std::unique_ptr<Runtime> MakeAbsentRuntime() { return std::unique_ptr<Runtime>(new AbsentRuntime); }
+
+Runtime& CurrentRuntime() {
+  if (!Slot()) Slot() = MakeDefaultRuntime();
+  return *Slot();
+}
+
 void InstallRuntime(std::unique_ptr<Runtime> runtime) {
   if (runtime) Slot() = std::move(runtime);
 }
+
+bool RaiseProcessPriority() { return setpriority(PRIO_PROCESS, 0, -10) == 0; }
 
 bool VR_IsHmdPresent() { return CurrentRuntime().IsHmdPresent(); }
 uint32_t VR_InitInternal(EVRInitError* error, EVRApplicationType type) { return CurrentRuntime().Init(error, type); }
@@ -43,8 +67,12 @@ const char* VR_GetVRInitErrorAsEnglishDescription(EVRInitError error) {
   switch (error) {
     case VRInitError_None:
       return "No Error (0)";
+    case VRInitError_Unknown:
+      return "Unknown (1)";
     case VRInitError_Init_InterfaceNotFound:
       return "Interface Not Found (105)";
+    case VRInitError_Init_HmdNotFound:
+      return "Hmd Not Found (108)";
     case VRInitError_Init_HmdNotFoundPresenceFailed:
       return "Hmd Not Found Presence Failed (110)";
   }

@@ -98,20 +98,6 @@ void UserHandsClass::LoadHandModels() {
   hand2_ = dynamic_cast<osg::MatrixTransform*>(second.Found().front().get());
 }
 
-void UserHandsClass::UpdateHandModels(const VRPoses& poses, float, float, float) {
-  if (!poses.valid) {
-    vrActive_ = false;
-    if (hand1_) hand1_->setNodeMask(0);
-    if (hand2_) hand2_->setNodeMask(0);
-    vrButton_ = -1;
-    return;
-  }
-  // Tracked controllers drive the hands once the headset runtime delivers poses.
-  vrActive_ = true;
-  if (hand1_) hand1_->setNodeMask(kShown);
-  if (hand2_) hand2_->setNodeMask(kShown);
-}
-
 void UserHandsClass::CreateHUDCursor() {
   osg::ref_ptr<osg::Geode> arrow = CreateCursorGeometry();
   arrow->setName(kHudArrowName);

@@ -21,7 +21,13 @@ class UserHandsClass {
  public:
   UserHandsClass(osg::ref_ptr<osg::Group> root, osg::ref_ptr<osgViewer::Viewer> viewer, bool oculusMode);
 
+  // The tracked controllers' hands (in UserHandModels.cpp).
   void UpdateHandModels(const VRPoses& poses, float x, float y, float z);
+  void RotateFingerBone(const std::string& bone, float angle);
+  osg::Vec2 GetVRPointer() const { return vrPointer_; }
+  int GetVRButton() const { return vrButton_; }
+  bool VRActive() const { return vrActive_; }
+  osg::MatrixTransform* Hand(int k) const { return k == 1 ? hand1_.get() : hand2_.get(); }
   void Interact(MouseEventBatch list);
   void Pick(float x, float y);
   void QueueEvent(const std::string& name, float a, float b, float c, float d);

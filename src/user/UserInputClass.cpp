@@ -93,9 +93,9 @@ HeadAngles UserInputClass::GetHeadAngles() {
 VRPoses UserInputClass::GetVRPoses() {
   VRPoses poses;
   if (!vrOn_ || !vrDevice_) return poses;
-  const std::vector<osg::Vec3>& positions = vrDevice_->Positions();
-  const std::vector<osg::Quat>& quats = vrDevice_->Orientations();
-  const std::vector<ControllerState>& states = vrDevice_->Controllers();
+  const std::vector<osg::Vec3> positions = vrDevice_->GetPositions();
+  const std::vector<osg::Quat> quats = vrDevice_->GetOrientations();
+  const std::vector<ControllerState> states = vrDevice_->GetControllerStates();
   const size_t tracked = std::min(positions.size(), quats.size());
   if (tracked >= 1) {
     poses.valid = true;

@@ -267,6 +267,8 @@ void OutputVideoClass::SetUpHeadset() {
     hmdContext_->setClearMask(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   viewer_->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
+  hmdRealize_ = new OpenVRRealizeOperation(hmdDevice_);
+  viewer_->setRealizeOperation(hmdRealize_.get());
   if (auto* window = dynamic_cast<osgViewer::GraphicsWindowX11*>(hmdContext_.get())) {
     const std::vector<unsigned long> icon = PlayerIcon();
     DesktopDisplay::SetWindowIcon(window->getDisplayToUse(), window->getWindow(), 32, icon.data());
@@ -344,6 +346,8 @@ OutputVideoClass::~OutputVideoClass() {
   std::cout << "Destructor of Video System" << std::endl;
   if (viveOn_ && hmdDevice_) hmdDevice_->Shutdown(hmdContext_.get());
   hmdContext_ = nullptr;
+  hmdViewer_ = nullptr;
+  hmdRealize_ = nullptr;
   hmdDevice_ = nullptr;
   debugText_ = nullptr;
   windows_.clear();
@@ -355,8 +359,11 @@ void OutputVideoClass::SetSceneData(osg::Group* scene) {
   CreateDebugCamera(scene);
   if (viveOn_) {
     std::cout << "HTC VIVE 11" << std::endl;
-    // Without a ready headset the mirror window shows the scene through the main camera.
-    viewer_->setSceneData(scene);
+    // The eye cameras take over once the headset is prepared; until then (and without a
+    // ready headset) the mirror window shows the scene through the main camera.
+    hmdViewer_ = new OpenVRViewer(viewer_.get(), hmdDevice_, hmdRealize_);
+    if (scene) hmdViewer_->addChild(scene);
+    viewer_->setSceneData(hmdViewer_.get());
     std::cout << "HTC VIVE 22" << std::endl;
   }
   if (!oculusOn_ && !viveOn_) viewer_->setSceneData(scene);
@@ -432,7 +439,8 @@ void OutputVideoClass::CompileOnNextDraw() {
 }
 
 void OutputVideoClass::MakeScreenShot(const std::string& fileName) {
-  if (!snapCamera_) {
+  // The headset's eye cameras take over from the main camera, which then draws nothing.
+  if (!snapCamera_ || !snapCamera_->getGraphicsContext()) {
     std::cout << "Warning: no make screenshot" << std::endl;
     return;
   }

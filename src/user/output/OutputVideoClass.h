@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "user/output/OpenVRDevice.h"
+#include "user/output/OpenVRViewer.h"
 #include "user/output/SnapImageDrawCallback.h"
 
 class ConfigureClass;
@@ -61,6 +62,8 @@ class OutputVideoClass {
   bool viveOn_ = false;
   osg::ref_ptr<osgText::Text> debugText_;
   osg::ref_ptr<OpenVRDevice> hmdDevice_;
+  osg::ref_ptr<OpenVRRealizeOperation> hmdRealize_;
+  osg::ref_ptr<OpenVRViewer> hmdViewer_;
   osg::ref_ptr<osg::GraphicsContext> hmdContext_;
   osg::ref_ptr<SnapImageDrawCallback> snap_;
   osg::ref_ptr<osg::Camera> snapCamera_;

@@ -1,0 +1,421 @@
+// The simulated headset: a headset, its controllers and their states read from a small text
+// file, so that the headset mode runs and can be tested without a headset. Every submitted eye
+// image is written to a log with the colour of its centre pixel.
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <locale>
+#include <sstream>
+#include <vector>
+
+#include "vr/Vr.h"
+
+namespace vr {
+namespace {
+
+const char* const kSystemVersion = "IVRSystem_012";
+const char* const kCompositorVersion = "IVRCompositor_016";
+const char* const kRenderModelsVersion = "IVRRenderModels_005";
+
+struct DeviceState {
+  bool posed = false;
+  float position[3] = {0, 0, 0};
+  float quat[4] = {0, 0, 0, 1};  // x, y, z, w
+  uint64_t pressed = 0, touched = 0;
+  ControllerAxis axis[kControllerAxisCount] = {};
+  bool stateReadable = true;
+};
+
+using Frame = std::array<DeviceState, kMaxTrackedDeviceCount>;
+
+struct Description {
+  std::string driver = "simulated";
+  std::string serial = "SIM-0001";
+  uint32_t width = 320, height = 240;
+  float eye[2][3] = {{-0.032f, 0, 0}, {0.032f, 0, 0}};
+  float tangents[2][4] = {{-1, 1, -1, 1}, {-1, 1, -1, 1}};  // left, right, bottom, top
+  ETrackedDeviceClass classes[kMaxTrackedDeviceCount] = {TrackedDeviceClass_HMD};
+  int axisTypes[kMaxTrackedDeviceCount][kControllerAxisCount] = {};
+  EVRInitError initError = VRInitError_None;
+  bool systemMissing = false, compositorMissing = false, renderModelsMissing = false;
+  std::string logPath;
+  std::vector<Frame> frames{Frame()};
+};
+
+const struct {
+  const char* name;
+  int bit;
+} kButtons[] = {{"menu", 1}, {"grip", 2}, {"trigger", 33}};
+const int kTouchpadBit = 32;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Reads one description line into d; returns an empty text or the reason it was refused.
+class Parser {
+ public:
+  Parser(Description& d, const std::string& folder) : d_(d), folder_(folder) {}
+
+  std::string Line(const std::string& line) {
+    std::istringstream in(line);
+    in.imbue(std::locale::classic());
+    std::string word;
+    if (!(in >> word) || word[0] == '#') return "";
+    if (word == "frame") {
+      d_.frames.push_back(d_.frames.back());
+      return "";
+    }
+    if (word == "driver" || word == "serial") {
+      std::string rest;
+      std::getline(in >> std::ws, rest);
+      (word == "driver" ? d_.driver : d_.serial) = rest;
+      return "";
+    }
+    if (word == "log") {
+      std::string path;
+      if (!(in >> path)) return "log needs a file name";
+      d_.logPath = path[0] == '/' ? path : folder_ + path;
+      return "";
+    }
+    if (word == "render_size") {
+      long w = 0, h = 0;
+      if (!(in >> w >> h) || w < 1 || h < 1 || w > 8192 || h > 8192) return "render_size needs two sizes 1..8192";
+      d_.width = static_cast<uint32_t>(w);
+      d_.height = static_cast<uint32_t>(h);
+      return End(in);
+    }
+    if (word == "eye" || word == "projection") {
+      std::string side;
+      in >> side;
+      if (side != "left" && side != "right") return word + " needs left or right";
+      const int e = side == "left" ? 0 : 1;
+      if (word == "eye") return Numbers(in, d_.eye[e], 3);
+      float t[4];
+      const std::string error = Numbers(in, t, 4);
+      if (!error.empty()) return error;
+      if (!(t[0] < t[1]) || !(t[2] < t[3])) return "projection needs left < right and bottom < top";
+      std::memcpy(d_.tangents[e], t, sizeof t);
+      return "";
+    }
+    if (word == "fail") {
+      std::string what;
+      in >> what;
+      if (what == "init") {
+        long code = VRInitError_Init_HmdNotFound;
+        if (!(in >> code)) code = VRInitError_Init_HmdNotFound;
+        d_.initError = code == 0 ? VRInitError_Unknown : static_cast<EVRInitError>(code);
+      } else if (what == "system") {
+        d_.systemMissing = true;
+      } else if (what == "compositor") {
+        d_.compositorMissing = true;
+      } else if (what == "render_models") {
+        d_.renderModelsMissing = true;
+      } else {
+        return "fail needs init, system, compositor or render_models";
+      }
+      return "";
+    }
+    uint32_t device = 0;
+    if (!Device(in, device)) return word + " needs a device number 0..15";
+    DeviceState& s = d_.frames.back()[device];
+    if (word == "device") {
+      std::string kind;
+      in >> kind;
+      if (kind == "hmd")
+        d_.classes[device] = TrackedDeviceClass_HMD;
+      else if (kind == "controller")
+        d_.classes[device] = TrackedDeviceClass_Controller;
+      else if (kind == "tracker")
+        d_.classes[device] = TrackedDeviceClass_Tracker;
+      else if (kind == "none")
+        d_.classes[device] = TrackedDeviceClass_Invalid;
+      else
+        return "device needs hmd, controller, tracker or none";
+      return End(in);
+    }
+    if (word == "axis_type") {
+      int axis = 0, type = 0;
+      if (!(in >> axis >> type) || axis < 0 || axis >= kControllerAxisCount || type < 0 || type > 3)
+        return "axis_type needs an axis 0..4 and a type 0..3";
+      d_.axisTypes[device][axis] = type;
+      return End(in);
+    }
+    if (word == "pose") {
+      float p[3];
+      std::string error = Numbers(in, p, 3, false);
+      if (!error.empty()) return error;
+      float q[4] = {0, 0, 0, 1};
+      if (in >> std::ws && !in.eof()) {
+        error = Numbers(in, q, 4);
+        if (!error.empty()) return error;
+      }
+      const float n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+      if (!(n > 1e-6f)) return "pose needs a non-zero quaternion";
+      for (int i = 0; i < 3; ++i) s.position[i] = p[i];
+      for (int i = 0; i < 4; ++i) s.quat[i] = q[i] / n;
+      s.posed = true;
+      return "";
+    }
+    if (word == "lost") {
+      s.posed = false;
+      return End(in);
+    }
+    if (word == "off" || word == "on") {
+      s.stateReadable = word == "on";
+      return End(in);
+    }
+    if (word == "buttons") {
+      s.pressed = s.touched = 0;
+      std::string name;
+      while (in >> name) {
+        bool known = false;
+        for (const auto& b : kButtons)
+          if (name == b.name) {
+            s.pressed |= uint64_t(1) << b.bit;
+            known = true;
+          }
+        if (name == "touchpad") {
+          s.touched |= uint64_t(1) << kTouchpadBit;
+          known = true;
+        }
+        if (!known && name != "none") return "unknown button " + name;
+      }
+      return "";
+    }
+    if (word == "axis") {
+      int axis = 0;
+      float xy[2];
+      if (!(in >> axis) || axis < 0 || axis >= kControllerAxisCount) return "axis needs an axis 0..4";
+      const std::string error = Numbers(in, xy, 2);
+      if (!error.empty()) return error;
+      s.axis[axis].x = xy[0];
+      s.axis[axis].y = xy[1];
+      return "";
+    }
+    return "unknown statement " + word;
+  }
+
+ private:
+  static bool Device(std::istream& in, uint32_t& device) {
+    long n = -1;
+    if (!(in >> n) || n < 0 || n >= static_cast<long>(kMaxTrackedDeviceCount)) return false;
+    device = static_cast<uint32_t>(n);
+    return true;
+  }
+  static std::string Numbers(std::istream& in, float* out, int count, bool toEnd = true) {
+    for (int i = 0; i < count; ++i) {
+      double v = 0;
+      if (!(in >> v) || !std::isfinite(v)) return "needs " + std::to_string(count) + " numbers";
+      out[i] = static_cast<float>(v);
+    }
+    return toEnd ? End(in) : "";
+  }
+  static std::string End(std::istream& in) {
+    std::string extra;
+    return (in >> extra) ? "unexpected " + extra : "";
+  }
+  Description& d_;
+  std::string folder_;
+};
+
+class SimulatedRuntime : public Runtime, public IVRSystem, public IVRCompositor, public IVRRenderModels {
+ public:
+  explicit SimulatedRuntime(Description d) : d_(std::move(d)) {}
+
+  // Runtime
+  bool IsHmdPresent() override { return d_.initError == VRInitError_None; }
+  uint32_t Init(EVRInitError* error, EVRApplicationType) override {
+    if (error) *error = d_.initError;
+    if (d_.initError != VRInitError_None) return 0;
+    started_ = true;
+    polls_ = 0;
+    if (!d_.logPath.empty()) {
+      log_.close();
+      log_.open(d_.logPath, std::ios::trunc);
+      if (!log_) std::cout << "Warning: headset simulation log " << d_.logPath << " cannot be written" << std::endl;
+    }
+    Log("init");
+    return 1;
+  }
+  bool IsInterfaceVersionValid(const char* version) override {
+    return started_ && version && !d_.systemMissing && std::strcmp(version, kSystemVersion) == 0;
+  }
+  void* GetGenericInterface(const char* version, EVRInitError* error) override {
+    void* found = nullptr;
+    if (started_ && version) {
+      if (!d_.systemMissing && std::strcmp(version, kSystemVersion) == 0) found = static_cast<IVRSystem*>(this);
+      if (!d_.compositorMissing && std::strcmp(version, kCompositorVersion) == 0)
+        found = static_cast<IVRCompositor*>(this);
+      if (!d_.renderModelsMissing && std::strcmp(version, kRenderModelsVersion) == 0)
+        found = static_cast<IVRRenderModels*>(this);
+    }
+    if (error) *error = found ? VRInitError_None : VRInitError_Init_InterfaceNotFound;
+    return found;
+  }
+  void Shutdown() override {
+    if (!started_) return;
+    Log("shutdown");
+    log_.close();
+    started_ = false;
+  }
+
+  // IVRSystem
+  void GetRecommendedRenderTargetSize(uint32_t* width, uint32_t* height) override {
+    if (width) *width = d_.width;
+    if (height) *height = d_.height;
+  }
+  HmdMatrix44 GetProjectionMatrix(EVREye eye, float n, float f) override {
+    const float* t = d_.tangents[eye == Eye_Left ? 0 : 1];
+    const float l = t[0], r = t[1], b = t[2], top = t[3];
+    HmdMatrix44 m = {};
+    m.m[0][0] = 2 / (r - l);
+    m.m[0][2] = (r + l) / (r - l);
+    m.m[1][1] = 2 / (top - b);
+    m.m[1][2] = (top + b) / (top - b);
+    m.m[2][2] = -(f + n) / (f - n);
+    m.m[2][3] = -2 * f * n / (f - n);
+    m.m[3][2] = -1;
+    return m;
+  }
+  HmdMatrix34 GetEyeToHeadTransform(EVREye eye) override {
+    const float* e = d_.eye[eye == Eye_Left ? 0 : 1];
+    HmdMatrix34 m = {{{1, 0, 0, e[0]}, {0, 1, 0, e[1]}, {0, 0, 1, e[2]}}};
+    return m;
+  }
+  ETrackedDeviceClass GetTrackedDeviceClass(uint32_t device) override {
+    return device < kMaxTrackedDeviceCount ? d_.classes[device] : TrackedDeviceClass_Invalid;
+  }
+  uint32_t GetStringTrackedDeviceProperty(uint32_t device, ETrackedDeviceProperty prop, char* buffer,
+                                          uint32_t size) override {
+    const std::string* text = nullptr;
+    if (device == 0 && prop == Prop_TrackingSystemName_String) text = &d_.driver;
+    if (device == 0 && prop == Prop_SerialNumber_String) text = &d_.serial;
+    if (!text) {
+      if (buffer && size) buffer[0] = 0;
+      return 0;
+    }
+    const uint32_t needed = static_cast<uint32_t>(text->size() + 1);
+    if (buffer && size >= needed) std::memcpy(buffer, text->c_str(), needed);
+    return needed;
+  }
+  int32_t GetInt32TrackedDeviceProperty(uint32_t device, ETrackedDeviceProperty prop) override {
+    const int axis = static_cast<int>(prop) - Prop_Axis0Type_Int32;
+    if (device >= kMaxTrackedDeviceCount || axis < 0 || axis >= kControllerAxisCount) return 0;
+    return d_.axisTypes[device][axis];
+  }
+  bool GetControllerState(uint32_t device, VRControllerState* state, uint32_t stateSize) override {
+    if (device >= kMaxTrackedDeviceCount || !state || stateSize < sizeof(VRControllerState)) return false;
+    const DeviceState& s = Current()[device];
+    if (d_.classes[device] != TrackedDeviceClass_Controller || !s.stateReadable) return false;
+    state->packetNum = polls_;
+    state->buttonPressed = s.pressed;
+    state->buttonTouched = s.touched;
+    for (int i = 0; i < kControllerAxisCount; ++i) state->axis[i] = s.axis[i];
+    return true;
+  }
+
+  // IVRCompositor
+  void SetTrackingSpace(ETrackingUniverseOrigin origin) override { origin_ = origin; }
+  EVRCompositorError WaitGetPoses(TrackedDevicePose* poses, uint32_t count, TrackedDevicePose*, uint32_t) override {
+    ++polls_;
+    Log("poses " + std::to_string(polls_) + " frame " + std::to_string(FrameIndex()) +
+        (origin_ == TrackingUniverseSeated ? " seated" : " standing"));
+    const Frame& frame = Current();
+    for (uint32_t i = 0; poses && i < count && i < kMaxTrackedDeviceCount; ++i) {
+      const DeviceState& s = frame[i];
+      TrackedDevicePose& p = poses[i];
+      p.poseIsValid = s.posed && d_.classes[i] != TrackedDeviceClass_Invalid;
+      p.deviceIsConnected = d_.classes[i] != TrackedDeviceClass_Invalid;
+      const float x = s.quat[0], y = s.quat[1], z = s.quat[2], w = s.quat[3];
+      const float r[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                             {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                             {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+      for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) p.deviceToAbsoluteTracking.m[row][col] = r[row][col];
+        p.deviceToAbsoluteTracking.m[row][3] = s.position[row];
+      }
+    }
+    return VRCompositorError_None;
+  }
+  EVRCompositorError Submit(EVREye eye, const Texture* texture) override {
+    const char* side = eye == Eye_Left ? "left" : "right";
+    if (!texture || texture->type != TextureType_OpenGL || texture->handle == 0) {
+      Log(std::string("submit ") + side + " " + std::to_string(polls_) + " invalid");
+      return VRCompositorError_InvalidTexture;
+    }
+    if (log_.is_open())
+      Log(std::string("submit ") + side + " " + std::to_string(polls_) + " " + CentreColour(*texture));
+    return VRCompositorError_None;
+  }
+
+ private:
+  size_t FrameIndex() const {
+    const size_t k = polls_ == 0 ? 0 : polls_ - 1;
+    return k < d_.frames.size() ? k : d_.frames.size() - 1;
+  }
+  const Frame& Current() const { return d_.frames[FrameIndex()]; }
+  void Log(const std::string& line) {
+    if (log_.is_open()) log_ << line << std::endl;
+  }
+  // The colour of the texture's centre pixel as "r g b a" (0..255), read on the current context.
+  static std::string CentreColour(const Texture& texture) {
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture.handle));
+    GLint w = 0, h = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    std::string text = "no-image";
+    if (w > 0 && h > 0) {
+      std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 4);
+      GLint alignment = 4, rowLength = 0;
+      glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+      glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+      glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+      glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+      const unsigned char* c = &pixels[(static_cast<size_t>(h / 2) * w + w / 2) * 4];
+      text =
+          std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + " " + std::to_string(c[3]);
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return text;
+  }
+
+  Description d_;
+  bool started_ = false;
+  uint32_t polls_ = 0;
+  ETrackingUniverseOrigin origin_ = TrackingUniverseStanding;
+  std::ofstream log_;
+};
+
+}  // namespace
+
+std::unique_ptr<Runtime> MakeSimulatedRuntime(const std::string& path) {
+  std::ifstream file(path);
+  if (!file) {
+    std::cout << "Warning: headset simulation file " << path << " cannot be read; no headset" << std::endl;
+    return nullptr;
+  }
+  Description d;
+  Parser parser(d, FolderOf(path));
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    const std::string error = parser.Line(line);
+    if (!error.empty())
+      std::cout << "Warning: headset simulation " << path << " line " << number << ": " << error << " (ignored)"
+                << std::endl;
+  }
+  std::cout << "Simulated headset from " << path << ": " << d.frames.size() << " frame(s)" << std::endl;
+  return std::unique_ptr<Runtime>(new SimulatedRuntime(std::move(d)));
+}
+
+}  // namespace vr

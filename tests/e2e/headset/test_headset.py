@@ -1,0 +1,140 @@
+"""The headset mode of the real player with the simulated headset: the head pose turns the view,
+the eyes render the scene into the images handed to the headset (one poll and two submits per
+pass), the first controller's trigger presses what lies under the pointer, and bad or missing
+simulation files leave a clear message and a running player."""
+import os
+import re
+import unittest
+
+import harness
+
+WALL = open(os.path.join(harness.FIXTURES, "headset", "wall.osg"), "rb").read()
+CONFIG = harness.WINDOWED + "#HTC_VIVE_ON ON\n"
+STUBBED = os.path.join(harness.SOURCE, "src", "lua", "api", "stubbed.txt")
+
+SCRIPT = """
+UserData = {}
+n = 0
+function LocalInits()
+  Add3DObject("wall.osg")
+  SetUserPositionAndRotation(0, 0, 37, 0, 0, 0)
+end
+function _PUSH() print("PUSH", n) end
+function _RELEASE() print("RELEASE", n) end
+function MainTimer()
+  n = n + 1
+  print(string.format("pass %d yaw %.1f", n, UserData.HeadYaw))
+  if n == 3 then ScreenShot("shot.png") end
+  if n == PASSES then Exit(true) end
+end
+"""
+
+# A quarter turn of 30 degrees left about the runtime's up axis, then a half turn.
+TURNS = """driver Test Rig
+serial SN-42
+log submits.log
+pose 0 0 0 0
+frame
+frame
+frame
+pose 0 0 0 0 0 0.258819 0 0.965926
+frame
+pose 0 0 0 0 0 1 0 0
+frame
+"""
+
+TRIGGER = """log submits.log
+device 1 controller
+device 2 controller
+pose 0 0 0 0
+pose 1 0 0 -1
+pose 2 0 0 -1
+frame
+frame
+buttons 1 trigger
+frame
+frame
+frame
+buttons 1 none
+frame
+"""
+
+
+def scene_built():
+    with open(STUBBED) as f:
+        return "Add3DObject" not in f.read().split()
+
+
+def run(simulation, passes, extra_files=None):
+    files = {"wall.osg": WALL, "headset.txt": simulation}
+    files.update(extra_files or {})
+    folder, home = harness.make_folder(SCRIPT.replace("PASSES", str(passes)), CONFIG, files)
+    env = {"DRAVIK_VR_SIMULATION": os.path.join(folder, "headset.txt")}
+    return harness.run_player(folder=folder, home=home, env=env, timeout=90)
+
+
+@unittest.skipUnless(scene_built(), "the scene functions are not built yet")
+class SimulatedHeadsetTest(unittest.TestCase):
+    def test_head_pose_turns_the_view_and_the_eyes_see_the_scene(self):
+        r = run(TURNS, 8)
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        self.assertIsNone(harness.missing_from(r.lines, [
+            "HTC VIVE 1", "HMD driver name: Test Rig", "HMD device serial number: SN-42", "HTC VIVE 11"]))
+        self.assertNotIn("Exit if we fail to initialize the HMD device", r.stdout)
+        self.assertIn("Interpupillary Distance (IPD): 64 mm", r.stderr)
+        # The eyes draw into the headset's images: no screen image to save.
+        self.assertIn("Warning: no make screenshot", r.lines)
+        self.assertFalse(os.path.exists(os.path.join(r.folder, "shot.png")))
+        yaws = [float(v) for v in re.findall(r"^pass \d+ yaw (-?[\d.]+)", r.stdout, re.M)]
+        self.assertEqual(len(yaws), 8)
+        # A pass shows the pose polled while the pass before it was drawn.
+        self.assertEqual(yaws[:4], [0.0] * 4)
+        self.assertAlmostEqual(yaws[4], -30.0, places=1)
+        self.assertEqual(yaws[5:], [180.0] * 3)
+        log = r.file("submits.log").decode().splitlines()
+        self.assertEqual(log[0], "init")
+        self.assertEqual(log[-1], "shutdown")
+        polls = [l for l in log if l.startswith("poses ")]
+        self.assertEqual(len(polls), 8)
+        self.assertTrue(all(l.endswith(" seated") for l in polls))
+        for eye in ("left", "right"):
+            colours = [l.split(" ", 3)[3] for l in log if l.startswith("submit " + eye)]
+            self.assertEqual(len(colours), 8, log)
+            # The red wall ahead and 30 degrees left, the mirror's clear colour behind.
+            self.assertEqual(colours[:5], ["255 0 0 255"] * 5, log)
+            self.assertEqual(colours[6:], ["51 51 102 255"] * 2, log)
+
+    def test_first_trigger_presses_and_releases_what_is_under_the_pointer(self):
+        r = run(TRIGGER, 10)
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        pushes = re.findall(r"^PUSH\t(\d+)", r.stdout, re.M)
+        releases = re.findall(r"^RELEASE\t(\d+)", r.stdout, re.M)
+        self.assertEqual(len(pushes), 1, r.stdout)
+        self.assertEqual(len(releases), 1, r.stdout)
+        self.assertLess(int(pushes[0]), int(releases[0]))
+        self.assertEqual(int(releases[0]) - int(pushes[0]), 3)
+
+    def test_bad_lines_are_reported_and_the_rest_is_used(self):
+        r = run("log submits.log\nspin 0 1\npose 0 0 0 0 0 0 0 0\n", 2)
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        path = os.path.join(r.folder, "headset.txt")
+        self.assertIn("Warning: headset simulation %s line 2: unknown statement spin (ignored)" % path, r.lines)
+        self.assertIn("Warning: headset simulation %s line 3: pose needs a non-zero quaternion (ignored)" % path,
+                      r.lines)
+        self.assertIn("HMD driver name: simulated", r.lines)
+        # The refused pose leaves the headset untracked: the view stays on the wall.
+        self.assertIn("submit left 2 255 0 0 255", r.file("submits.log").decode().splitlines())
+
+    def test_missing_simulation_file_means_no_headset(self):
+        folder, home = harness.make_folder(SCRIPT.replace("PASSES", "2"), CONFIG, {"wall.osg": WALL})
+        missing = os.path.join(folder, "nowhere.txt")
+        r = harness.run_player(folder=folder, home=home, env={"DRAVIK_VR_SIMULATION": missing}, timeout=90)
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        self.assertIsNone(harness.missing_from(r.lines, [
+            "Warning: headset simulation file %s cannot be read; no headset" % missing,
+            "Error: No valid HMD present!", "Exit if we fail to initialize the HMD device"]))
+        self.assertIn("Reason: Hmd Not Found Presence Failed (110)", r.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
