@@ -7,6 +7,7 @@
 #include "Net/Value.h"
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
+#include "Scene/Effects/AO/AOPrototype.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "lua/ManagerClass.h"
 #include "os/Os.h"
@@ -14,7 +15,9 @@
 namespace Statics {
 // 1. attribute type names of the second federate layer
 const std::vector<std::string> attributeTypeNames = {"unknown", "string", "float", "bool"};
-// 2. the ambient occlusion effect's prototype
+// 2. the ambient occlusion effect's prototype (after its tuning values, which it reads)
+AOTuning aoTuning;
+AOPrototype aoPrototype;
 // 3. ReleasedSourceQueue and SoundNameRegistry
 // 4. the name search's cache
 NameCache nameCache;
@@ -36,6 +39,7 @@ cRTIProxyManager proxyManager(&ManagerClass::GetHomeDir);
 const std::string banner = "Dravik player v.3.2.0 64bit. (c) Dravik simulation team";
 }  // namespace Statics
 
+AOTuning& osgFX::SSAO::Tuning() { return Statics::aoTuning; }
 NameCache& FindNamedNodeVisitor::Cache() { return Statics::nameCache; }
 const std::vector<std::string>& cRTIProxy::KindNames() { return Statics::proxyKindNames; }
 const std::string& cRTIProxy::Title() { return Statics::proxyTitle; }
