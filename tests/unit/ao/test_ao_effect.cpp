@@ -39,7 +39,8 @@ TEST(AoEffect, ACopyStartsWithTheDefaultSettings) {
     EXPECT_EQ(c->lightTextureFile, "");
     EXPECT_TRUE(e->isSameKindAs(c));
   }
-  EXPECT_EQ(static_cast<osgFX::SSAO*>(e->clone(osg::CopyOp::SHALLOW_COPY))->getName(), "fx");
+  osg::ref_ptr<osg::Object> named = e->clone(osg::CopyOp::SHALLOW_COPY);
+  EXPECT_EQ(named->getName(), "fx");
 }
 
 // Defines the effect's technique and passes with a plain traversal, returning what it printed.
