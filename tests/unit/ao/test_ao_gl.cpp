@@ -269,19 +269,22 @@ TEST_F(AoGl, CameraMovedShowsOneTraversalLate) {
 TEST_F(AoGl, TheFootOfABoxIsDarkerThanOpenFloor) {
   // Floor just in front of the box, and floor far from it; the head light lights both alike.
   const osg::Vec3 crease{0, -1.1f, 0}, open{4, -1.1f, 0};
-  auto measure = [&](bool withEffect) {
-    Stage stage(2, withEffect);
+  auto measure = [&](int mode, bool withEffect) {
+    Stage stage(mode, withEffect);
     stage.after->points = {stage.Pixel(crease), stage.Pixel(open)};
     for (int i = 0; i < 4; ++i) stage.viewer.frame();
     EXPECT_EQ(stage.after->colours.size(), 2u);
     return std::make_pair(Grey(stage.after->colours[0]), Grey(stage.after->colours[1]));
   };
-  const auto [plainCrease, plainOpen] = measure(false);
+  const auto [plainCrease, plainOpen] = measure(2, false);
   ASSERT_GT(plainOpen, 20.0f);
   EXPECT_NEAR(plainCrease / plainOpen, 1.0f, 0.05f) << plainCrease << " " << plainOpen;
-  const auto [aoCrease, aoOpen] = measure(true);
-  ASSERT_GT(aoOpen, 20.0f);
-  EXPECT_LT(aoCrease / aoOpen, 0.9f) << aoCrease << " " << aoOpen;
+  for (int mode : {2, 3}) {  // depth only, and depth with rebuilt normals
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const auto [aoCrease, aoOpen] = measure(mode, true);
+    ASSERT_GT(aoOpen, 20.0f);
+    EXPECT_LT(aoCrease / aoOpen, 0.9f) << aoCrease << " " << aoOpen;
+  }
   EXPECT_EQ(problems->text.str(), "");
 }
 
