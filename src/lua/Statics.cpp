@@ -8,6 +8,7 @@
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
 #include "Scene/Audio/SoundRecords.h"
+#include "Scene/Effects/AO/AOPrototype.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "lua/ManagerClass.h"
 #include "os/Os.h"
@@ -15,7 +16,9 @@
 namespace Statics {
 // 1. attribute type names of the second federate layer
 const std::vector<std::string> attributeTypeNames = {"unknown", "string", "float", "bool"};
-// 2. the ambient occlusion effect's prototype
+// 2. the ambient occlusion effect's prototype (after its tuning values, which it reads)
+AOTuning aoTuning;
+AOPrototype aoPrototype;
 // 3. ReleasedSourceQueue and SoundNameRegistry
 std::deque<uint32_t> releasedSources;
 std::map<std::string, unsigned> soundNames;
@@ -39,6 +42,7 @@ cRTIProxyManager proxyManager(&ManagerClass::GetHomeDir);
 const std::string banner = "Dravik player v.3.2.0 64bit. (c) Dravik simulation team";
 }  // namespace Statics
 
+AOTuning& osgFX::SSAO::Tuning() { return Statics::aoTuning; }
 NameCache& FindNamedNodeVisitor::Cache() { return Statics::nameCache; }
 std::deque<uint32_t>& ReleasedSourceQueue::Names() { return Statics::releasedSources; }
 std::map<std::string, unsigned>& SoundNameRegistry::Names() { return Statics::soundNames; }
