@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "Scene/Audio/AudioSceneClass.h"
 #include "Scene/Audio/BaseSoundObject.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
@@ -133,16 +134,6 @@ void BM_PlainLoop(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSounds);
 }
 BENCHMARK(BM_PlainLoop);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
 
 // The audio scene and the sounds announce themselves; keep their lines out of the report.
 template <typename F>

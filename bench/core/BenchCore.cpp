@@ -10,6 +10,7 @@
 #include <iostream>
 #include <osgViewer/Viewer>
 
+#include "RatioReporter.h"
 #include "Scene/SceneClass.h"
 #include "lua/ConfigureClass.h"
 #include "lua/Interpritator.h"
@@ -50,6 +51,10 @@ void BM_BareViewerFrame(benchmark::State& state) {
   viewer.setUpViewInWindow(0, 0, 320, 240);
   viewer.setSceneData(new osg::Group);
   viewer.realize();
+  // The player's window waits for the vertical blank; so does this one.
+  osgViewer::ViewerBase::Windows windows;
+  viewer.getWindows(windows);
+  for (osgViewer::GraphicsWindow* w : windows) w->setSyncToVBlank(true);
   for (auto _ : state) viewer.frame();
 }
 
@@ -64,23 +69,17 @@ BENCHMARK(BM_ScriptApiCall);
 BENCHMARK(BM_BareViewerFrame)->MinTime(1.0);
 BENCHMARK(BM_FrameLoopPass)->MinTime(1.0);
 
-// Collects each benchmark's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      const std::string name = r.benchmark_name();
-      times[name.substr(0, name.find('/'))] = r.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   fs::create_directories(kFolder);
   std::ofstream(std::string(kFolder) + "/configure.cfg") << kConfig;
+  // The scene's system models; without the cursor the hands end the player.
+  fs::create_directories(std::string(kFolder) + "/ppu");
+  std::ofstream(std::string(kFolder) + "/ppu/dummy.osg")
+      << "MatrixTransform { name \"Placeholder\" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } num_children 0 }\n";
+  std::ofstream(std::string(kFolder) + "/Cursor.osg")
+      << "MatrixTransform { name \"CursorModel\" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } num_children 1\n"
+         "  MatrixTransform { name \"Sphere01\" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } num_children 0 } }\n";
   std::ofstream(std::string(kFolder) + "/start.lua")
       << "UserData = {} n = 0 function LocalInits() end function LocalTimers() n = n + 1 end "
          "function MainTimer() end function STDLib_Timer() end\n";

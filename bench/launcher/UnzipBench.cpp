@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <map>
 
+#include "RatioReporter.h"
 #include "zip/UnZip.h"
 
 namespace {
@@ -85,15 +86,6 @@ void BM_InfoZipUnzip(benchmark::State& state) {
 BENCHMARK(BM_UnZipExtractAll)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_InfoZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,8 +96,8 @@ int main(int argc, char** argv) {
   makePackage();
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double ours = reporter.seconds["BM_UnZipExtractAll/min_time:2.000/real_time"];
-  const double theirs = reporter.seconds["BM_InfoZipUnzip/min_time:2.000/real_time"];
+  const double ours = reporter.times["BM_UnZipExtractAll/min_time:2.000/real_time"];
+  const double theirs = reporter.times["BM_InfoZipUnzip/min_time:2.000/real_time"];
   if (ours > 0 && theirs > 0) std::printf("ratio UnZip::extractAll / unzip -P = %.2f\n", ours / theirs);
   return 0;
 }

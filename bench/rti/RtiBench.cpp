@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "RatioReporter.h"
 #include "rti/NullFederateAmbassador.hh"
 #include "rti/RTI.hh"
 
@@ -244,15 +245,6 @@ BENCHMARK(BM_RtiRoundTrip)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_TcpEchoBatch)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RtiBatch)->UseRealTime()->MinTime(1.0);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,8 +254,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const char* suffix = "/min_time:1.000/real_time";
   auto ratio = [&](const char* ours, const char* plain, const char* what) {
-    const double a = reporter.seconds[std::string(ours) + suffix];
-    const double b = reporter.seconds[std::string(plain) + suffix];
+    const double a = reporter.times[std::string(ours) + suffix];
+    const double b = reporter.times[std::string(plain) + suffix];
     if (a > 0 && b > 0) std::printf("ratio %s: rtig / plain TCP echo = %.2f\n", what, a / b);
   };
   ratio("BM_RtiRoundTrip", "BM_TcpEchoRoundTrip", "round-trip latency");

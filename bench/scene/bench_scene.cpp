@@ -14,6 +14,7 @@
 #include <osg/MatrixTransform>
 #include <sstream>
 
+#include "RatioReporter.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/SceneClass.h"
 #include "lua/ManagerClass.h"
@@ -108,16 +109,6 @@ void BM_SearchUncached(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SearchUncached);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  RatioReporter() : ConsoleReporter(isatty(1) ? OO_Defaults : OO_Tabular) {}
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <osgViewer/Viewer>
 #include <string>
 
+#include "RatioReporter.h"
 #include "lua/ConfigureClass.h"
 #include "user/UserClass.h"
 
@@ -99,27 +100,17 @@ BENCHMARK(BM_BareFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_UserPass)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // Prints the ratio of the two after the usual table.
-class RatioReporter : public benchmark::ConsoleReporter {
+class UserPassReporter : public RatioReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      perIteration_[r.benchmark_name()] = r.GetAdjustedRealTime();
-      cpuPerIteration_[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const char* const bare = "BM_BareFrame/min_time:2.000";
-    const char* const pass = "BM_UserPass/min_time:2.000";
+    const char* const bare = "BM_BareFrame";
+    const char* const pass = "BM_UserPass";
     // The software renderer makes wall time noisy; the main thread's CPU time is steadier.
-    if (perIteration_[bare] > 0 && cpuPerIteration_[bare] > 0)
-      std::printf("ratio user pass / bare frame: %.2f (wall), %.2f (main-thread CPU)\n",
-                  perIteration_[pass] / perIteration_[bare], cpuPerIteration_[pass] / cpuPerIteration_[bare]);
+    if (times[bare] > 0 && cpuTimes[bare] > 0)
+      std::printf("ratio user pass / bare frame: %.2f (wall), %.2f (main-thread CPU)\n", times[pass] / times[bare],
+                  cpuTimes[pass] / cpuTimes[bare]);
   }
-
- private:
-  std::map<std::string, double> perIteration_, cpuPerIteration_;
 };
 }  // namespace
 
@@ -129,7 +120,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  UserPassReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "video/FfmpegImageStream.h"
 
 extern "C" {
@@ -85,15 +86,6 @@ void BM_RawDecodeAll(benchmark::State& state) {
   avformat_close_input(&format);
 }
 BENCHMARK(BM_RawDecodeAll)->Unit(benchmark::kMillisecond);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 
