@@ -54,14 +54,7 @@ class Gateway:
         self.proc.wait(10)
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        return self.proc.returncode
+        return harness.stop_process(self.proc)
 
     def __enter__(self):
         return self
@@ -140,3 +133,14 @@ class Peer:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def start_car_peer(peer):
+    """The test peer creates federation X from car.fed, joins it as a time-regulating member,
+    publishes Car's Speed and Data, announces ReadyToRun and registers the object "car"."""
+    assert peer.call("create X car.fed") == "ok create"
+    assert peer.call("join peer X") == "joined 1"
+    peer.call("publish Car Speed Data")
+    peer.call("regulate 0 1")
+    peer.call("sync_register ReadyToRun")
+    peer.call("register Car car")

@@ -40,12 +40,7 @@ end
 
 class PlayerPeerTest(unittest.TestCase):
     def start(self, gw, peer):
-        self.assertEqual(peer.call("create X car.fed"), "ok create")
-        self.assertEqual(peer.call("join peer X"), "joined 1")
-        peer.call("publish Car Speed Data")
-        peer.call("regulate 0 1")
-        peer.call("sync_register ReadyToRun")
-        peer.call("register Car car")
+        rtihelp.start_car_peer(peer)
 
     def live(self, gw, script):
         return harness.LivePlayer(script, env=gw.player_env())

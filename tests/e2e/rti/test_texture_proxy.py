@@ -47,12 +47,7 @@ class TextureProxyTest(unittest.TestCase):
         for name in os.listdir(os.path.join(SCENE, "textures")):
             files["Textures/" + name] = open(os.path.join(SCENE, "textures", name), "rb").read()
         with rtihelp.Gateway() as gw, rtihelp.Peer(gw) as peer:
-            self.assertEqual(peer.call("create X car.fed"), "ok create")
-            self.assertEqual(peer.call("join peer X"), "joined 1")
-            peer.call("publish Car Speed Data")
-            peer.call("regulate 0 1")
-            peer.call("sync_register ReadyToRun")
-            peer.call("register Car car")
+            rtihelp.start_car_peer(peer)
             script = "EXPECTED = %d\n" % len(payloads) + PLAYER
             with harness.LivePlayer(script, files=files, env=gw.player_env()) as p:
                 self.assertTrue(p.wait_for("Published and Subscribed", 30), p.stdout())
