@@ -31,6 +31,8 @@ const QString kPlayer = QStringLiteral("Dravikrun");
 const QString kStarter = QStringLiteral("starter");
 // Programs added beside a package that brings none of its own, in this order.
 const QStringList kAddedPrograms = {kPlayer, QStringLiteral("rtig"), kStarter};
+// The scene graph's plugin folders beside the player ("osgPlugins-<version>").
+const QString kPluginFolders = QStringLiteral("osgPlugins-*");
 constexpr int kStartWaitMs = 600000;
 
 // The system temporary folder; Qt answers "" when $TMPDIR names a missing folder.
@@ -51,6 +53,15 @@ bool standsThere(const QString& path) {
 bool isOwnFolder(const QString& path) {
   const QFileInfo info(path);
   return !info.isSymLink() && info.isDir() && info.ownerId() == static_cast<uint>(geteuid());
+}
+
+// Copies the regular files of one folder into a new folder (links and subfolders are not followed).
+bool copyPlainFiles(const QString& from, const QString& to) {
+  if (!QDir().mkdir(to)) return false;
+  bool copied = true;
+  for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files | QDir::NoSymLinks))
+    copied = QFile::copy(file.absoluteFilePath(), joined(to, file.fileName())) && copied;
+  return copied;
 }
 
 // The id names the stored copy and the play folder, so it must be one plain name component.
@@ -228,6 +239,9 @@ void MainWindow::StartFromStorage(QString id) {
     const QString home = QCoreApplication::applicationDirPath();
     bool copied = true;
     for (const QString& name : kAddedPrograms) copied = QFile::copy(joined(home, name), joined(play, name)) && copied;
+    // The player's reader plugins (videos) travel with it.
+    for (const QFileInfo& folder : QDir(home).entryInfoList({kPluginFolders}, QDir::Dirs | QDir::NoDotAndDotDot))
+      copied = copyPlainFiles(folder.absoluteFilePath(), joined(play, folder.fileName())) && copied;
     if (!copied) return ShowError(tr("copy players files failed"));
   }
   const QString program = joined(play, ownProgram ? kOwnProgram : hla ? kStarter : kPlayer);

@@ -1,11 +1,12 @@
-// The "ffmpeg" reader of the scene graph's registry.
+// The scene graph's "ffmpeg" reader plugin: video files decoded with FFmpeg into an
+// osg::ImageStream. Files reach it through the registry's extension aliases of "ffmpeg" (and the
+// extension "ffmpeg" itself), which the player sets up; osgDB loads this module at the first such file.
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReaderWriter>
 #include <osgDB/Registry>
 
 #include "video/FfmpegImageStream.h"
-#include "video/VideoReader.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -15,7 +16,10 @@ namespace {
 
 class FfmpegReaderWriter : public osgDB::ReaderWriter {
  public:
-  FfmpegReaderWriter() { supportsExtension("ffmpeg", "Video files decoded with FFmpeg"); }
+  FfmpegReaderWriter() {
+    supportsExtension("ffmpeg", "Video files decoded with FFmpeg");
+    av_log_set_level(AV_LOG_ERROR);
+  }
 
   const char* className() const override { return "FFmpeg video reader"; }
 
@@ -42,15 +46,4 @@ class FfmpegReaderWriter : public osgDB::ReaderWriter {
 
 }  // namespace
 
-namespace Platform {
-
-void RegisterVideoReader() {
-  static const bool registered = [] {
-    av_log_set_level(AV_LOG_ERROR);
-    osgDB::Registry::instance()->addReaderWriter(new FfmpegReaderWriter);
-    return true;
-  }();
-  (void)registered;
-}
-
-}  // namespace Platform
+REGISTER_OSGPLUGIN(ffmpeg, FfmpegReaderWriter)

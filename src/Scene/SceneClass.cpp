@@ -18,6 +18,7 @@
 #include "Scene/Lights/InterfaceForLight.h"
 #include "Scene/Old/InterfaceForOLD.h"
 #include "Scene/Particle/InterfaceForParticle.h"
+#include "Scene/PluginFolder.h"
 #include "Scene/Text/InterfaceForText.h"
 #include "Scene/Video/InterfaceForVideo.h"
 #include "lua/ConfigureClass.h"
@@ -44,6 +45,7 @@ bool NameIn(const std::string& name, std::initializer_list<const char*> names) {
 SceneClass::SceneClass(ConfigureClass* config) {
   std::cout << "SceneClass constructor ..." << std::endl;
   ContentFileFinder::Install();
+  UsePluginFolder();
   top_ = new osg::Group;
   root_ = new osg::Group;
 

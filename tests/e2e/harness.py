@@ -118,12 +118,13 @@ def player_env(display, home, extra=None):
 
 
 def run_player(script=None, config=WINDOWED, files=None, timeout=60, env=None, fixtures=True,
-               folder=None, home=None, args=(), xvfb_screens="-screen 0 1280x1024x24", wrapper=()):
-    """Runs the player to its end and returns a Result (rc -9 when it had to be killed)."""
+               folder=None, home=None, args=(), xvfb_screens="-screen 0 1280x1024x24", wrapper=(), player=None):
+    """Runs the player (the build's, unless another is named) to its end and returns a Result
+    (rc -9 when it had to be killed)."""
     if folder is None:
         folder, home = make_folder(script, config, files, fixtures)
     with Xvfb(xvfb_screens) as x:
-        proc = subprocess.Popen([*wrapper, PLAYER, *args], cwd=folder, env=player_env(x.display, home, env),
+        proc = subprocess.Popen([*wrapper, player or PLAYER, *args], cwd=folder, env=player_env(x.display, home, env),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
         try:
             out, err = proc.communicate(timeout=timeout)
@@ -202,3 +203,12 @@ def missing_from(lines, expected):
         if i < len(expected) and line.startswith(expected[i]):
             i += 1
     return None if i == len(expected) else expected[i]
+
+
+def make_video():
+    """A 64 x 48, 1 s, 10 frames per second video, made fresh."""
+    path = os.path.join(tempfile.mkdtemp(prefix="dravik-clip-"), "clip.mp4")
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1",
+                    "-pix_fmt", "yuv420p", "-c:v", "mpeg4", path], check=True, timeout=60)
+    with open(path, "rb") as f:
+        return f.read()

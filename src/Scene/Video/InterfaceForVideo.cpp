@@ -4,9 +4,9 @@
 #include <osgDB/Registry>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
+#include "Scene/PluginFolder.h"
 #include "Scene/Video/BaseVideoObject.h"
 #include "lua/ErrorClass.h"
-#include "video/VideoReader.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ const char* const kSourceFile = "src\\Scene\\Video\\InterfaceForVideo";
 InterfaceForVideo::InterfaceForVideo(osg::ref_ptr<osg::Group> root) : root_(root) {
   std::cout << "InterfaceForVideo constructor ... "
             << " use ffmpeg .. " << std::endl;
-  Platform::RegisterVideoReader();
+  UsePluginFolder();  // the "ffmpeg" reader plugin is loaded at the first video
   osgDB::Registry* registry = osgDB::Registry::instance();
   for (const char* ext : {"", "mov", "avi", "mpg", "flv", "mpv", "dv", "mp4", "m4v", "/dev/video0", "video0", "live"})
     registry->addFileExtensionAlias(ext, "ffmpeg");

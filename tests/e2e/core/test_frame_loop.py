@@ -79,7 +79,8 @@ end
             self.assertEqual(p.wait(20), 0)
             self.assertEqual(p.stdout().splitlines()[-1], "bye.")
 
-    def test_f10_locked(self):
+    def test_f10_locked_then_unlocked(self):
+        # Locked at start; the U key (code 85) makes the script unlock on its next pass.
         with harness.LivePlayer("""
 UserData = {}
 n = 0
@@ -87,17 +88,19 @@ function LocalInits() Exit(false, true) end
 function MainTimer()
   n = n + 1
   if n == 5 then print('READY') end
-  if unlocked_at and n > unlocked_at + 20 then Exit(true) end
+  if n == unlock_at then Exit(false, false) print('UNLOCKED') end
 end
-function KEY_PUSH() end
+function KEY_PUSH(code) if code == 85 and not unlock_at then unlock_at = n + 1 end end
 """) as p:
             self.assertTrue(p.wait_for("READY"))
             p.x_run("xdotool", "key", "F10")
             time.sleep(1)
             self.assertIsNone(p.proc.poll(), "F10 ended a locked run")
-            p.proc.terminate()
-            p.wait(10)
-
+            p.x_run("xdotool", "key", "u")
+            self.assertTrue(p.wait_for("UNLOCKED"), p.stdout()[-2000:])
+            p.x_run("xdotool", "key", "F10")
+            self.assertEqual(p.wait(20), 0, "F10 did not end the unlocked run")
+            self.assertEqual(p.stdout().splitlines()[-1], "bye.")
 
 if __name__ == "__main__":
     unittest.main()

@@ -10,7 +10,6 @@ import harness
 
 WALL = open(os.path.join(harness.FIXTURES, "headset", "wall.osg"), "rb").read()
 CONFIG = harness.WINDOWED + "#HTC_VIVE_ON ON\n"
-STUBBED = os.path.join(harness.SOURCE, "src", "lua", "api", "stubbed.txt")
 
 SCRIPT = """
 UserData = {}
@@ -60,11 +59,6 @@ frame
 """
 
 
-def scene_built():
-    with open(STUBBED) as f:
-        return "Add3DObject" not in f.read().split()
-
-
 def run(simulation, passes, extra_files=None):
     files = {"wall.osg": WALL, "headset.txt": simulation}
     files.update(extra_files or {})
@@ -73,7 +67,6 @@ def run(simulation, passes, extra_files=None):
     return harness.run_player(folder=folder, home=home, env=env, timeout=90)
 
 
-@unittest.skipUnless(scene_built(), "the scene functions are not built yet")
 class SimulatedHeadsetTest(unittest.TestCase):
     def test_head_pose_turns_the_view_and_the_eyes_see_the_scene(self):
         r = run(TURNS, 8)

@@ -24,6 +24,17 @@ function MainTimer()
   if n == 3 then Exit(true) end
 end
 """
+# A package that shows a video: the player's video plugin must travel into the play folder.
+VIDEO = """
+UserData = {}
+function LocalInits()
+  CreateVideoPlane("Screen", "clip.mp4")
+  local f = io.open("ran.txt", "w")
+  f:write(GetLengthVideo("Screen"))
+  f:close()
+  Exit(true)
+end
+"""
 FAILING = """
 UserData = {}
 function LocalInits() error("the script fails on purpose") end
@@ -42,17 +53,14 @@ def fixture_files():
     return files
 
 
-@unittest.skipUnless(os.path.exists(os.path.join(BUILD, "Dravikrun")), "the player is not built")
 class ChainTest(unittest.TestCase):
     def setUp(self):
         self.env = Env(fakes=())
-        for name in ("Dravikrun", "starter"):
+        for name in ("Dravikrun", "starter", "rtig"):
             shutil.copy2(os.path.join(BUILD, name), os.path.join(self.env.install, name))
-        rtig = os.path.join(BUILD, "rtig")
-        if os.path.exists(rtig):
-            shutil.copy2(rtig, os.path.join(self.env.install, "rtig"))
-        else:
-            write(os.path.join(self.env.install, "rtig"), FAKE_GATEWAY, 0o755)
+        for name in os.listdir(BUILD):
+            if name.startswith("osgPlugins-"):
+                shutil.copytree(os.path.join(BUILD, name), os.path.join(self.env.install, name))
         self.home = os.path.join(self.env.root, "home")
         os.makedirs(os.path.join(self.home, "Desktop"))
         self.x = harness.Xvfb()
@@ -79,6 +87,12 @@ class ChainTest(unittest.TestCase):
         self.assertEqual((r.rc, r.boxes), (0, []), r.stdout + r.stderr)
         self.assertEqual(r.statuses[-1], FINISHED)
         self.assertEqual(self.ran(), b"640")
+
+    @unittest.skipUnless(shutil.which("ffmpeg"), "the ffmpeg command line is not installed")
+    def test_video_package_finds_the_video_plugin(self):
+        r = self.play(VIDEO, {"clip.mp4": harness.make_video()})
+        self.assertEqual((r.rc, r.boxes), (0, []), r.stdout + r.stderr)
+        self.assertEqual(self.ran(), b"1")  # the length in seconds
 
     def test_failing_script_reports_start_failed(self):
         r = self.play(FAILING)

@@ -48,8 +48,8 @@ def listening(port):
         return s.connect_ex(("127.0.0.1", port)) == 0
 
 
-class StarterTest(unittest.TestCase):
-    gateway = FAKE_GATEWAY
+class StarterCases:
+    """What the starter does with any gateway; each subclass puts one in the folder."""
 
     def setUp(self):
         self.folder = os.path.realpath(tempfile.mkdtemp(prefix="starter-"))
@@ -58,9 +58,6 @@ class StarterTest(unittest.TestCase):
         self.install_gateway()
         self.port = free_port()
         self.mark = os.path.join(self.folder, "mark.txt")
-
-    def install_gateway(self):
-        write(os.path.join(self.folder, "rtig"), FAKE_GATEWAY, 0o755)
 
     def tearDown(self):
         shutil.rmtree(self.folder, ignore_errors=True)
@@ -103,11 +100,6 @@ class StarterTest(unittest.TestCase):
         self.assertIn(b"rtig", r.stderr)
         self.assertEqual(self.marks(), [])
 
-    def test_gateway_that_never_listens_means_no_player(self):
-        r = self.run_starter(GATEWAY_FAILS=1)
-        self.assertNotEqual(r.returncode, 0)
-        self.assertEqual(self.marks(), [])
-
     def test_missing_player_is_an_error_and_the_gateway_stops(self):
         os.remove(os.path.join(self.folder, "Dravikrun"))
         r = self.run_starter()
@@ -115,13 +107,19 @@ class StarterTest(unittest.TestCase):
         self.assertFalse(listening(self.port))
 
 
-@unittest.skipUnless(os.path.exists(REAL_RTIG), "the RTI gateway is not built in this tree")
-class StarterWithRealGatewayTest(StarterTest):
+class StarterTest(StarterCases, unittest.TestCase):
     def install_gateway(self):
-        shutil.copy2(REAL_RTIG, os.path.join(self.folder, "rtig"))
+        write(os.path.join(self.folder, "rtig"), FAKE_GATEWAY, 0o755)
 
     def test_gateway_that_never_listens_means_no_player(self):
-        self.skipTest("only the stand-in gateway can be told to fail")
+        r = self.run_starter(GATEWAY_FAILS=1)
+        self.assertNotEqual(r.returncode, 0)
+        self.assertEqual(self.marks(), [])
+
+
+class StarterWithRealGatewayTest(StarterCases, unittest.TestCase):
+    def install_gateway(self):
+        shutil.copy2(REAL_RTIG, os.path.join(self.folder, "rtig"))
 
 
 if __name__ == "__main__":

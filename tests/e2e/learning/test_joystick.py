@@ -28,10 +28,9 @@ class JoystickTest(unittest.TestCase):
 
     def test_start_report(self):
         r = harness.run_player(SCRIPT, timeout=60)
-        if "\tInputJoystickClass constructor ... " not in r.lines:
-            self.skipTest("this player build does not create the joystick input yet")
+        self.assertEqual(r.rc, 0, r.stdout)
         self.assertIsNone(harness.missing_from(r.lines, [
-            "\tInputJoystickClass constructor ... ", "\tSDL version: 2.", "\tFound 0 joystick(s)", "num\t0.0"]))
+            "\tInputJoystickClass constructor ... ", "\tSDL version: 2.", "\tFound 0 joystick(s)", "num\t0.0"]), r.stdout)
 
     def test_ends_on_sigterm(self):
         # The joystick subsystem must leave the termination signal to its default action.

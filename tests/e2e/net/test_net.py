@@ -21,12 +21,6 @@ def model_files(*names):
     return files
 
 
-def pump_steps_second_layer():
-    """Whether the frame loop's HLA pump steps the second layer's client in this tree."""
-    with open(os.path.join(harness.SOURCE, "src", "lua", "RtiDispatch.cpp")) as f:
-        return "NetClient::StepCurrent" in f.read()
-
-
 # Runs step(frame) every pass; the player gives up by itself after a minute of run time (a
 # number of passes would be gone in a second on a fast machine).
 def script(body):
@@ -203,7 +197,6 @@ end
 """)
 
 
-@unittest.skipUnless(pump_steps_second_layer(), "the HLA pump does not step the second layer in this tree")
 class TwoPlayersTest(unittest.TestCase):
     def test_objects_values_and_ownership_between_two_players(self):
         marks = tempfile.mkdtemp(prefix="dravik-net-")
@@ -230,7 +223,6 @@ class TwoPlayersTest(unittest.TestCase):
             self.assertIn("Object not owned attribute: car%s.Speed 40" % other, out)
 
 
-@unittest.skipUnless(pump_steps_second_layer(), "the HLA pump does not step the second layer in this tree")
 class EndingsTest(unittest.TestCase):
     def test_an_error_inside_a_callback_still_resigns_the_federate(self):
         with rtihelp.Gateway() as gw:

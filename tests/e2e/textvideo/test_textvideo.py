@@ -11,15 +11,6 @@ import harness
 HAVE_FFMPEG = shutil.which("ffmpeg") is not None
 
 
-def make_video():
-    """A 64 x 48, 1 s, 10 frames per second video, made fresh."""
-    path = os.path.join(tempfile.mkdtemp(prefix="dravik-clip-"), "clip.mp4")
-    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48:rate=10:duration=1",
-                    "-pix_fmt", "yuv420p", "-c:v", "mpeg4", path], check=True, timeout=60)
-    with open(path, "rb") as f:
-        return f.read()
-
-
 def make_red_blue_video():
     """64 x 48, 10 frames per second: red for half a second, then blue for half a second."""
     path = os.path.join(tempfile.mkdtemp(prefix="dravik-clip-"), "rb.avi")
@@ -137,7 +128,7 @@ end
 class TextAndVideoScript(unittest.TestCase):
     @unittest.skipUnless(HAVE_FFMPEG, "the ffmpeg command line is not installed")
     def test_cases(self):
-        r = harness.run_player(script=CASES, files={"media/clip.mp4": make_video()})
+        r = harness.run_player(script=CASES, files={"media/clip.mp4": harness.make_video()})
         self.assertIn("0 failed", r.stdout, r.stdout[-3000:])
         self.assertNotIn("FAIL ", r.stdout)
         self.assertIn("Font not found: missing-font.ttf", r.lines)

@@ -8,7 +8,6 @@ import unittest
 import harness
 
 ROOM = open(os.path.join(harness.FIXTURES, "user", "room.osg"), "rb").read()
-STUBBED = os.path.join(harness.SOURCE, "src", "lua", "api", "stubbed.txt")
 
 SCRIPT = """
 UserData = {}
@@ -29,12 +28,6 @@ end
 """
 
 
-def scene_built():
-    with open(STUBBED) as f:
-        return "Add3DObject" not in f.read().split()
-
-
-@unittest.skipUnless(scene_built(), "the scene functions are not built yet")
 class WalkAndPickTest(unittest.TestCase):
     def test_walk_step_and_press(self):
         with harness.LivePlayer(SCRIPT, files={"room.osg": ROOM}) as p:

@@ -10,6 +10,7 @@
 #include <osg/Geometry>
 #include <osg/TextureRectangle>
 #include <osgDB/ReadFile>
+#include <osgDB/Registry>
 #include <osgDB/WriteFile>
 #include <thread>
 
@@ -17,7 +18,6 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Video/BaseVideoObject.h"
 #include "Scene/Video/InterfaceForVideo.h"
-#include "video/FfmpegImageStream.h"
 
 using scenetest::RunInChild;
 
@@ -128,7 +128,7 @@ TEST_F(VideoFiles, PlaneShape) {
 
 TEST_F(VideoFiles, PlayPauseSeekAndVolume) {
   osg::ref_ptr<BaseVideoObject> v = Plane("clip.mp4");
-  auto* stream = dynamic_cast<FfmpegImageStream*>(v->Stream());
+  osg::ImageStream* stream = v->Stream();
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(Colour(stream), 'r');
   EXPECT_EQ(videos_->GetTimeVideo("V"), 0.0);
@@ -136,7 +136,7 @@ TEST_F(VideoFiles, PlayPauseSeekAndVolume) {
 
   videos_->PlayVideo("V");
   Wait(0.2);
-  stream->Advance();
+  stream->update(nullptr);
   const double playing = videos_->GetTimeVideo("V");
   EXPECT_GT(playing, 0.15);
   EXPECT_LT(playing, 0.5);
@@ -157,25 +157,25 @@ TEST_F(VideoFiles, PlayPauseSeekAndVolume) {
 
 TEST_F(VideoFiles, EndOfPlayWithAndWithoutLooping) {
   osg::ref_ptr<BaseVideoObject> v = Plane("clip.mp4");
-  auto* stream = dynamic_cast<FfmpegImageStream*>(v->Stream());
+  osg::ImageStream* stream = v->Stream();
   const double length = videos_->GetLengthVideo("V");
   videos_->SetTimeVideo("V", 0.9);
   videos_->PlayVideo("V");
   Wait(0.3);
-  stream->Advance();
+  stream->update(nullptr);
   EXPECT_EQ(stream->getStatus(), osg::ImageStream::PAUSED) << "a plane that does not loop stops at its end";
   EXPECT_EQ(videos_->GetTimeVideo("V"), length);
   EXPECT_EQ(Colour(stream), 'b');
 
   videos_->PlayVideo("V");  // from the end: starts again at the beginning
-  stream->Advance();
+  stream->update(nullptr);
   EXPECT_LT(videos_->GetTimeVideo("V"), 0.2);
   EXPECT_EQ(Colour(stream), 'r');
 
   videos_->SetLoopingVideo("V", true);
   videos_->SetTimeVideo("V", 0.9);
   Wait(0.3);
-  stream->Advance();
+  stream->update(nullptr);
   EXPECT_EQ(stream->getStatus(), osg::ImageStream::PLAYING) << "a looping plane goes on";
   EXPECT_LT(videos_->GetTimeVideo("V"), 0.5);
   EXPECT_EQ(Colour(stream), 'r');
