@@ -5,6 +5,7 @@ tests/fixtures/sim (Cursor.osg, ppu/dummy.osg), plus whatever files the test add
 has a timeout; nothing is left running.
 """
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -212,3 +213,28 @@ def make_video():
                     "-pix_fmt", "yuv420p", "-c:v", "mpeg4", path], check=True, timeout=60)
     with open(path, "rb") as f:
         return f.read()
+
+
+# valgrind for the player runs: any error report not suppressed as a system library's own makes
+# the run end with VALGRIND_ERROR_CODE.
+VALGRIND_ERROR_CODE = 99
+VALGRIND = ["valgrind", "-q", "--leak-check=no", "--undef-value-errors=no", "--num-callers=30",
+            "--error-exitcode=%d" % VALGRIND_ERROR_CODE,
+            "--suppressions=" + os.path.join(SOURCE, "tests", "e2e", "valgrind.supp")]
+
+_VALGRIND_SIGNAL = re.compile(r"Process terminating with default action of signal (\d+) \((\w+)\)")
+_VALGRIND_FRAME = re.compile(r"^==\d+==\s+(?:at|by) 0x[0-9A-Fa-f]+: (.+?) \((?:in )?([^()]*)\)$", re.M)
+
+
+def valgrind_cannot_run(result):
+    """One line saying why valgrind could not run the program at all (a signal inside a system
+    library before main, e.g. an instruction it does not emulate on this CPU), or None."""
+    m = _VALGRIND_SIGNAL.search(result.stderr)
+    if not m:
+        return None
+    frames = _VALGRIND_FRAME.findall(result.stderr[m.end():])
+    if not any(function.startswith("_dl_init") for function, _ in frames):
+        return None
+    where = frames[0] if frames else ("?", "?")
+    return ("valgrind cannot run the player on this machine: signal %s (%s) at %s in %s before main"
+            % (m.group(1), m.group(2), where[0], os.path.basename(where[1])))

@@ -1,13 +1,11 @@
 """Federated player runs under valgrind: a normal one and one that ends fatally inside an RTI
-callback keep their exit codes, and the federate's teardown at exit is clean."""
+callback keep their exit codes, and valgrind reports no error of ours (teardown at exit included)."""
 import shutil
 import threading
 import unittest
 
 import harness
 import rtihelp
-
-VALGRIND = ["valgrind", "-q", "--leak-check=no", "--undef-value-errors=no"]
 
 SCRIPT = r"""
 UserData = {}
@@ -50,15 +48,16 @@ class ValgrindTest(unittest.TestCase):
                 t.start()
                 try:
                     r = harness.run_player(script="FATAL = %s\n" % fatal + SCRIPT, env=gw.player_env(),
-                                           wrapper=VALGRIND, timeout=400)
+                                           wrapper=harness.VALGRIND, timeout=400)
                 finally:
                     stop.set()
                     t.join(10)
+                problem = harness.valgrind_cannot_run(r)
+                if problem:
+                    self.fail(problem)
                 self.assertEqual(r.rc, rc, r.stdout[-3000:] + r.stderr[-4000:])
                 self.assertIn("change\tcar\t5", r.stdout)
                 self.assertIn("Resigned from Federation", r.stdout)
-                # Reports from the dynamic loader are not ours; none may name the federate layers.
-                self.assertNotRegex(r.stderr, r"==\d+==\s+(at|by) 0x[0-9A-Fa-f]+: .*(cFederate|RTI|cRTIProxy|Dispatch)")
 
 
 if __name__ == "__main__":

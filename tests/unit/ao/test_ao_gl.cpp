@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <osg/Program>
 #include <osg/ShapeDrawable>
 #include <osgViewer/Viewer>
 #include <sstream>
+#include <thread>
 
 #include "../user/TestSupport.h"
 #include "Scene/Effects/AO/SSAO.h"
@@ -63,6 +65,33 @@ osg::ref_ptr<osg::Geode> Box(const osg::Vec3& centre, const osg::Vec3& size) {
   return g;
 }
 
+// A window of exactly this size on the main camera. The viewer's own set-up falls back to a
+// window across the whole screen when its context cannot be made at realize, so the context is
+// made here, from traits, and a failure is a failure rather than a window of another size.
+bool OpenWindow(osgViewer::Viewer& viewer, int width, int height) {
+  osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+  traits->readDISPLAY();
+  traits->x = 0;
+  traits->y = 0;
+  traits->width = width;
+  traits->height = height;
+  traits->windowDecoration = false;
+  traits->doubleBuffer = true;
+  // A server busy with the rest of the suite may refuse a first connection; try again briefly.
+  osg::ref_ptr<osg::GraphicsContext> gc;
+  for (int attempt = 0; attempt < 3 && !gc; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+  }
+  if (!gc) return false;
+  osg::Camera* camera = viewer.getCamera();
+  camera->setGraphicsContext(gc.get());
+  camera->setViewport(new osg::Viewport(0, 0, width, height));
+  camera->setDrawBuffer(GL_BACK);
+  camera->setReadBuffer(GL_BACK);
+  return true;
+}
+
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
@@ -85,7 +114,8 @@ struct Stage {
       effect->addChild(model.get());
       root = effect.get();
     }
-    viewer.setUpViewInWindow(0, 0, width, height);
+    const bool opened = OpenWindow(viewer, width, height);
+    EXPECT_TRUE(opened) << "no " << width << " x " << height << " window";
     viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
     viewer.setSceneData(root.get());
     viewer.setCameraManipulator(nullptr);
