@@ -222,6 +222,12 @@ VALGRIND = ["valgrind", "-q", "--leak-check=no", "--undef-value-errors=no", "--n
             "--error-exitcode=%d" % VALGRIND_ERROR_CODE,
             "--suppressions=" + os.path.join(SOURCE, "tests", "e2e", "valgrind.supp")]
 
+# What the runs under valgrind add to the player's environment and configuration: the GL
+# rasteriser without a JIT compiler (much cheaper under valgrind) and a small window.
+VALGRIND_ENV = {"GALLIUM_DRIVER": "softpipe"}
+VALGRIND_WINDOW = "#windowed 1\n#window.left 0\n#window.top 0\n#window.width 64\n#window.height 48\n"
+VALGRIND_TIMEOUT = 900
+
 _VALGRIND_SIGNAL = re.compile(r"Process terminating with default action of signal (\d+) \((\w+)\)")
 _VALGRIND_FRAME = re.compile(r"^==\d+==\s+(?:at|by) 0x[0-9A-Fa-f]+: (.+?) \((?:in )?([^()]*)\)$", re.M)
 

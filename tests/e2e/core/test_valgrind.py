@@ -24,7 +24,8 @@ class ValgrindTest(unittest.TestCase):
             ("fatal", "UserData = {}\nfunction LocalInits() error('stop') end\n", 3),
         ]:
             with self.subTest(label):
-                r = harness.run_player(script=script, wrapper=harness.VALGRIND, timeout=400)
+                r = harness.run_player(script=script, config=harness.VALGRIND_WINDOW, env=harness.VALGRIND_ENV,
+                                       wrapper=harness.VALGRIND, timeout=harness.VALGRIND_TIMEOUT)
                 problem = harness.valgrind_cannot_run(r)
                 if problem:
                     self.fail(problem)

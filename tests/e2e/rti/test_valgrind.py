@@ -47,8 +47,9 @@ class ValgrindTest(unittest.TestCase):
                 t = threading.Thread(target=feed, daemon=True)
                 t.start()
                 try:
-                    r = harness.run_player(script="FATAL = %s\n" % fatal + SCRIPT, env=gw.player_env(),
-                                           wrapper=harness.VALGRIND, timeout=400)
+                    r = harness.run_player(script="FATAL = %s\n" % fatal + SCRIPT, config=harness.VALGRIND_WINDOW,
+                                           env=dict(gw.player_env(), **harness.VALGRIND_ENV),
+                                           wrapper=harness.VALGRIND, timeout=harness.VALGRIND_TIMEOUT)
                 finally:
                     stop.set()
                     t.join(10)
