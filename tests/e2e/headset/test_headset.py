@@ -58,6 +58,10 @@ buttons 1 none
 frame
 """
 
+# The headset loses tracking for ten frames while a controller, turned a quarter, stays tracked.
+LOST_HEAD = "device 1 controller\npose 0 0 0 0\npose 1 0 0 -1 0 0.707107 0 0.707107\nframe\n" + \
+    "lost 0\nframe\n" + "frame\n" * 9 + "pose 0 0 0 0\nframe\n"
+
 
 def run(simulation, passes, extra_files=None):
     files = {"wall.osg": WALL, "headset.txt": simulation}
@@ -106,6 +110,12 @@ class SimulatedHeadsetTest(unittest.TestCase):
         self.assertEqual(len(releases), 1, r.stdout)
         self.assertLess(int(pushes[0]), int(releases[0]))
         self.assertEqual(int(releases[0]) - int(pushes[0]), 3)
+
+    def test_a_lost_head_pose_keeps_the_view_where_it_was(self):
+        r = run(LOST_HEAD, 16)
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        yaws = [float(v) for v in re.findall(r"^pass \d+ yaw (-?[\d.]+)", r.stdout, re.M)]
+        self.assertEqual(yaws, [0.0] * 16)
 
     def test_bad_lines_are_reported_and_the_rest_is_used(self):
         r = run("log submits.log\nspin 0 1\npose 0 0 0 0 0 0 0 0\n", 2)
