@@ -128,6 +128,22 @@ class SimulatedHeadsetTest(unittest.TestCase):
         # The refused pose leaves the headset untracked: the view stays on the wall.
         self.assertIn("submit left 2 255 0 0 255", r.file("submits.log").decode().splitlines())
 
+    def test_the_readmes_example_file_is_read_as_it_stands(self):
+        with open(os.path.join(harness.SOURCE, "README.md")) as f:
+            readme = f.read()
+        section = readme[readme.index("**The simulated headset.**"):]
+        example = "\n".join(l[4:] for l in re.search(r"\n\n((?:    .*\n)+)", section).group(1).splitlines())
+        self.assertIn("driver Test Rig ", example)
+        r = run(example + "\n", 3)
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        self.assertNotIn("Warning: headset simulation", r.stdout)
+        self.assertIsNone(harness.missing_from(r.lines, [
+            "Simulated headset from", "HMD driver name: Test Rig", "HMD device serial number: SN-42"]))
+        self.assertIn("Simulated headset from %s: 2 frame(s)" % os.path.join(r.folder, "headset.txt"), r.lines)
+        log = r.file("submits.log").decode().splitlines()
+        self.assertEqual(log[0], "init")
+        self.assertEqual(len([l for l in log if l.startswith("submit left")]), 3, log)
+
     def test_missing_simulation_file_means_no_headset(self):
         folder, home = harness.make_folder(SCRIPT.replace("PASSES", "2"), CONFIG, {"wall.osg": WALL})
         missing = os.path.join(folder, "nowhere.txt")
