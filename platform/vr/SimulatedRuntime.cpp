@@ -32,6 +32,43 @@ struct DeviceState {
 
 using Frame = std::array<DeviceState, kMaxTrackedDeviceCount>;
 
+// One statement of a frame: what it sets on one device. A frame keeps only its own statements
+// (the state of every device follows from the frames before it), so a long file of frames
+// costs memory in proportion to its length, not a whole headset state per frame.
+struct Change {
+  enum Kind : uint8_t { Pose, Lost, StateOn, StateOff, Buttons, Axis } kind;
+  uint8_t device;
+  uint8_t axis;
+  float values[7];  // pose: position x y z, quaternion x y z w; axis: x y
+  uint64_t pressed, touched;
+};
+
+void Apply(const Change& c, Frame& frame) {
+  DeviceState& s = frame[c.device];
+  switch (c.kind) {
+    case Change::Pose:
+      for (int i = 0; i < 3; ++i) s.position[i] = c.values[i];
+      for (int i = 0; i < 4; ++i) s.quat[i] = c.values[3 + i];
+      s.posed = true;
+      break;
+    case Change::Lost:
+      s.posed = false;
+      break;
+    case Change::StateOn:
+    case Change::StateOff:
+      s.stateReadable = c.kind == Change::StateOn;
+      break;
+    case Change::Buttons:
+      s.pressed = c.pressed;
+      s.touched = c.touched;
+      break;
+    case Change::Axis:
+      s.axis[c.axis].x = c.values[0];
+      s.axis[c.axis].y = c.values[1];
+      break;
+  }
+}
+
 struct Description {
   std::string driver = "simulated";
   std::string serial = "SIM-0001";
@@ -43,7 +80,9 @@ struct Description {
   EVRInitError initError = VRInitError_None;
   bool systemMissing = false, compositorMissing = false, renderModelsMissing = false;
   std::string logPath;
-  std::vector<Frame> frames{Frame()};
+  std::vector<Change> changes;         // every frame's statements, in order
+  std::vector<size_t> frameStarts{0};  // where each frame's statements begin in changes
+  size_t FrameCount() const { return frameStarts.size(); }
 };
 
 const struct {
@@ -63,17 +102,19 @@ class Parser {
   Parser(Description& d, const std::string& folder) : d_(d), folder_(folder) {}
 
   std::string Line(const std::string& line) {
-    std::istringstream in(line);
+    // "#" starts a comment anywhere on the line.
+    std::istringstream in(line.substr(0, line.find('#')));
     in.imbue(std::locale::classic());
     std::string word;
-    if (!(in >> word) || word[0] == '#') return "";
+    if (!(in >> word)) return "";
     if (word == "frame") {
-      d_.frames.push_back(d_.frames.back());
+      d_.frameStarts.push_back(d_.changes.size());
       return "";
     }
     if (word == "driver" || word == "serial") {
       std::string rest;
       std::getline(in >> std::ws, rest);
+      rest.erase(rest.find_last_not_of(" \t\r") + 1);
       (word == "driver" ? d_.driver : d_.serial) = rest;
       return "";
     }
@@ -123,7 +164,8 @@ class Parser {
     }
     uint32_t device = 0;
     if (!Device(in, device)) return word + " needs a device number 0..15";
-    DeviceState& s = d_.frames.back()[device];
+    Change c = {};
+    c.device = static_cast<uint8_t>(device);
     if (word == "device") {
       std::string kind;
       in >> kind;
@@ -157,36 +199,33 @@ class Parser {
       }
       const float n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
       if (!(n > 1e-6f)) return "pose needs a non-zero quaternion";
-      for (int i = 0; i < 3; ++i) s.position[i] = p[i];
-      for (int i = 0; i < 4; ++i) s.quat[i] = q[i] / n;
-      s.posed = true;
-      return "";
+      c.kind = Change::Pose;
+      for (int i = 0; i < 3; ++i) c.values[i] = p[i];
+      for (int i = 0; i < 4; ++i) c.values[3 + i] = q[i] / n;
+      return Add(c);
     }
-    if (word == "lost") {
-      s.posed = false;
-      return End(in);
-    }
-    if (word == "off" || word == "on") {
-      s.stateReadable = word == "on";
-      return End(in);
+    if (word == "lost" || word == "off" || word == "on") {
+      c.kind = word == "lost" ? Change::Lost : word == "on" ? Change::StateOn : Change::StateOff;
+      const std::string error = End(in);
+      return error.empty() ? Add(c) : error;
     }
     if (word == "buttons") {
-      s.pressed = s.touched = 0;
+      c.kind = Change::Buttons;
       std::string name;
       while (in >> name) {
         bool known = false;
         for (const auto& b : kButtons)
           if (name == b.name) {
-            s.pressed |= uint64_t(1) << b.bit;
+            c.pressed |= uint64_t(1) << b.bit;
             known = true;
           }
         if (name == "touchpad") {
-          s.touched |= uint64_t(1) << kTouchpadBit;
+          c.touched |= uint64_t(1) << kTouchpadBit;
           known = true;
         }
         if (!known && name != "none") return "unknown button " + name;
       }
-      return "";
+      return Add(c);
     }
     if (word == "axis") {
       int axis = 0;
@@ -194,14 +233,20 @@ class Parser {
       if (!(in >> axis) || axis < 0 || axis >= kControllerAxisCount) return "axis needs an axis 0..4";
       const std::string error = Numbers(in, xy, 2);
       if (!error.empty()) return error;
-      s.axis[axis].x = xy[0];
-      s.axis[axis].y = xy[1];
-      return "";
+      c.kind = Change::Axis;
+      c.axis = static_cast<uint8_t>(axis);
+      c.values[0] = xy[0];
+      c.values[1] = xy[1];
+      return Add(c);
     }
     return "unknown statement " + word;
   }
 
  private:
+  std::string Add(const Change& c) {
+    d_.changes.push_back(c);
+    return "";
+  }
   static bool Device(std::istream& in, uint32_t& device) {
     long n = -1;
     if (!(in >> n) || n < 0 || n >= static_cast<long>(kMaxTrackedDeviceCount)) return false;
@@ -357,9 +402,25 @@ class SimulatedRuntime : public Runtime, public IVRSystem, public IVRCompositor,
  private:
   size_t FrameIndex() const {
     const size_t k = polls_ == 0 ? 0 : polls_ - 1;
-    return k < d_.frames.size() ? k : d_.frames.size() - 1;
+    return k < d_.FrameCount() ? k : d_.FrameCount() - 1;
   }
-  const Frame& Current() const { return d_.frames[FrameIndex()]; }
+  // The state of the frame the last poll reached, built forward from the frame before (or
+  // again from the first frame after a restart).
+  const Frame& Current() {
+    const size_t target = FrameIndex();
+    if (!builtAny_ || target < built_) {
+      current_ = Frame();
+      built_ = 0;
+      ApplyFrame(0);
+      builtAny_ = true;
+    }
+    while (built_ < target) ApplyFrame(++built_);
+    return current_;
+  }
+  void ApplyFrame(size_t k) {
+    const size_t end = k + 1 < d_.FrameCount() ? d_.frameStarts[k + 1] : d_.changes.size();
+    for (size_t i = d_.frameStarts[k]; i < end; ++i) Apply(d_.changes[i], current_);
+  }
   void Log(const std::string& line) {
     if (log_.is_open()) log_ << line << std::endl;
   }
@@ -391,6 +452,9 @@ class SimulatedRuntime : public Runtime, public IVRSystem, public IVRCompositor,
   }
 
   Description d_;
+  Frame current_;
+  size_t built_ = 0;
+  bool builtAny_ = false;
   bool started_ = false;
   uint32_t polls_ = 0;
   ETrackingUniverseOrigin origin_ = TrackingUniverseStanding;
@@ -414,7 +478,7 @@ std::unique_ptr<Runtime> MakeSimulatedRuntime(const std::string& path) {
       std::cout << "Warning: headset simulation " << path << " line " << number << ": " << error << " (ignored)"
                 << std::endl;
   }
-  std::cout << "Simulated headset from " << path << ": " << d.frames.size() << " frame(s)" << std::endl;
+  std::cout << "Simulated headset from " << path << ": " << d.FrameCount() << " frame(s)" << std::endl;
   return std::unique_ptr<Runtime>(new SimulatedRuntime(std::move(d)));
 }
 

@@ -2,11 +2,10 @@
 
 #include <cmath>
 #include <iostream>
-#include <osg/Camera>
 #include <osg/Timer>
-#include <osgUtil/IntersectionVisitor>
 
 #include "lua/ConfigureClass.h"
+#include "user/TraineeRayVisitor.h"
 
 namespace {
 const double kMaxDt = static_cast<double>(0.05f);
@@ -16,22 +15,15 @@ const double kStepInterval = 0.5;  // seconds between "_STEP" events
 const float kDegToRad = 0.017453292f;
 const float kQuarterTurn = 1.5707964f;
 
-// Overlays drawn in window coordinates are not part of the walkable world.
-class WorldIntersectionVisitor : public osgUtil::IntersectionVisitor {
- public:
-  explicit WorldIntersectionVisitor(osgUtil::Intersector* i) : osgUtil::IntersectionVisitor(i) {}
-  void apply(osg::Camera& camera) override {
-    if (camera.getReferenceFrame() == osg::Transform::ABSOLUTE_RF) return;
-    osgUtil::IntersectionVisitor::apply(camera);
-  }
-};
-
 using Hits = osgUtil::LineSegmentIntersector::Intersections;
 
 Hits Ray(osg::Group* root, const osg::Vec3d& from, const osg::Vec3d& to) {
   osg::ref_ptr<osgUtil::LineSegmentIntersector> ray =
       new osgUtil::LineSegmentIntersector(osgUtil::Intersector::MODEL, from, to);
-  WorldIntersectionVisitor visitor(ray.get());
+  // Neither the overlays drawn in window coordinates nor what hangs under "HUD3D", which moves
+  // with the head, is part of the walkable world: the head's own content would otherwise stop
+  // every step or lift the trainee pass after pass.
+  TraineeRayVisitor visitor(ray.get(), {"HUD3D"}, true);
   root->accept(visitor);
   return ray->getIntersections();
 }

@@ -4,12 +4,12 @@
 #include <osg/DisplaySettings>
 #include <osg/Geometry>
 #include <osg/Timer>
-#include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "lua/ErrorClass.h"
 #include "os/Os.h"
+#include "user/TraineeRayVisitor.h"
 #include "user/UserFootClass.h"
 #include "user/output/OutputVideoClass.h"
 
@@ -18,6 +18,9 @@ const char* const kFile = "src\\user\\UserHands";
 const char* const kCursorFont = "fonts/verdana.ttf";
 const char* const kNotUsingHands = "not using hands";
 const char* const kHudArrowName = "__CURSORFORHUD__AIR";
+// The loaded cursor model, the marker "Sphere01" inside it: no ray picks any part of it, or the
+// marker, drawn where the pointer is, would hide what lies under the pointer.
+const char* const kCursorModelName = "__CURSOR__";
 const unsigned kShown = 0xFFFFFF;
 const float kArrowDepth = -89000.0f;
 const double kHudNear = -90000.0, kHudFar = -110000.0;
@@ -200,7 +203,7 @@ void UserHandsClass::Interact(MouseEventBatch list) {
       heldName_.clear();
     }
     currentName_ = parentName_ = kNotUsingHands;
-    localHit_ = worldHit_ = osg::Vec3();
+    localHit_ = worldHit_ = markerHit_ = osg::Vec3();
     return;
   }
   if (list.active == 1) {
@@ -241,11 +244,13 @@ void UserHandsClass::Interact(MouseEventBatch list) {
   const float y = list.events.empty() ? 0 : list.events.back().y;
   if (!overHUD_) {
     const osg::Vec3d eye = main ? osg::Matrixd::inverse(main->getViewMatrix()).getTrans() : osg::Vec3d();
-    const double dist = (osg::Vec3d(worldHit_) - eye).length();
+    // The marker marks scene hits only: at a HUD hit (in window pixels, far below the scene)
+    // it would stand thousands of units away, grown to match.
+    const double dist = (osg::Vec3d(markerHit_) - eye).length();
     const double s = dist > 40 ? dist / 40 : 1;
     cursor3D_->setNodeMask(kShown);
     cursorTextTransform_->setNodeMask(kShown);
-    cursor3D_->setMatrix(osg::Matrixd::scale(s, s, s) * osg::Matrixd::translate(worldHit_));
+    cursor3D_->setMatrix(osg::Matrixd::scale(s, s, s) * osg::Matrixd::translate(markerHit_));
   } else {
     cursor3D_->setNodeMask(0);
   }
@@ -265,7 +270,7 @@ void UserHandsClass::Pick(float x, float y) {
   if (camera) {
     osg::ref_ptr<osgUtil::LineSegmentIntersector> ray =
         new osgUtil::LineSegmentIntersector(osgUtil::Intersector::WINDOW, x, y);
-    osgUtil::IntersectionVisitor visitor(ray.get());
+    TraineeRayVisitor visitor(ray.get(), {kCursorModelName}, false);
     camera->accept(visitor);
     if (!ray->containsIntersections()) currentName_.clear();
     for (const auto& hit : ray->getIntersections()) {
@@ -286,7 +291,7 @@ void UserHandsClass::Pick(float x, float y) {
         continue;
       }
       localHit_ = hit.getLocalIntersectPoint();
-      worldHit_ = hit.getWorldIntersectPoint();
+      worldHit_ = markerHit_ = hit.getWorldIntersectPoint();
       worldNormal_ = hit.getWorldIntersectNormal();
       break;
     }
@@ -298,8 +303,8 @@ void UserHandsClass::Pick(float x, float y) {
   if (sideBySide_ && !vrActive_) hx = (hx - 0.25f * startW) * 2;
   osg::ref_ptr<osgUtil::LineSegmentIntersector> hud = new osgUtil::LineSegmentIntersector(
       osgUtil::Intersector::MODEL, osg::Vec3d(hx, hy, kHudNear), osg::Vec3d(hx, hy, kHudFar));
-  osgUtil::IntersectionVisitor visitor(hud.get());
-  if (root_) root_->accept(visitor);
+  TraineeRayVisitor hudVisitor(hud.get(), {kCursorModelName}, false);
+  if (root_) root_->accept(hudVisitor);
   if (!hud->containsIntersections()) {
     if (overHUD_) {
       overHUD_ = false;

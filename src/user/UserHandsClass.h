@@ -73,6 +73,7 @@ class UserHandsClass {
   std::string parentName_ = "not using hands";
   std::string heldName_;
   osg::Vec3 localHit_, worldHit_, worldNormal_;
+  osg::Vec3 markerHit_;  // the last accepted scene hit, where the 3D marker goes
   osg::ref_ptr<osg::MatrixTransform> cursor3D_;
   osg::ref_ptr<osg::MatrixTransform> hudArrow_;
   osg::ref_ptr<osgText::Text> cursorText_;

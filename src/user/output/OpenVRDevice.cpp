@@ -294,15 +294,22 @@ void OpenVRDevice::PollDevices() {
   for (vr::TrackedDevicePose& p : poses) p.poseIsValid = false;
   compositor_->WaitGetPoses(poses, vr::kMaxTrackedDeviceCount, nullptr, 0);
 
+  // Every headset and controller keeps its place in the lists, and a device whose pose is not
+  // valid in this poll (tracking lost) keeps its last valid one (the rest pose before its
+  // first): skipping it would hand its place, the head's or a hand's, to the next device.
+  static_assert(kDeviceSlots == vr::kMaxTrackedDeviceCount, "one remembered pose per device");
   positions_.clear();
   orientations_.clear();
   for (uint32_t i = 0; i < vr::kMaxTrackedDeviceCount; ++i) {
     const vr::ETrackedDeviceClass kind = system_->GetTrackedDeviceClass(i);
-    if (!poses[i].poseIsValid || (kind != vr::TrackedDeviceClass_HMD && kind != vr::TrackedDeviceClass_Controller))
-      continue;
-    const osg::Matrixd m = ToMatrix(poses[i].deviceToAbsoluteTracking);
-    positions_.push_back(m.getTrans());
-    orientations_.push_back(osg::Matrixd::inverse(m).getRotate());
+    if (kind != vr::TrackedDeviceClass_HMD && kind != vr::TrackedDeviceClass_Controller) continue;
+    if (poses[i].poseIsValid) {
+      const osg::Matrixd m = ToMatrix(poses[i].deviceToAbsoluteTracking);
+      lastPositions_[i] = m.getTrans();
+      lastOrientations_[i] = osg::Matrixd::inverse(m).getRotate();
+    }
+    positions_.push_back(lastPositions_[i]);
+    orientations_.push_back(lastOrientations_[i]);
   }
 
   controllers_.clear();

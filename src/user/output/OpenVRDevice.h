@@ -124,6 +124,9 @@ class OpenVRDevice : public osg::Referenced {
   osg::Vec3 eyeOffset_[2];
   std::vector<osg::Vec3> positions_;
   std::vector<osg::Quat> orientations_;
+  static constexpr unsigned kDeviceSlots = 16;  // the runtime's tracked device indices
+  osg::Vec3 lastPositions_[kDeviceSlots];       // per device: its last valid pose
+  osg::Quat lastOrientations_[kDeviceSlots];
   std::vector<ControllerState> controllers_;
   float nearClip_, farClip_;
   int samples_;

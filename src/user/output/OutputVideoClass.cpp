@@ -1,5 +1,8 @@
 #include "user/output/OutputVideoClass.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <osg/DisplaySettings>
@@ -24,13 +27,22 @@ const char* const kDebugFont = "fonts/verdana.ttf";
 const char* const kMirrorTitle = "Veltrona Player";
 const int kUnscaledDpi = 96;
 const int kDefaultWidth = 800, kDefaultHeight = 600;
+const int kMaxWindowSide = 32767;  // X11 keeps window sizes in 16 bits
+const unsigned kStereoStencilBits = 8;
 const float kNearClip = 0.3f;
 const double kFarClip = 5000.0;
 const float kHeadsetUnitsPerMetre = 18.0f;
 
 bool Contains(const std::string& value, const char* name) { return value.find(name) != std::string::npos; }
 
-int Truncated(float v) { return static_cast<int>(v); }
+// Truncated towards zero and held inside int, NaN as 0: a configured size such as 1e10 must not
+// become an undefined conversion.
+int Truncated(float v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<float>(INT_MAX)) return INT_MAX;
+  if (v <= static_cast<float>(INT_MIN)) return INT_MIN;
+  return static_cast<int>(v);
+}
 
 void AtExitRestore() { DesktopDisplay::RestoreMode(); }
 
@@ -70,7 +82,38 @@ osg::ref_ptr<osg::GraphicsContext::Traits> NewTraits() {
   // Hand-made traits would otherwise name ":0.0" whatever DISPLAY says.
   traits->readDISPLAY();
   traits->setUndefinedScreenDetailsToDefaultScreen();
+  // The buffers the stereo mode draws with, as the scene graph's own windows ask for them:
+  // interlaced and checkerboard stereo mask each eye's rows, columns or pixels in the stencil
+  // buffer (without one both eyes cover every pixel), quad-buffer stereo needs a stereo visual.
+  const osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
+  traits->stencil = std::max(traits->stencil, ds->getMinimumNumStencilBits());
+  if (ds->getStereo()) {
+    switch (ds->getStereoMode()) {
+      case osg::DisplaySettings::QUAD_BUFFER:
+        traits->quadBufferStereo = true;
+        break;
+      case osg::DisplaySettings::HORIZONTAL_INTERLACE:
+      case osg::DisplaySettings::VERTICAL_INTERLACE:
+      case osg::DisplaySettings::CHECKERBOARD:
+        traits->stencil = std::max(traits->stencil, kStereoStencilBits);
+        break;
+      default:
+        break;
+    }
+  }
   return traits;
+}
+
+// The screen a window on screen 0 of the display goes to; false without a windowing system.
+bool ScreenSize(unsigned& width, unsigned& height) {
+  width = height = 0;
+  osg::GraphicsContext::WindowingSystemInterface* wsi = osg::GraphicsContext::getWindowingSystemInterface();
+  if (!wsi) return false;
+  osg::GraphicsContext::ScreenIdentifier screen(0);
+  screen.readDISPLAY();
+  screen.setUndefinedScreenDetailsToDefaultScreen();
+  wsi->getScreenResolution(screen, width, height);
+  return width > 0 && height > 0;
 }
 }  // namespace
 
@@ -96,10 +139,12 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
   const bool windowed = config_->GetString("#windowed") == "1";
   const bool pseudo = config_->GetString("#pseudofullscreen") == "ON";
 
-  if (viewer) {
-    viewer_ = viewer;
-  } else {
-    viewer_ = new osgViewer::Viewer;
+  viewer_ = viewer ? viewer : osg::ref_ptr<osgViewer::Viewer>(new osgViewer::Viewer);
+  // Stereo is settled before any window exists: every window, full screen or not, is made with
+  // the buffers its stereo mode needs (see NewTraits); a window made first would lack them.
+  SetUpStereo();
+
+  if (!viewer) {
     if (pseudo && !oculusOn_ && !viveOn_) SetUpPseudoFullScreen();
     if (!windowed && !pseudo && !oculusOn_ && !viveOn_) {
       const int dpi = DesktopDisplay::Dpi();
@@ -133,22 +178,6 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
                                  : osgViewer::ViewerBase::SingleThreaded);
 
   osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
-  if (config_->GetString("#Stereo") == "ON") {
-    osg::Camera* camera = viewer_->getCamera();
-    camera->setCullMask(0xFFFFFFFF);
-    camera->setCullMaskLeft(0x00000001);
-    camera->setCullMaskRight(0x00000002);
-    ds->setStereo(true);
-    ds->setEyeSeparation(config_->GetFloat("#EyeSeparation"));
-    const std::string mode = config_->GetString("#StereoMode");
-    for (const NamedMode& m : kStereoModes) {
-      if (Contains(mode, m.name)) {
-        ds->setStereoMode(static_cast<osg::DisplaySettings::StereoMode>(m.value));
-        break;
-      }
-    }
-  }
-
   const std::string special = config_->GetString("#SpecialDisplayType");
   if (Contains(special, "3DSphericalDisplay"))
     viewer_->setUpViewFor3DSphericalDisplay(1.0, 0.45, 0, nullptr, osg::Matrixd::identity());
@@ -184,11 +213,39 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
   AttachScreenshotCallback();
 }
 
+void OutputVideoClass::SetUpStereo() {
+  if (config_->GetString("#Stereo") != "ON") return;
+  osg::Camera* camera = viewer_->getCamera();
+  camera->setCullMask(0xFFFFFFFF);
+  camera->setCullMaskLeft(0x00000001);
+  camera->setCullMaskRight(0x00000002);
+  osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
+  ds->setStereo(true);
+  ds->setEyeSeparation(config_->GetFloat("#EyeSeparation"));
+  const std::string mode = config_->GetString("#StereoMode");
+  for (const NamedMode& m : kStereoModes) {
+    if (Contains(mode, m.name)) {
+      ds->setStereoMode(static_cast<osg::DisplaySettings::StereoMode>(m.value));
+      break;
+    }
+  }
+}
+
 void OutputVideoClass::SetUpWindow(int left, int top, int width, int height) {
-  if (width < 1 || height < 1) {
-    // The window system refuses an empty window; the default size keeps the run usable.
-    std::cout << "Warning: window size " << width << " x " << height << " is empty, using " << kDefaultWidth << " x "
-              << kDefaultHeight << std::endl;
+  unsigned screenWidth = 0, screenHeight = 0;
+  const bool screenKnown = ScreenSize(screenWidth, screenHeight);
+  const bool tooLarge =
+      width > kMaxWindowSide || height > kMaxWindowSide ||
+      (screenKnown && (width > static_cast<int>(screenWidth) || height > static_cast<int>(screenHeight)));
+  if (width < 1 || height < 1 || tooLarge) {
+    // The window system refuses an empty window and cuts a larger one to 16 bits (or fails to
+    // draw it at all); the default size keeps the run usable.
+    std::cout << "Warning: window size " << width << " x " << height;
+    if (tooLarge)
+      std::cout << " does not fit the screen (" << screenWidth << " x " << screenHeight << ")";
+    else
+      std::cout << " is empty";
+    std::cout << ", using " << kDefaultWidth << " x " << kDefaultHeight << std::endl;
     width = kDefaultWidth;
     height = kDefaultHeight;
   }
@@ -199,8 +256,6 @@ void OutputVideoClass::SetUpWindow(int left, int top, int width, int height) {
   traits->height = height;
   traits->windowDecoration = true;
   traits->doubleBuffer = true;
-  osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
-  traits->quadBufferStereo = ds->getStereo() && ds->getStereoMode() == osg::DisplaySettings::QUAD_BUFFER;
   // A window on the main camera itself, so stereo, cull masks and the screenshot all act on it.
   osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
   if (!gc) return;
@@ -219,11 +274,8 @@ void OutputVideoClass::SetUpPseudoFullScreen() {
     std::cout << "Error, no WindowSystemInterface available, cannot getWindowingSystemInterface." << std::endl;
     return;
   }
-  osg::GraphicsContext::ScreenIdentifier screen(0);
-  screen.readDISPLAY();
-  screen.setUndefinedScreenDetailsToDefaultScreen();
   unsigned int screenWidth = 0, screenHeight = 0;
-  wsi->getScreenResolution(screen, screenWidth, screenHeight);
+  ScreenSize(screenWidth, screenHeight);
   const int dpi = DesktopDisplay::Dpi();
   std::cout << "DPI = " << dpi << std::endl;
   const float scale = static_cast<float>(kUnscaledDpi) / dpi;

@@ -45,6 +45,7 @@ class OutputVideoClass {
   static bool FirstWindowRect(osgViewer::ViewerBase* viewer, int& x, int& y, int& width, int& height);
 
  private:
+  void SetUpStereo();
   void SetUpPseudoFullScreen();
   void SetUpWindow(int left, int top, int width, int height);
   void SetUpHeadset();

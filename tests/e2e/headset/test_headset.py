@@ -58,6 +58,10 @@ buttons 1 none
 frame
 """
 
+# The headset loses tracking for ten frames while a controller, turned a quarter, stays tracked.
+LOST_HEAD = "device 1 controller\npose 0 0 0 0\npose 1 0 0 -1 0 0.707107 0 0.707107\nframe\n" + \
+    "lost 0\nframe\n" + "frame\n" * 9 + "pose 0 0 0 0\nframe\n"
+
 
 def run(simulation, passes, extra_files=None):
     files = {"wall.osg": WALL, "headset.txt": simulation}
@@ -107,6 +111,12 @@ class SimulatedHeadsetTest(unittest.TestCase):
         self.assertLess(int(pushes[0]), int(releases[0]))
         self.assertEqual(int(releases[0]) - int(pushes[0]), 3)
 
+    def test_a_lost_head_pose_keeps_the_view_where_it_was(self):
+        r = run(LOST_HEAD, 16)
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        yaws = [float(v) for v in re.findall(r"^pass \d+ yaw (-?[\d.]+)", r.stdout, re.M)]
+        self.assertEqual(yaws, [0.0] * 16)
+
     def test_bad_lines_are_reported_and_the_rest_is_used(self):
         r = run("log submits.log\nspin 0 1\npose 0 0 0 0 0 0 0 0\n", 2)
         self.assertEqual(r.rc, 0, r.stdout + r.stderr)
@@ -117,6 +127,22 @@ class SimulatedHeadsetTest(unittest.TestCase):
         self.assertIn("HMD driver name: simulated", r.lines)
         # The refused pose leaves the headset untracked: the view stays on the wall.
         self.assertIn("submit left 2 255 0 0 255", r.file("submits.log").decode().splitlines())
+
+    def test_the_readmes_example_file_is_read_as_it_stands(self):
+        with open(os.path.join(harness.SOURCE, "README.md")) as f:
+            readme = f.read()
+        section = readme[readme.index("**The simulated headset.**"):]
+        example = "\n".join(l[4:] for l in re.search(r"\n\n((?:    .*\n)+)", section).group(1).splitlines())
+        self.assertIn("driver Test Rig ", example)
+        r = run(example + "\n", 3)
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        self.assertNotIn("Warning: headset simulation", r.stdout)
+        self.assertIsNone(harness.missing_from(r.lines, [
+            "Simulated headset from", "HMD driver name: Test Rig", "HMD device serial number: SN-42"]))
+        self.assertIn("Simulated headset from %s: 2 frame(s)" % os.path.join(r.folder, "headset.txt"), r.lines)
+        log = r.file("submits.log").decode().splitlines()
+        self.assertEqual(log[0], "init")
+        self.assertEqual(len([l for l in log if l.startswith("submit left")]), 3, log)
 
     def test_missing_simulation_file_means_no_headset(self):
         folder, home = harness.make_folder(SCRIPT.replace("PASSES", "2"), CONFIG, {"wall.osg": WALL})

@@ -1,13 +1,36 @@
 """The window set-ups of the real player under Xvfb: windowed, full screen, pseudo full screen
-over the work area, two screens, the Oculus display-mode switch and a stereo visual that the
-server cannot give."""
+over the work area, two screens, the Oculus display-mode switch, window sizes the screen cannot
+have, interlaced stereo and a stereo visual that the server cannot give."""
 import os
 import re
 import subprocess
+import sys
 import time
 import unittest
 
 import harness
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scene"))
+from test_scene_script import read_ppm  # noqa: E402
+
+ROOM = open(os.path.join(harness.FIXTURES, "user", "room.osg"), "rb").read()
+
+# The room's wall ("Button") ahead, for the left eye only (cull mask bit 0), the floor hidden.
+LEFT_EYE_SCRIPT = """
+UserData = {}
+n = 0
+function LocalInits()
+  Add3DObject("room.osg")
+  SetShadowMask("Button", 1)
+  SetShadowMask("Floor", 0)
+  SetUserPositionAndRotation(0, 0, 37, 0, 0, 0)
+end
+function MainTimer()
+  n = n + 1
+  if n == 5 then ScreenShot("shot.ppm") end
+  if n == 8 then Exit(true) end
+end
+"""
 
 SIZE_SCRIPT = """
 UserData = {}
@@ -133,12 +156,52 @@ class DisplayTest(unittest.TestCase):
                 self.assertIn(line, r.lines)
 
     def test_quad_buffer_without_a_stereo_visual_is_a_fatal_report(self):
-        r = harness.run_player(script=SIZE_SCRIPT, config=harness.WINDOWED + "#Stereo ON\n#StereoMode QUAD_BUFFER\n")
-        self.assertEqual(r.rc, 3, r.stdout)
-        self.assertIsNone(harness.missing_from(r.lines, [
-            "----------------error detected------------------------",
-            "description: No graphics window could be created.",
-            "function: OutputVideoClass::OutputVideoClass()", "file: src\\user\\output\\OutputVideo"]))
+        for display in (harness.WINDOWED, "#windowed 0\n", "#windowed 1\n#pseudofullscreen ON\n"):
+            with self.subTest(display=display):
+                r = harness.run_player(script=SIZE_SCRIPT, config=display + "#Stereo ON\n#StereoMode QUAD_BUFFER\n")
+                self.assertEqual(r.rc, 3, r.stdout)
+                self.assertIsNone(harness.missing_from(r.lines, [
+                    "----------------error detected------------------------",
+                    "description: No graphics window could be created.",
+                    "function: OutputVideoClass::OutputVideoClass()", "file: src\\user\\output\\OutputVideo"]))
+
+    def test_window_sizes_the_screen_cannot_have_give_the_default_window(self):
+        cases = [("65535", "65535", "65535 x 65535 does not fit the screen (1280 x 1024)"),
+                 ("99999999", "600", "100000000 x 600 does not fit the screen (1280 x 1024)"),
+                 ("1e10", "480", "2147483647 x 480 does not fit the screen (1280 x 1024)"),
+                 ("70000", "480", "70000 x 480 does not fit the screen (1280 x 1024)"),
+                 ("640", "1100", "640 x 1100 does not fit the screen (1280 x 1024)"),
+                 ("-1e10", "480", "-2147483648 x 480 is empty"),
+                 ("nan", "480", "0 x 480 is empty")]
+        for width, height, warning in cases:
+            with self.subTest(width=width, height=height):
+                config = "#windowed 1\n#window.left 0\n#window.top 0\n#window.width %s\n#window.height %s\n" % (
+                    width, height)
+                r = harness.run_player(script=SIZE_SCRIPT, config=config)
+                self.assertEqual(r.rc, 0, r.stdout[-2000:])
+                self.assertIn("Warning: window size %s, using 800 x 600" % warning, r.lines)
+                self.assertIn("size\t800.0\t600.0", r.lines)
+                self.assertIn("Saved screen image to `shot.png`", r.lines)
+
+    def test_interlaced_stereo_gives_each_eye_its_own_rows_columns_or_pixels(self):
+        parities = {"HORIZONTAL_INTERLACE": lambda x, y: y % 2, "VERTICAL_INTERLACE": lambda x, y: x % 2,
+                    "CHECKERBOARD": lambda x, y: (x + y) % 2}
+        for display in (harness.WINDOWED, "#windowed 0\n"):
+            for mode, parity in parities.items():
+                with self.subTest(display=display, mode=mode):
+                    r = harness.run_player(script=LEFT_EYE_SCRIPT, files={"room.osg": ROOM},
+                                           config=display + "#Stereo ON\n#StereoMode %s\n" % mode)
+                    self.assertEqual(r.rc, 0, r.stdout[-2000:])
+                    w, h, pixel = read_ppm(r.file("shot.ppm"))
+                    # The lit wall is grey; the clear colour is blue and the overlay text red.
+                    wall = [0, 0]
+                    for y in range(h):
+                        for x in range(0, w):
+                            red, green, blue = pixel(x, y)
+                            if red > 40 and red == green == blue:
+                                wall[parity(x, y)] += 1
+                    self.assertGreater(max(wall), 1000, wall)
+                    self.assertEqual(min(wall), 0, wall)
 
     def test_headset_mode_without_headset_plays_in_its_mirror_window(self):
         script = UNTIL_STOPPED.replace("function LocalInits() end",

@@ -94,15 +94,18 @@ TEST(HeadsetDevice, HeadsetAloneGivesOnePoseAndNoControllers) {
   EXPECT_TRUE(device->GetControllerStates().empty());
 }
 
-TEST(HeadsetDevice, PosesOfValidHeadsetsAndControllersOnlyStatesOfEveryController) {
+TEST(HeadsetDevice, PosesAndStatesOfEveryHeadsetAndController) {
   osg::ref_ptr<OpenVRDevice> device = PolledDevice(
       "device 1 controller\ndevice 2 controller\ndevice 3 tracker\ndevice 4 controller\n"
       "pose 0 0 0 0\npose 2 2 0 0\npose 3 3 0 0\npose 4 4 0 0\n"
       "buttons 1 menu\nbuttons 2 trigger\noff 4\nbuttons 4 menu trigger grip touchpad\n");
-  // Device 1 has no pose, the tracker is neither headset nor controller.
-  ASSERT_EQ(device->GetPositions().size(), 3u);
-  EXPECT_EQ(device->GetPositions()[1], osg::Vec3(2, 0, 0));
-  EXPECT_EQ(device->GetPositions()[2], osg::Vec3(4, 0, 0));
+  // Device 1 has had no pose yet: it holds its place at the rest pose, so device 2 stays the
+  // second controller. The tracker is neither headset nor controller.
+  ASSERT_EQ(device->GetPositions().size(), 4u);
+  EXPECT_EQ(device->GetPositions()[1], osg::Vec3(0, 0, 0));
+  EXPECT_EQ(device->GetOrientations()[1], osg::Quat());
+  EXPECT_EQ(device->GetPositions()[2], osg::Vec3(2, 0, 0));
+  EXPECT_EQ(device->GetPositions()[3], osg::Vec3(4, 0, 0));
   const std::vector<ControllerState> states = device->GetControllerStates();
   ASSERT_EQ(states.size(), 3u);
   EXPECT_TRUE(states[0].menuPressed);
@@ -110,6 +113,28 @@ TEST(HeadsetDevice, PosesOfValidHeadsetsAndControllersOnlyStatesOfEveryControlle
   EXPECT_TRUE(states[1].triggerPressed);
   // A controller whose state cannot be read (switched off) reports nothing pressed.
   EXPECT_FALSE(states[2].menuPressed || states[2].triggerPressed || states[2].gripPressed || states[2].touchpadTouched);
+}
+
+TEST(HeadsetDevice, ALostPoseKeepsTheDevicesLastPoseAndPlace) {
+  osg::ref_ptr<OpenVRDevice> device = PolledDevice(
+      "device 1 controller\ndevice 2 controller\ndevice 3 controller\n"
+      "pose 0 0 1.6 0 0 0.258819 0 0.965926\npose 1 1 0 0\npose 2 2 0 0\npose 3 3 0 0\n"
+      "frame\nlost 0\nlost 1\npose 3 3 1 0\n"
+      "frame\npose 1 1 1 0\n");
+  const osg::Quat turned = device->GetOrientations()[0];
+  device->PollDevices();
+  // The head stays where it was, the first controller's hand in place, the others move on.
+  std::vector<osg::Vec3> positions = device->GetPositions();
+  ASSERT_EQ(positions.size(), 4u);
+  EXPECT_EQ(positions[0], osg::Vec3(0, 1.6f, 0));
+  EXPECT_EQ(device->GetOrientations()[0], turned);
+  EXPECT_EQ(positions[1], osg::Vec3(1, 0, 0));
+  EXPECT_EQ(positions[2], osg::Vec3(2, 0, 0));
+  EXPECT_EQ(positions[3], osg::Vec3(3, 1, 0));
+  device->PollDevices();
+  positions = device->GetPositions();
+  EXPECT_EQ(positions[0], osg::Vec3(0, 1.6f, 0));
+  EXPECT_EQ(positions[1], osg::Vec3(1, 1, 0));
 }
 
 TEST(HeadsetDevice, ButtonsAndAxesGoWhereTheirBitsAndAxisTypesSay) {

@@ -1,5 +1,7 @@
 // The simulated headset's description file: what each statement gives the runtime calls, and
 // the reasons bad lines are refused.
+#include <malloc.h>
+
 #include "HeadsetSupport.h"
 
 using HeadsetSupport::Simulate;
@@ -80,6 +82,56 @@ TEST(SimulatedRuntime, FramesCarryTheirStateForwardAndTheLastOneHolds) {
     EXPECT_EQ((state.buttonPressed >> 33) & 1, e[3] == 1);
   }
   vr::VR_ShutdownInternal();
+}
+
+TEST(SimulatedRuntime, AHashStartsACommentAnywhereOnTheLine) {
+  testing::internal::CaptureStdout();
+  Simulate(
+      "driver Test Rig   # the name the player prints\n"
+      "serial SN-42#no space needed\n"
+      "device 1 controller          # a controller\n"
+      "pose 1 0.5 1 0 # position only\n"
+      "buttons 1 trigger  # pressed\n"
+      "frame   # the next frame\n"
+      "lost 1 # gone\n");
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find("Warning"), std::string::npos) << out;
+  EXPECT_NE(out.find(": 2 frame(s)"), std::string::npos) << out;
+  vr::IVRSystem* system = StartSystem();
+  auto* compositor = static_cast<vr::IVRCompositor*>(vr::VR_GetGenericInterface("IVRCompositor_016", nullptr));
+  ASSERT_TRUE(system && compositor);
+  char text[32];
+  system->GetStringTrackedDeviceProperty(0, vr::Prop_TrackingSystemName_String, text, sizeof text);
+  EXPECT_STREQ(text, "Test Rig");
+  system->GetStringTrackedDeviceProperty(0, vr::Prop_SerialNumber_String, text, sizeof text);
+  EXPECT_STREQ(text, "SN-42");
+  EXPECT_EQ(system->GetTrackedDeviceClass(1), vr::TrackedDeviceClass_Controller);
+  for (bool valid : {true, false}) {
+    vr::TrackedDevicePose poses[vr::kMaxTrackedDeviceCount] = {};
+    compositor->WaitGetPoses(poses, vr::kMaxTrackedDeviceCount, nullptr, 0);
+    EXPECT_EQ(poses[1].poseIsValid, valid);
+    EXPECT_FLOAT_EQ(poses[1].deviceToAbsoluteTracking.m[0][3], 0.5f);
+    vr::VRControllerState state = {};
+    ASSERT_TRUE(system->GetControllerState(1, &state, sizeof state));
+    EXPECT_EQ((state.buttonPressed >> 33) & 1, 1u);
+  }
+  vr::VR_ShutdownInternal();
+}
+
+TEST(SimulatedRuntime, ManyFramesCostMemoryInProportionToTheFile) {
+  std::string text = "device 1 controller\n";
+  for (int i = 0; i < 30000; ++i) text += i % 2 ? "frame\n" : "pose 1 0 1.5 0\nframe\n";
+  const struct mallinfo2 before = mallinfo2();
+  testing::internal::CaptureStdout();
+  const std::string folder = HeadsetSupport::TempFolder();
+  std::ofstream(folder + "/headset.txt") << text;
+  std::unique_ptr<vr::Runtime> runtime = vr::MakeSimulatedRuntime(folder + "/headset.txt");
+  const std::string out = testing::internal::GetCapturedStdout();
+  const struct mallinfo2 after = mallinfo2();
+  ASSERT_NE(runtime, nullptr);
+  EXPECT_NE(out.find(": 30001 frame(s)"), std::string::npos) << out;
+  const double used = double(after.uordblks + after.hblkhd) - double(before.uordblks + before.hblkhd);
+  EXPECT_LT(used, 10.0 * text.size()) << used << " bytes for a file of " << text.size();
 }
 
 TEST(SimulatedRuntime, StringPropertiesAskForTheirLengthFirst) {

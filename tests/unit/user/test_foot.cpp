@@ -128,6 +128,30 @@ TEST(UserFoot, OverlayContentIsNotGround) {
   EXPECT_FLOAT_EQ(w.foot.Z(), kEye);
 }
 
+TEST(UserFoot, ContentThatFollowsTheHeadIsNeitherGroundNorWall) {
+  const struct {
+    const char* what;
+    float x0, z0, x1, z1;  // relative to the eye; yaw 90 walks along +x
+  } cases[] = {{"a tablet ahead", 9, -13, 11, -11}, {"a tray below", -5, -31, 5, -29}};
+  for (const auto& c : cases) {
+    osg::ref_ptr<osg::Group> root = FloorScene();
+    osg::ref_ptr<osg::MatrixTransform> hud3d = new osg::MatrixTransform;
+    hud3d->setName("HUD3D");
+    hud3d->addChild(Box("Tablet", c.x0, -5, c.z0, c.x1, 5, c.z1));
+    root->addChild(hud3d.get());
+    Walker w(root.get());
+    MovementCommand forward;
+    forward.forward = 1;
+    for (int i = 0; i < 20; ++i) {
+      // The rig keeps "HUD3D" at the eye each pass.
+      hud3d->setMatrix(osg::Matrixd::translate(w.foot.X(), w.foot.Y(), w.foot.GetEyeZ()));
+      w.Pass(forward);
+    }
+    EXPECT_NEAR(w.foot.X(), 60, 1e-3) << c.what;
+    EXPECT_FLOAT_EQ(w.foot.Z(), kEye) << c.what;
+  }
+}
+
 TEST(UserFoot, StandingOnANamedObjectStepsAboutEveryHalfSecond) {
   osg::ref_ptr<osg::Group> root = FloorScene();
   Walker w(root.get());

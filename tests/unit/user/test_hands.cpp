@@ -146,6 +146,30 @@ TEST_F(HandsTest, HudObjectsWinAndLeavingThemHidesTheArrow) {
   }
 }
 
+TEST_F(HandsTest, TheCursorModelIsNeverPickedAndTheMarkerNeverGoesToTheHud) {
+  // A named part inside the marker, as cursor models carry, and a HUD button in the centre.
+  hands->Cursor3D()->addChild(Box("Glint", -1, -1, -1, 1, 1, 1));
+  hudCamera->addChild(Box("Button", 350, 250, -100010, 450, 350, -99990));
+  hands->Interact(Batch({Ev(0, 400, 300)}));
+  ASSERT_EQ(hands->GetCurrentObjectName(), "Button");
+  // Off the button, over empty space: the marker stays out of the HUD's depth range.
+  for (int pass = 0; pass < 4; ++pass) {
+    hands->Interact(Batch({Ev(0, 100, 100)}));
+    EXPECT_EQ(hands->GetCurrentObjectName(), "") << pass;
+    EXPECT_FALSE(hands->OverHUD()) << pass;
+    EXPECT_GT(hands->Cursor3D()->getMatrix().getTrans().z(), -1000) << pass;
+  }
+  hands->Interact(Batch({Ev(1, 100, 100), Ev(3, 100, 100)}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"_PUSH", "_PUSH", "_RELEASE", "_RELEASE"}));
+  // On the crate the marker sits at the hit, in front of the crate: the ray passes through it.
+  hudCamera->removeChildren(0, hudCamera->getNumChildren());
+  for (int pass = 0; pass < 3; ++pass) {
+    hands->Interact(Batch({Ev(0, 400, 300)}));
+    EXPECT_EQ(hands->GetCurrentObjectName(), "Crate") << pass;
+    EXPECT_NEAR(hands->GetWorldHitPoint().y(), -10, 1e-3) << pass;
+  }
+}
+
 TEST_F(HandsTest, MarkerKeepsItsSizeAndTheLabelStaysInTheWindow) {
   hands->Interact(Batch({Ev(0, 400, 300)}));
   // The hit is 90 units from the eye: the marker grows by 90 / 40.
