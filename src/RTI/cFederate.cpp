@@ -1,11 +1,11 @@
 #include "RTI/cFederate.h"
 
+#include <fedtime.hh>
 #include <iostream>
 #include <memory>
 
 #include "lua/ErrorClass.h"
 #include "os/Os.h"
-#include "rti/fedtime.hh"
 
 const char* const kFederateFile = "src\\RTI\\federate";
 

@@ -8,7 +8,8 @@ import time
 
 import harness
 
-RTIG = os.path.join(harness.BUILD, "rtig")
+# An installed RTI's gateway when the player was built against one, else ours in the build.
+RTIG = os.environ.get("DRAVIK_RTIG") or os.path.join(harness.BUILD, "rtig")
 PEER = os.path.join(harness.BUILD, "rti_peer")
 FED_DIR = os.path.join(harness.FIXTURES, "rti")
 
