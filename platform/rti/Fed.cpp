@@ -7,32 +7,50 @@ namespace RTIfed {
 
 namespace {
 
-// Atoms point into the text, which outlives the tree.
-struct Node {
-  bool list = false;
-  std::string_view atom;
-  std::vector<Node> items;
-  int line = 0;
-};
-
 [[noreturn]] void Fail(int line, const std::string& what) {
   throw FedError("line " + std::to_string(line) + ": " + what);
 }
 
-class Lexer {
+// One pass over the text, building the model as the forms go by: no tree, so time and memory
+// stay linear in the size of the file. Atoms point into the text.
+class Parser {
  public:
-  explicit Lexer(std::string_view text) : s_(text) {}
+  explicit Parser(std::string_view text) : s_(text) {}
 
-  Node ParseAll() {
+  Model ParseAll() {
     Skip();
     if (pos_ >= s_.size()) Fail(line_, "empty file");
-    Node n = ParseNode(0);
+    if (s_[pos_] == ')') Fail(line_, "unexpected ')'");
+    const int line = line_;
+    if (s_[pos_] != '(' || !Open() || !IsWord(Atom(), "fed")) Fail(line, "the file does not start with (FED");
+    while (!Close(line)) {
+      if (s_[pos_] != '(') Fail(line_, "unexpected word '" + std::string(Atom()) + "'");
+      const int at = line_;
+      Open();
+      if (AtEnd()) Fail(at, "missing ')'");
+      const bool isList = s_[pos_] == '(';
+      const std::string_view head = isList ? std::string_view() : Atom();
+      if (IsWord(head, "objects")) {
+        while (!Close(at)) ObjectClass(ExpectClass(), 0);
+      } else if (IsWord(head, "interactions")) {
+        while (!Close(at)) InteractionClass(ExpectClass(), 0);
+      } else {
+        SkipRest(at);  // (Federation ...), (FEDversion ...), (spaces ...) carry nothing this RTI uses.
+      }
+    }
     Skip();
     if (pos_ < s_.size()) Fail(line_, "text after the closing parenthesis");
-    return n;
+    return std::move(model_);
   }
 
  private:
+  static bool IsWord(std::string_view a, std::string_view w) {
+    if (a.size() != w.size()) return false;
+    for (size_t i = 0; i < w.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != w[i]) return false;
+    return true;
+  }
+
   void Skip() {
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
@@ -48,143 +66,143 @@ class Lexer {
       }
     }
   }
-
-  Node ParseNode(int depth) {
-    if (depth > 64) Fail(line_, "nesting too deep");
-    Node n;
-    n.line = line_;
-    const char c = s_[pos_];
-    if (c == ')') Fail(line_, "unexpected ')'");
-    if (c == '(') {
-      n.list = true;
-      ++pos_;
-      for (;;) {
-        Skip();
-        if (pos_ >= s_.size()) Fail(n.line, "missing ')'");
-        if (s_[pos_] == ')') {
-          ++pos_;
-          return n;
-        }
-        n.items.push_back(ParseNode(depth + 1));
-      }
-    }
-    if (c == '"') {
+  bool AtEnd() {
+    Skip();
+    return pos_ >= s_.size();
+  }
+  // At '(': steps in, one level deeper.
+  bool Open() {
+    if (s_[pos_] != '(') return false;
+    if (++depth_ > 64) Fail(line_, "nesting too deep");
+    ++pos_;
+    Skip();
+    return true;
+  }
+  // True (and steps out) at the ')' that ends the list opened on line `opened`.
+  bool Close(int opened) {
+    if (AtEnd()) Fail(opened, "missing ')'");
+    if (s_[pos_] != ')') return false;
+    ++pos_;
+    --depth_;
+    return true;
+  }
+  // The next atom, or empty when a list or the end comes next.
+  std::string_view Atom() {
+    if (AtEnd() || s_[pos_] == '(' || s_[pos_] == ')') return {};
+    if (s_[pos_] == '"') {
       const size_t end = s_.find('"', pos_ + 1);
       if (end == std::string::npos) Fail(line_, "unterminated string");
-      n.atom = s_.substr(pos_ + 1, end - pos_ - 1);
-      for (char ch : n.atom) line_ += ch == '\n';
+      const std::string_view a = s_.substr(pos_ + 1, end - pos_ - 1);
+      for (char ch : a) line_ += ch == '\n';
       pos_ = end + 1;
-      return n;
+      return a;
     }
     const size_t start = pos_;
     while (pos_ < s_.size() && !std::isspace(static_cast<unsigned char>(s_[pos_])) && s_[pos_] != '(' &&
            s_[pos_] != ')' && s_[pos_] != ';')
       ++pos_;
-    n.atom = s_.substr(start, pos_ - start);
-    return n;
+    return s_.substr(start, pos_ - start);
+  }
+  std::string Need(int line, const char* what) {
+    const std::string_view a = Atom();
+    if (a.empty()) Fail(line, std::string("missing ") + what);
+    return std::string(a);
+  }
+  void SkipRest(int opened) {
+    while (!Close(opened)) {
+      if (s_[pos_] == '(') {
+        const int at = line_;
+        Open();
+        SkipRest(at);
+      } else if (Atom().empty()) {
+        Fail(line_, "unexpected text");
+      }
+    }
+  }
+  // At "(class": steps in and returns the line of the form.
+  int ExpectClass() {
+    const int at = line_;
+    if (s_[pos_] != '(') Fail(at, "expected (class");
+    Open();
+    if (AtEnd() || s_[pos_] == '(' || !IsWord(Atom(), "class")) Fail(at, "expected (class");
+    return at;
+  }
+  void CheckTransport(int line) {
+    const std::string t = Need(line, "transport");
+    if (!IsWord(t, "reliable") && !IsWord(t, "best_effort")) Fail(line, "unknown transport '" + t + "'");
+  }
+  bool ReadOrder(int line) {
+    const std::string o = Need(line, "order");
+    if (IsWord(o, "timestamp")) return true;
+    if (IsWord(o, "receive")) return false;
+    Fail(line, "unknown order '" + o + "'");
+  }
+  // Inside a list: steps in and returns its head word, or empty when it has none.
+  std::string_view Entry(int& at) {
+    at = line_;
+    Open();
+    return Atom();
+  }
+
+  void ObjectClass(int line, Handle parent) {
+    const std::string name = Need(line, "class name");
+    const Handle self = model_.AddObjectClass(name, parent);
+    if (!self) Fail(line, "object class '" + name + "' defined twice");
+    while (!Close(line)) {
+      if (s_[pos_] != '(') Fail(line_, "unexpected entry in object class '" + name + "'");
+      int at = 0;
+      const std::string_view head = Entry(at);
+      if (IsWord(head, "attribute")) {
+        const std::string a = Need(at, "attribute name");
+        CheckTransport(at);
+        const bool timestamp = ReadOrder(at);
+        if (!Close(at)) {
+          Atom();  // a routing space
+          if (!Close(at)) Fail(at, "too many fields in attribute '" + a + "'");
+        }
+        if (!model_.AddAttribute(self, a, timestamp)) Fail(at, "attribute '" + a + "' defined twice");
+      } else if (IsWord(head, "class")) {
+        ObjectClass(at, self);
+      } else {
+        Fail(at, "unexpected entry in object class '" + name + "'");
+      }
+    }
+  }
+
+  void InteractionClass(int line, Handle parent) {
+    const std::string name = Need(line, "interaction class name");
+    CheckTransport(line);
+    const Handle self = model_.AddInteractionClass(name, parent, ReadOrder(line));
+    if (!self) Fail(line, "interaction class '" + name + "' defined twice");
+    while (!Close(line)) {
+      if (s_[pos_] != '(') {
+        Atom();  // a routing space name
+        continue;
+      }
+      int at = 0;
+      const std::string_view head = Entry(at);
+      if (IsWord(head, "parameter")) {
+        const std::string p = Need(at, "parameter name");
+        SkipRest(at);
+        if (!model_.AddParameter(self, p)) Fail(at, "parameter '" + p + "' defined twice");
+      } else if (IsWord(head, "class")) {
+        InteractionClass(at, self);
+      } else {
+        Fail(at, "unexpected entry in interaction class '" + name + "'");
+      }
+    }
   }
 
   std::string_view s_;
   size_t pos_ = 0;
   int line_ = 1;
-};
-
-bool IsWord(const Node& n, std::string_view w) {
-  if (n.list) return false;
-  if (n.atom.size() != w.size()) return false;
-  for (size_t i = 0; i < w.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(n.atom[i])) != w[i]) return false;
-  return true;
-}
-
-bool IsForm(const Node& n, const char* head) { return n.list && !n.items.empty() && IsWord(n.items[0], head); }
-
-std::string AtomAt(const Node& n, size_t i, const char* what) {
-  if (i >= n.items.size() || n.items[i].list || n.items[i].atom.empty()) Fail(n.line, std::string("missing ") + what);
-  return std::string(n.items[i].atom);
-}
-
-void CheckTransport(const Node& n, size_t i) {
-  const std::string t = AtomAt(n, i, "transport");
-  if (!IsWord(n.items[i], "reliable") && !IsWord(n.items[i], "best_effort"))
-    Fail(n.line, "unknown transport '" + t + "'");
-}
-
-bool ReadOrder(const Node& n, size_t i) {
-  const std::string o = AtomAt(n, i, "order");
-  if (IsWord(n.items[i], "timestamp")) return true;
-  if (IsWord(n.items[i], "receive")) return false;
-  Fail(n.line, "unknown order '" + o + "'");
-}
-
-class Builder {
- public:
-  Model model;
-
-  void ObjectClassNode(const Node& n, Handle parent) {
-    const std::string name = AtomAt(n, 1, "class name");
-    const Handle self = model.AddObjectClass(name, parent);
-    if (!self) Fail(n.line, "object class '" + name + "' defined twice");
-    for (size_t i = 2; i < n.items.size(); ++i) {
-      const Node& item = n.items[i];
-      if (IsForm(item, "attribute")) {
-        const std::string a = AtomAt(item, 1, "attribute name");
-        CheckTransport(item, 2);
-        const bool timestamp = ReadOrder(item, 3);
-        if (item.items.size() > 5) Fail(item.line, "too many fields in attribute '" + a + "'");
-        if (!model.AddAttribute(self, a, timestamp)) Fail(item.line, "attribute '" + a + "' defined twice");
-      } else if (IsForm(item, "class")) {
-        ObjectClassNode(item, self);
-      } else {
-        Fail(item.line, "unexpected entry in object class '" + name + "'");
-      }
-    }
-  }
-
-  void InteractionClassNode(const Node& n, Handle parent) {
-    const std::string name = AtomAt(n, 1, "interaction class name");
-    CheckTransport(n, 2);
-    const Handle self = model.AddInteractionClass(name, parent, ReadOrder(n, 3));
-    if (!self) Fail(n.line, "interaction class '" + name + "' defined twice");
-    for (size_t i = 4; i < n.items.size(); ++i) {
-      const Node& item = n.items[i];
-      if (!item.list) continue;  // a routing space name
-      if (IsForm(item, "parameter")) {
-        const std::string p = AtomAt(item, 1, "parameter name");
-        if (!model.AddParameter(self, p)) Fail(item.line, "parameter '" + p + "' defined twice");
-      } else if (IsForm(item, "class")) {
-        InteractionClassNode(item, self);
-      } else {
-        Fail(item.line, "unexpected entry in interaction class '" + name + "'");
-      }
-    }
-  }
+  int depth_ = 0;
+  Model model_;
 };
 
 }  // namespace
 
-Model Parse(const std::string& text) {
-  const Node top = Lexer(text).ParseAll();
-  if (!IsForm(top, "fed")) Fail(top.line, "the file does not start with (FED");
-  Builder b;
-  for (size_t i = 1; i < top.items.size(); ++i) {
-    const Node& section = top.items[i];
-    if (!section.list) Fail(section.line, "unexpected word '" + std::string(section.atom) + "'");
-    if (IsForm(section, "objects")) {
-      for (size_t j = 1; j < section.items.size(); ++j) {
-        if (!IsForm(section.items[j], "class")) Fail(section.items[j].line, "expected (class");
-        b.ObjectClassNode(section.items[j], 0);
-      }
-    } else if (IsForm(section, "interactions")) {
-      for (size_t j = 1; j < section.items.size(); ++j) {
-        if (!IsForm(section.items[j], "class")) Fail(section.items[j].line, "expected (class");
-        b.InteractionClassNode(section.items[j], 0);
-      }
-    }
-    // (Federation ...), (FEDversion ...), (spaces ...) carry nothing this RTI uses.
-  }
-  return std::move(b.model);
-}
+Model Parse(const std::string& text) { return Parser(text).ParseAll(); }
 
 const ObjectClass* Model::Object(Handle h) const { return h >= 1 && h <= objects.size() ? &objects[h - 1] : nullptr; }
 
