@@ -2,7 +2,7 @@
 // gateway ticked in turn.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <sstream>
@@ -402,9 +402,10 @@ std::string WideFed(int attributes) {
 }
 
 double ParseSeconds(const std::string& text) {
-  const auto start = std::chrono::steady_clock::now();
+  // Processor time: the suite runs many tests at once, and the bound is about work done.
+  const std::clock_t start = std::clock();
   const RTIfed::Model m = RTIfed::Parse(text);
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double s = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
   EXPECT_EQ(m.objects[0].attributes.size() * 2, m.objects[0].attributes.size() + m.interactions[0].parameters.size());
   return s;
 }
