@@ -1,7 +1,9 @@
 // Attribute updates between two federate processes through a real rtig on loopback, with
 // 100-byte values, against a plain TCP echo of the same bytes between two processes (the
 // limit): (a) round-trip latency, one value out and its echo back; (b) throughput, a batch of
-// values out and all their echoes back. Prints one ratio per pair.
+// values out and all their echoes back. Then (c) the same throughput with a third member that
+// subscribes and never reads, against (b): what a stalled member costs the others. Prints one
+// ratio per pair, and rtig's peak memory.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -11,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <NullFederateAmbassador.hh>
+#include <RTI.hh>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -19,8 +24,6 @@
 #include <thread>
 
 #include "RatioReporter.h"
-#include "rti/NullFederateAmbassador.hh"
-#include "rti/RTI.hh"
 
 namespace {
 
@@ -166,14 +169,30 @@ void Declare(RTI::RTIambassador& rti) {
   rti.subscribeObjectClassAttributes(3, *s);
 }
 
+// Peak resident memory of a process, in MiB (0 when unknown).
+double PeakMiB(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::sscanf(line, "VmHWM: %lf", &kb) == 1) break;
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+double rtigPeakMiB = 0;
+
 class RtiPair {
  public:
-  RtiPair() {
+  explicit RtiPair(bool stalledThird = false) {
     const int port = FreePort();
     setenv("DRAVIK_RTI_PORT", std::to_string(port).c_str(), 1);
     rtig_ = fork();
     if (rtig_ == 0) {
-      execl(DRAVIK_RTIG, "rtig", static_cast<char*>(nullptr));
+      // DRAVIK_RTIG: another rtig build to compare against.
+      const char* rtig = std::getenv("DRAVIK_RTIG");
+      execl(rtig ? rtig : DRAVIK_RTIG, "rtig", static_cast<char*>(nullptr));
       _exit(127);
     }
     close(Connect(port));
@@ -196,11 +215,26 @@ class RtiPair {
       }
       _exit(0);
     }
+    if (stalledThird) {
+      stalled_ = fork();
+      if (stalled_ == 0) {
+        NullFederateAmbassador quiet;
+        RTI::RTIambassador rti;
+        rti.joinFederationExecution("stalled", "Bench", &quiet);
+        Declare(rti);
+        for (;;) pause();  // subscribed, and never reads again
+      }
+    }
     while (!counter_.pongKnown) rti_->tick(0.01, 0.01);
     values_.reset(RTI::AttributeSetFactory::create(1));
     values_->add(kSpeed, kValue.data(), static_cast<RTI::ULong>(kValueBytes));
   }
   ~RtiPair() {
+    rtigPeakMiB = std::max(rtigPeakMiB, PeakMiB(rtig_));
+    if (stalled_ > 0) {
+      kill(stalled_, SIGKILL);
+      waitpid(stalled_, nullptr, 0);
+    }
     kill(echoer_, SIGKILL);
     waitpid(echoer_, nullptr, 0);
     rti_.reset();
@@ -214,7 +248,7 @@ class RtiPair {
   long echoes() const { return counter_.echoes; }
 
  private:
-  pid_t rtig_ = -1, echoer_ = -1;
+  pid_t rtig_ = -1, echoer_ = -1, stalled_ = -1;
   std::unique_ptr<RTI::RTIambassador> rti_;
   Counter counter_;
   RTI::ObjectHandle ping_ = 0;
@@ -231,7 +265,7 @@ void BM_RtiRoundTrip(benchmark::State& state) {
 }
 
 void BM_RtiBatch(benchmark::State& state) {
-  RtiPair pair;
+  RtiPair pair(state.range(0) != 0);
   for (auto _ : state) {
     const long want = pair.echoes() + kBatch;
     for (int i = 0; i < kBatch; ++i) pair.Send();
@@ -243,7 +277,10 @@ void BM_RtiBatch(benchmark::State& state) {
 BENCHMARK(BM_TcpEchoRoundTrip)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RtiRoundTrip)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_TcpEchoBatch)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RtiBatch)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_RtiBatch)->Arg(0)->UseRealTime()->MinTime(1.0);
+// Shorter than the stalled member takes to fill its cap at these rates, so it is measured
+// while still a member.
+BENCHMARK(BM_RtiBatch)->Arg(1)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
@@ -259,6 +296,14 @@ int main(int argc, char** argv) {
     if (a > 0 && b > 0) std::printf("ratio %s: rtig / plain TCP echo = %.2f\n", what, a / b);
   };
   ratio("BM_RtiRoundTrip", "BM_TcpEchoRoundTrip", "round-trip latency");
-  ratio("BM_RtiBatch", "BM_TcpEchoBatch", "time per 1000 updates (throughput)");
+  const double two = reporter.times["BM_RtiBatch/0/min_time:1.000/real_time"];
+  const double stalled = reporter.times["BM_RtiBatch/1/min_time:1.000/real_time"];
+  const double echo = reporter.times[std::string("BM_TcpEchoBatch") + suffix];
+  if (two > 0 && echo > 0)
+    std::printf("ratio time per 1000 updates (throughput): rtig / plain TCP echo = %.2f\n", two / echo);
+  if (two > 0 && stalled > 0)
+    std::printf("ratio updates/s with a stalled third member / without = %.2f (%.0f vs %.0f updates/s)\n",
+                two / stalled, kBatch * 1e9 / stalled, kBatch * 1e9 / two);
+  std::printf("rtig peak memory: %.1f MiB\n", rtigPeakMiB);
   return 0;
 }

@@ -379,6 +379,12 @@ void RTIambassador::createFederationExecution(const char* executionName, const c
     std::fclose(f);
   }
   if (!readable) text = Text(FED);
+  // One message carries the whole file; over the bound the gateway could only drop the link.
+  const size_t room = kMaxFrame - kHeader - 16 - std::strlen(Text(executionName).c_str());
+  if (text.size() > room)
+    throw RTIinternalError(("the FED file is too large: " + std::to_string(text.size()) + " bytes, at most " +
+                            std::to_string(room) + " fit one message to rtig")
+                               .c_str());
   impl_->Do(Writer(kCreate, impl_->NextId()).Str(Text(executionName)).U8(readable ? 1 : 0).Str(text));
 }
 

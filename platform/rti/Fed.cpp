@@ -1,38 +1,56 @@
 #include "rti/Fed.h"
 
 #include <cctype>
-#include <map>
-#include <memory>
+#include <string_view>
 
 namespace RTIfed {
 
 namespace {
 
-struct Node {
-  bool list = false;
-  std::string atom;
-  std::vector<Node> items;
-  int line = 0;
-};
-
 [[noreturn]] void Fail(int line, const std::string& what) {
   throw FedError("line " + std::to_string(line) + ": " + what);
 }
 
-class Lexer {
+// One pass over the text, building the model as the forms go by: no tree, so time and memory
+// stay linear in the size of the file. Atoms point into the text.
+class Parser {
  public:
-  explicit Lexer(const std::string& text) : s_(text) {}
+  explicit Parser(std::string_view text) : s_(text) {}
 
-  Node ParseAll() {
+  Model ParseAll() {
     Skip();
     if (pos_ >= s_.size()) Fail(line_, "empty file");
-    Node n = ParseNode(0);
+    if (s_[pos_] == ')') Fail(line_, "unexpected ')'");
+    const int line = line_;
+    if (s_[pos_] != '(' || !Open() || !IsWord(Atom(), "fed")) Fail(line, "the file does not start with (FED");
+    while (!Close(line)) {
+      if (s_[pos_] != '(') Fail(line_, "unexpected word '" + std::string(Atom()) + "'");
+      const int at = line_;
+      Open();
+      if (AtEnd()) Fail(at, "missing ')'");
+      const bool isList = s_[pos_] == '(';
+      const std::string_view head = isList ? std::string_view() : Atom();
+      if (IsWord(head, "objects")) {
+        while (!Close(at)) ObjectClass(ExpectClass(), 0);
+      } else if (IsWord(head, "interactions")) {
+        while (!Close(at)) InteractionClass(ExpectClass(), 0);
+      } else {
+        SkipRest(at);  // (Federation ...), (FEDversion ...), (spaces ...) carry nothing this RTI uses.
+      }
+    }
     Skip();
     if (pos_ < s_.size()) Fail(line_, "text after the closing parenthesis");
-    return n;
+    return std::move(model_);
   }
 
  private:
+  static bool IsWord(std::string_view a, std::string_view w) {
+    if (a.size() != w.size()) return false;
+    for (size_t i = 0; i < w.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(a[i])) != w[i]) return false;
+    return true;
+  }
+
   void Skip() {
     while (pos_ < s_.size()) {
       const char c = s_[pos_];
@@ -48,166 +66,143 @@ class Lexer {
       }
     }
   }
-
-  Node ParseNode(int depth) {
-    if (depth > 64) Fail(line_, "nesting too deep");
-    Node n;
-    n.line = line_;
-    const char c = s_[pos_];
-    if (c == ')') Fail(line_, "unexpected ')'");
-    if (c == '(') {
-      n.list = true;
-      ++pos_;
-      for (;;) {
-        Skip();
-        if (pos_ >= s_.size()) Fail(n.line, "missing ')'");
-        if (s_[pos_] == ')') {
-          ++pos_;
-          return n;
-        }
-        n.items.push_back(ParseNode(depth + 1));
-      }
-    }
-    if (c == '"') {
+  bool AtEnd() {
+    Skip();
+    return pos_ >= s_.size();
+  }
+  // At '(': steps in, one level deeper.
+  bool Open() {
+    if (s_[pos_] != '(') return false;
+    if (++depth_ > 64) Fail(line_, "nesting too deep");
+    ++pos_;
+    Skip();
+    return true;
+  }
+  // True (and steps out) at the ')' that ends the list opened on line `opened`.
+  bool Close(int opened) {
+    if (AtEnd()) Fail(opened, "missing ')'");
+    if (s_[pos_] != ')') return false;
+    ++pos_;
+    --depth_;
+    return true;
+  }
+  // The next atom, or empty when a list or the end comes next.
+  std::string_view Atom() {
+    if (AtEnd() || s_[pos_] == '(' || s_[pos_] == ')') return {};
+    if (s_[pos_] == '"') {
       const size_t end = s_.find('"', pos_ + 1);
       if (end == std::string::npos) Fail(line_, "unterminated string");
-      n.atom = s_.substr(pos_ + 1, end - pos_ - 1);
+      const std::string_view a = s_.substr(pos_ + 1, end - pos_ - 1);
+      for (char ch : a) line_ += ch == '\n';
       pos_ = end + 1;
-      return n;
+      return a;
     }
     const size_t start = pos_;
     while (pos_ < s_.size() && !std::isspace(static_cast<unsigned char>(s_[pos_])) && s_[pos_] != '(' &&
            s_[pos_] != ')' && s_[pos_] != ';')
       ++pos_;
-    n.atom = s_.substr(start, pos_ - start);
-    return n;
+    return s_.substr(start, pos_ - start);
+  }
+  std::string Need(int line, const char* what) {
+    const std::string_view a = Atom();
+    if (a.empty()) Fail(line, std::string("missing ") + what);
+    return std::string(a);
+  }
+  void SkipRest(int opened) {
+    while (!Close(opened)) {
+      if (s_[pos_] == '(') {
+        const int at = line_;
+        Open();
+        SkipRest(at);
+      } else if (Atom().empty()) {
+        Fail(line_, "unexpected text");
+      }
+    }
+  }
+  // At "(class": steps in and returns the line of the form.
+  int ExpectClass() {
+    const int at = line_;
+    if (s_[pos_] != '(') Fail(at, "expected (class");
+    Open();
+    if (AtEnd() || s_[pos_] == '(' || !IsWord(Atom(), "class")) Fail(at, "expected (class");
+    return at;
+  }
+  void CheckTransport(int line) {
+    const std::string t = Need(line, "transport");
+    if (!IsWord(t, "reliable") && !IsWord(t, "best_effort")) Fail(line, "unknown transport '" + t + "'");
+  }
+  bool ReadOrder(int line) {
+    const std::string o = Need(line, "order");
+    if (IsWord(o, "timestamp")) return true;
+    if (IsWord(o, "receive")) return false;
+    Fail(line, "unknown order '" + o + "'");
+  }
+  // Inside a list: steps in and returns its head word, or empty when it has none.
+  std::string_view Entry(int& at) {
+    at = line_;
+    Open();
+    return Atom();
   }
 
-  const std::string& s_;
+  void ObjectClass(int line, Handle parent) {
+    const std::string name = Need(line, "class name");
+    const Handle self = model_.AddObjectClass(name, parent);
+    if (!self) Fail(line, "object class '" + name + "' defined twice");
+    while (!Close(line)) {
+      if (s_[pos_] != '(') Fail(line_, "unexpected entry in object class '" + name + "'");
+      int at = 0;
+      const std::string_view head = Entry(at);
+      if (IsWord(head, "attribute")) {
+        const std::string a = Need(at, "attribute name");
+        CheckTransport(at);
+        const bool timestamp = ReadOrder(at);
+        if (!Close(at)) {
+          Atom();  // a routing space
+          if (!Close(at)) Fail(at, "too many fields in attribute '" + a + "'");
+        }
+        if (!model_.AddAttribute(self, a, timestamp)) Fail(at, "attribute '" + a + "' defined twice");
+      } else if (IsWord(head, "class")) {
+        ObjectClass(at, self);
+      } else {
+        Fail(at, "unexpected entry in object class '" + name + "'");
+      }
+    }
+  }
+
+  void InteractionClass(int line, Handle parent) {
+    const std::string name = Need(line, "interaction class name");
+    CheckTransport(line);
+    const Handle self = model_.AddInteractionClass(name, parent, ReadOrder(line));
+    if (!self) Fail(line, "interaction class '" + name + "' defined twice");
+    while (!Close(line)) {
+      if (s_[pos_] != '(') {
+        Atom();  // a routing space name
+        continue;
+      }
+      int at = 0;
+      const std::string_view head = Entry(at);
+      if (IsWord(head, "parameter")) {
+        const std::string p = Need(at, "parameter name");
+        SkipRest(at);
+        if (!model_.AddParameter(self, p)) Fail(at, "parameter '" + p + "' defined twice");
+      } else if (IsWord(head, "class")) {
+        InteractionClass(at, self);
+      } else {
+        Fail(at, "unexpected entry in interaction class '" + name + "'");
+      }
+    }
+  }
+
+  std::string_view s_;
   size_t pos_ = 0;
   int line_ = 1;
-};
-
-bool IsWord(const Node& n, const char* word) {
-  if (n.list) return false;
-  const std::string w(word);
-  if (n.atom.size() != w.size()) return false;
-  for (size_t i = 0; i < w.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(n.atom[i])) != w[i]) return false;
-  return true;
-}
-
-bool IsForm(const Node& n, const char* head) { return n.list && !n.items.empty() && IsWord(n.items[0], head); }
-
-const std::string& AtomAt(const Node& n, size_t i, const char* what) {
-  if (i >= n.items.size() || n.items[i].list || n.items[i].atom.empty()) Fail(n.line, std::string("missing ") + what);
-  return n.items[i].atom;
-}
-
-void CheckTransport(const Node& n, size_t i) {
-  const std::string& t = AtomAt(n, i, "transport");
-  if (!IsWord(n.items[i], "reliable") && !IsWord(n.items[i], "best_effort"))
-    Fail(n.line, "unknown transport '" + t + "'");
-}
-
-bool ReadOrder(const Node& n, size_t i) {
-  const std::string& o = AtomAt(n, i, "order");
-  if (IsWord(n.items[i], "timestamp")) return true;
-  if (IsWord(n.items[i], "receive")) return false;
-  Fail(n.line, "unknown order '" + o + "'");
-}
-
-class Builder {
- public:
-  Model model;
-
-  void ObjectClassNode(const Node& n, Handle parent) {
-    ObjectClass c;
-    c.name = AtomAt(n, 1, "class name");
-    c.parent = parent;
-    c.handle = static_cast<Handle>(model.objects.size() + 1);
-    Unique(objectNames_, c.name, n.line, "object class");
-    model.objects.push_back(c);
-    const Handle self = c.handle;
-    std::map<std::string, bool> seen;
-    for (size_t i = 2; i < n.items.size(); ++i) {
-      const Node& item = n.items[i];
-      if (IsForm(item, "attribute")) {
-        Attribute a;
-        a.name = AtomAt(item, 1, "attribute name");
-        CheckTransport(item, 2);
-        a.timestamp = ReadOrder(item, 3);
-        if (item.items.size() > 5) Fail(item.line, "too many fields in attribute '" + a.name + "'");
-        if (model.AttributeByName(self, a.name) != 0) Fail(item.line, "attribute '" + a.name + "' defined twice");
-        a.handle = ++attributeCount_;
-        model.objects[self - 1].attributes.push_back(a);
-      } else if (IsForm(item, "class")) {
-        ObjectClassNode(item, self);
-      } else {
-        Fail(item.line, "unexpected entry in object class '" + model.objects[self - 1].name + "'");
-      }
-    }
-  }
-
-  void InteractionClassNode(const Node& n, Handle parent) {
-    InteractionClass c;
-    c.name = AtomAt(n, 1, "interaction class name");
-    CheckTransport(n, 2);
-    c.timestamp = ReadOrder(n, 3);
-    c.parent = parent;
-    c.handle = static_cast<Handle>(model.interactions.size() + 1);
-    Unique(interactionNames_, c.name, n.line, "interaction class");
-    model.interactions.push_back(c);
-    const Handle self = c.handle;
-    for (size_t i = 4; i < n.items.size(); ++i) {
-      const Node& item = n.items[i];
-      if (!item.list) continue;  // a routing space name
-      if (IsForm(item, "parameter")) {
-        Parameter p;
-        p.name = AtomAt(item, 1, "parameter name");
-        if (model.ParameterByName(self, p.name) != 0) Fail(item.line, "parameter '" + p.name + "' defined twice");
-        p.handle = ++parameterCount_;
-        model.interactions[self - 1].parameters.push_back(p);
-      } else if (IsForm(item, "class")) {
-        InteractionClassNode(item, self);
-      } else {
-        Fail(item.line, "unexpected entry in interaction class '" + model.interactions[self - 1].name + "'");
-      }
-    }
-  }
-
- private:
-  static void Unique(std::map<std::string, int>& names, const std::string& name, int line, const char* what) {
-    if (!names.emplace(name, line).second) Fail(line, std::string(what) + " '" + name + "' defined twice");
-  }
-  std::map<std::string, int> objectNames_, interactionNames_;
-  Handle attributeCount_ = 0, parameterCount_ = 0;
+  int depth_ = 0;
+  Model model_;
 };
 
 }  // namespace
 
-Model Parse(const std::string& text) {
-  const Node top = Lexer(text).ParseAll();
-  if (!IsForm(top, "fed")) Fail(top.line, "the file does not start with (FED");
-  Builder b;
-  for (size_t i = 1; i < top.items.size(); ++i) {
-    const Node& section = top.items[i];
-    if (!section.list) Fail(section.line, "unexpected word '" + section.atom + "'");
-    if (IsForm(section, "objects")) {
-      for (size_t j = 1; j < section.items.size(); ++j) {
-        if (!IsForm(section.items[j], "class")) Fail(section.items[j].line, "expected (class");
-        b.ObjectClassNode(section.items[j], 0);
-      }
-    } else if (IsForm(section, "interactions")) {
-      for (size_t j = 1; j < section.items.size(); ++j) {
-        if (!IsForm(section.items[j], "class")) Fail(section.items[j].line, "expected (class");
-        b.InteractionClassNode(section.items[j], 0);
-      }
-    }
-    // (Federation ...), (FEDversion ...), (spaces ...) carry nothing this RTI uses.
-  }
-  return std::move(b.model);
-}
+Model Parse(const std::string& text) { return Parser(text).ParseAll(); }
 
 const ObjectClass* Model::Object(Handle h) const { return h >= 1 && h <= objects.size() ? &objects[h - 1] : nullptr; }
 
@@ -215,44 +210,86 @@ const InteractionClass* Model::Interaction(Handle h) const {
   return h >= 1 && h <= interactions.size() ? &interactions[h - 1] : nullptr;
 }
 
-Handle Model::ObjectByName(const std::string& name) const {
-  for (const auto& c : objects)
-    if (c.name == name) return c.handle;
-  return 0;
+namespace {
+
+Handle Lookup(const std::unordered_map<std::string, Handle>& names, const std::string& name) {
+  auto it = names.find(name);
+  return it == names.end() ? 0 : it->second;
 }
 
-Handle Model::InteractionByName(const std::string& name) const {
-  for (const auto& c : interactions)
-    if (c.name == name) return c.handle;
-  return 0;
-}
+}  // namespace
+
+Handle Model::ObjectByName(const std::string& name) const { return Lookup(objectNames_, name); }
+
+Handle Model::InteractionByName(const std::string& name) const { return Lookup(interactionNames_, name); }
 
 const Attribute* Model::FindAttribute(Handle cls, Handle attribute) const {
-  for (const ObjectClass* c = Object(cls); c; c = Object(c->parent))
-    for (const auto& a : c->attributes)
-      if (a.handle == attribute) return &a;
-  return nullptr;
+  if (attribute < 1 || attribute > attributeSlots_.size()) return nullptr;
+  const Slot& s = attributeSlots_[attribute - 1];
+  return ObjectIsA(cls, s.cls) ? &objects[s.cls - 1].attributes[s.index] : nullptr;
 }
 
 Handle Model::AttributeByName(Handle cls, const std::string& name) const {
   for (const ObjectClass* c = Object(cls); c; c = Object(c->parent))
-    for (const auto& a : c->attributes)
-      if (a.name == name) return a.handle;
+    if (const Handle h = Lookup(attributeNames_[c->handle - 1], name)) return h;
   return 0;
 }
 
 const Parameter* Model::FindParameter(Handle cls, Handle parameter) const {
-  for (const InteractionClass* c = Interaction(cls); c; c = Interaction(c->parent))
-    for (const auto& p : c->parameters)
-      if (p.handle == parameter) return &p;
-  return nullptr;
+  if (parameter < 1 || parameter > parameterSlots_.size()) return nullptr;
+  const Slot& s = parameterSlots_[parameter - 1];
+  return InteractionIsA(cls, s.cls) ? &interactions[s.cls - 1].parameters[s.index] : nullptr;
 }
 
 Handle Model::ParameterByName(Handle cls, const std::string& name) const {
   for (const InteractionClass* c = Interaction(cls); c; c = Interaction(c->parent))
-    for (const auto& p : c->parameters)
-      if (p.name == name) return p.handle;
+    if (const Handle h = Lookup(parameterNames_[c->handle - 1], name)) return h;
   return 0;
+}
+
+Handle Model::AddObjectClass(const std::string& name, Handle parent) {
+  const Handle h = static_cast<Handle>(objects.size() + 1);
+  if (!objectNames_.emplace(name, h).second) return 0;
+  ObjectClass c;
+  c.name = name;
+  c.handle = h;
+  c.parent = parent;
+  objects.push_back(std::move(c));
+  attributeNames_.emplace_back();
+  return h;
+}
+
+Handle Model::AddAttribute(Handle cls, const std::string& name, bool timestamp) {
+  if (AttributeByName(cls, name)) return 0;
+  const Handle h = static_cast<Handle>(attributeSlots_.size() + 1);
+  std::vector<Attribute>& own = objects[cls - 1].attributes;
+  attributeSlots_.push_back(Slot{cls, static_cast<uint32_t>(own.size())});
+  own.push_back(Attribute{name, h, timestamp});
+  attributeNames_[cls - 1].emplace(name, h);
+  return h;
+}
+
+Handle Model::AddInteractionClass(const std::string& name, Handle parent, bool timestamp) {
+  const Handle h = static_cast<Handle>(interactions.size() + 1);
+  if (!interactionNames_.emplace(name, h).second) return 0;
+  InteractionClass c;
+  c.name = name;
+  c.handle = h;
+  c.parent = parent;
+  c.timestamp = timestamp;
+  interactions.push_back(std::move(c));
+  parameterNames_.emplace_back();
+  return h;
+}
+
+Handle Model::AddParameter(Handle cls, const std::string& name) {
+  if (ParameterByName(cls, name)) return 0;
+  const Handle h = static_cast<Handle>(parameterSlots_.size() + 1);
+  std::vector<Parameter>& own = interactions[cls - 1].parameters;
+  parameterSlots_.push_back(Slot{cls, static_cast<uint32_t>(own.size())});
+  own.push_back(Parameter{name, h});
+  parameterNames_[cls - 1].emplace(name, h);
+  return h;
 }
 
 bool Model::ObjectIsA(Handle cls, Handle ancestor) const {

@@ -254,6 +254,12 @@ ConnId Core::FindFederate(const std::string& execution, const std::string& feder
   return 0;
 }
 
+std::string Core::Describe(ConnId conn) const {
+  auto it = s_->conns.find(conn);
+  if (it == s_->conns.end() || !it->second.exec) return "connection " + std::to_string(conn);
+  return "federate '" + it->second.name + "' of '" + it->second.exec->name + "'";
+}
+
 void Core::Lost(ConnId conn) {
   auto it = s_->conns.find(conn);
   if (it == s_->conns.end()) return;
@@ -526,6 +532,14 @@ void Core::State::Handle_(Federate& f, Reader& r, Writer& ok) {
           if (own == o.owners.end() || own->second != f.handle)
             throw RTI::AttributeNotOwned(("attribute handle " + std::to_string(p.first)).c_str());
         }
+        auto reflectRo = [&](const Pairs& ps) {
+          return Writer(kCbReflect, 0).U32(o.handle).Values(ps).Str(tag).U8(0).F64(0.0).U32(serial).U32(f.handle);
+        };
+        auto reflectTs = [&](const Pairs& ps) {
+          return Writer(kCbReflect, 0).U32(o.handle).Values(ps).Str(tag).U8(1).F64(time).U32(serial).U32(f.handle);
+        };
+        // Most receivers want every value sent: their messages are made once.
+        std::unique_ptr<Writer> everyRo, everyTs;
         for (auto& m : e.members) {
           Federate& rcv = *m.second;
           if (&rcv == &f || !Knows(rcv, o)) continue;
@@ -533,17 +547,21 @@ void Core::State::Handle_(Federate& f, Reader& r, Writer& ok) {
           if (!cls) continue;
           const std::set<Handle>& wanted = rcv.subscribed[cls];
           Pairs ro, ts;
+          bool every = true;
           for (const auto& p : values) {
-            if (!Has(wanted, p.first)) continue;
+            if (!Has(wanted, p.first)) {
+              every = false;
+              continue;
+            }
             const bool stamped = timed && f.regulating && e.model.FindAttribute(o.cls, p.first)->timestamp;
             (stamped ? ts : ro).push_back(p);
           }
-          if (!ro.empty())
-            Send(rcv, Writer(kCbReflect, 0).U32(o.handle).Values(ro).Str(tag).U8(0).F64(0.0).U32(serial).U32(f.handle));
-          if (!ts.empty())
-            DeliverTimed(
-                rcv, time,
-                Writer(kCbReflect, 0).U32(o.handle).Values(ts).Str(tag).U8(1).F64(time).U32(serial).U32(f.handle));
+          if (every && !everyRo) {
+            everyRo.reset(new Writer(reflectRo(ro)));
+            everyTs.reset(new Writer(reflectTs(ts)));
+          }
+          if (!ro.empty()) Send(rcv, every ? *everyRo : reflectRo(ro));
+          if (!ts.empty()) DeliverTimed(rcv, time, every ? *everyTs : reflectTs(ts));
         }
       } else {
         const RTIfed::InteractionClass& ic = InteractionClass(f, target);

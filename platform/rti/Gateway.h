@@ -37,6 +37,9 @@ class Core {
   // The connection of the joined federate of that name, or 0.
   ConnId FindFederate(const std::string& execution, const std::string& federate) const;
   size_t ExecutionCount() const;
+  // Who is on a connection, for the gateway's log: federate 'name' of 'execution', or the
+  // connection's number before it joined.
+  std::string Describe(ConnId conn) const;
 
  private:
   struct State;

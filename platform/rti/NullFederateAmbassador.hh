@@ -1,7 +1,7 @@
 // A federate ambassador whose every callback does nothing; subclasses override what they need.
 #pragma once
 
-#include "rti/RTI.hh"
+#include "RTI.hh"
 
 class NullFederateAmbassador : public RTI::FederateAmbassador {
  public:

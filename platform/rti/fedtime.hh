@@ -1,7 +1,7 @@
 // The logical time of our RTI: a double.
 #pragma once
 
-#include "rti/RTI.hh"
+#include "RTI.hh"
 
 class RTIfedTime : public RTI::FedTime {
  public:

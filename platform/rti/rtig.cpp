@@ -1,7 +1,8 @@
 // rtig: the gateway that federates connect to. A single-threaded poll loop around the
 // gateway core, listening on DRAVIK_RTI_HOST:DRAVIK_RTI_PORT (127.0.0.1:60400 by default).
-// Each client has a bounded output buffer so a stalled federate blocks nobody; a client
-// over the bound, or one that sends a malformed message, is dropped (resign, action 3).
+// Each client has a capped outbox so a stalled federate blocks nobody; a client over the cap
+// is dropped with a line naming it, and so is one that sends a malformed message (both count
+// as resign, action 3).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -21,11 +22,14 @@
 
 #include "rti/Connection.h"
 #include "rti/Gateway.h"
+#include "rti/Outbox.h"
 #include "rti/Wire.h"
 
 namespace {
 
-constexpr size_t kMaxOutput = 2 * RTIwire::kMaxFrame;
+// What may wait unread for one member: the largest message always fits, and no more, so a
+// member that stops reading costs the gateway at most this much.
+constexpr size_t kMemberCap = RTIwire::kMaxFrame + 4;
 
 volatile std::sig_atomic_t stopRequested = 0;
 void OnStop(int) { stopRequested = 1; }
@@ -33,10 +37,10 @@ void OnStop(int) { stopRequested = 1; }
 struct Client {
   int fd = -1;
   RTIwire::FrameBuffer in;
-  std::string out;
-  size_t outOff = 0;
+  RTIgate::Outbox out{kMemberCap};
   bool dropped = false;   // the core gave up on it
-  bool overflow = false;  // its output went over the bound
+  bool overflow = false;  // gone, or its outbox went over the cap
+  bool capped = false;    // that was the cap
 };
 
 class SocketOutlet : public RTIgate::Outlet {
@@ -46,11 +50,7 @@ class SocketOutlet : public RTIgate::Outlet {
     auto it = clients.find(conn);
     if (it == clients.end() || it->second.dropped || it->second.overflow) return;
     Client& c = it->second;
-    if (c.out.size() - c.outOff + message.size() + 4 > kMaxOutput) {
-      c.overflow = true;
-      return;
-    }
-    c.out += RTIwire::Framed(message);
+    if (!c.out.Add(message)) c.overflow = c.capped = true;
   }
   void Drop(RTIgate::ConnId conn) override {
     auto it = clients.find(conn);
@@ -59,19 +59,7 @@ class SocketOutlet : public RTIgate::Outlet {
 };
 
 void Flush(Client& c) {
-  const ssize_t n = send(c.fd, c.out.data() + c.outOff, c.out.size() - c.outOff, MSG_NOSIGNAL);
-  if (n > 0) {
-    c.outOff += static_cast<size_t>(n);
-    if (c.outOff == c.out.size()) {
-      c.out.clear();
-      c.outOff = 0;
-    } else if (c.outOff > (1u << 20)) {
-      c.out.erase(0, c.outOff);
-      c.outOff = 0;
-    }
-  } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
-    c.overflow = true;
-  }
+  if (!c.out.WriteTo(c.fd)) c.overflow = true;
 }
 
 bool IsLoopback(const std::string& host) {
@@ -153,7 +141,7 @@ int main(int argc, char** argv) {
     ids.assign(1, 0);
     for (auto& c : outlet.clients) {
       short ev = POLLIN;
-      if (c.second.out.size() > c.second.outOff) ev |= POLLOUT;
+      if (c.second.out.blocked) ev |= POLLOUT;
       fds.push_back(pollfd{c.second.fd, ev, 0});
       ids.push_back(c.first);
     }
@@ -177,6 +165,7 @@ int main(int argc, char** argv) {
       auto it = outlet.clients.find(ids[i]);
       if (it == outlet.clients.end()) continue;
       Client& c = it->second;
+      if (fds[i].revents & POLLOUT) c.out.blocked = false;
       if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
         char buf[65536];
         const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
@@ -197,9 +186,9 @@ int main(int argc, char** argv) {
         }
       }
     }
-    // Answers go out at once where the socket takes them; the rest waits for POLLOUT.
+    // Answers go out at once where the socket takes them; a full socket waits for POLLOUT.
     for (auto& c : outlet.clients)
-      if (!c.second.dropped && !c.second.overflow && c.second.out.size() > c.second.outOff) Flush(c.second);
+      if (!c.second.dropped && !c.second.overflow && !c.second.out.blocked && c.second.out.Waiting()) Flush(c.second);
     // Connections that ended this pass: a loss the core has not seen yet counts as resign 3.
     for (bool again = true; again;) {
       again = false;
@@ -207,6 +196,9 @@ int main(int argc, char** argv) {
         if (!it->second.dropped && !it->second.overflow) continue;
         const RTIgate::ConnId id = it->first;
         const bool coreKnows = it->second.dropped;
+        if (it->second.capped && !coreKnows)
+          std::fprintf(stderr, "rtig: dropped %s: %zu bytes waited for it unread\n", core.Describe(id).c_str(),
+                       kMemberCap);
         close(it->second.fd);
         outlet.clients.erase(it);
         if (!coreKnows) core.Lost(id);

@@ -1,11 +1,11 @@
 #include "Net/Federate.h"
 
 #include <algorithm>
+#include <fedtime.hh>
 #include <iostream>
 
 #include "Net/Base/Exception.h"
 #include "os/Os.h"
-#include "rti/fedtime.hh"
 
 namespace Net {
 namespace {

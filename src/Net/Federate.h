@@ -5,6 +5,7 @@
 // discoveries that the ticks queued into object changes and observer calls.
 #pragma once
 
+#include <RTI.hh>
 #include <memory>
 #include <string>
 #include <utility>
@@ -16,7 +17,6 @@
 #include "Net/Object.h"
 #include "Net/ObjectRegistry.h"
 #include "Net/Observers.h"
-#include "rti/RTI.hh"
 
 namespace Net {
 

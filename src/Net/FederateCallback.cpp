@@ -1,9 +1,8 @@
 #include "Net/FederateCallback.h"
 
 #include <cstring>
+#include <fedtime.hh>
 #include <iostream>
-
-#include "rti/fedtime.hh"
 
 namespace Net {
 namespace {

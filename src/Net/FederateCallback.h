@@ -2,9 +2,10 @@
 // time state and hands object callbacks on to its observer, the federate.
 #pragma once
 
+#include <RTI.hh>
+
 #include "Net/Base/Observer.h"
 #include "Net/Observers.h"
-#include "rti/RTI.hh"
 
 namespace Net {
 

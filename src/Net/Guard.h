@@ -2,10 +2,10 @@
 // message on standard output and exit code 1, so nothing unwinds through the Lua library.
 #pragma once
 
+#include <RTI.hh>
 #include <exception>
 
 #include "Net/Base/Exception.h"
-#include "rti/RTI.hh"
 
 namespace Net {
 

@@ -4,6 +4,7 @@
 // attribute ownership protocol so that the script may write attributes of remote objects.
 #pragma once
 
+#include <RTI.hh>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -12,7 +13,6 @@
 
 #include "Net/Classes.h"
 #include "Net/Value.h"
-#include "rti/RTI.hh"
 
 namespace Net {
 

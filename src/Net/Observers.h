@@ -1,12 +1,12 @@
 // The observer interfaces of the second federate layer.
 #pragma once
 
+#include <RTI.hh>
 #include <string>
 
 #include "Net/Base/Observer.h"
 #include "Net/Object.h"
 #include "Net/Value.h"
-#include "rti/RTI.hh"
 
 namespace Net {
 

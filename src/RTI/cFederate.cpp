@@ -1,17 +1,27 @@
 #include "RTI/cFederate.h"
 
+#include <fedtime.hh>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 
 #include "lua/ErrorClass.h"
 #include "os/Os.h"
-#include "rti/fedtime.hh"
 
 const char* const kFederateFile = "src\\RTI\\federate";
 
 namespace {
 const char* const kSyncLabel = "ReadyToRun";
 const char* const kNotCreated = "RTI: federate not created";
+// The most a create request to our gateway carries (its 64 MiB message bound); a larger FED
+// file fails there, with the gateway running.
+constexpr uintmax_t kMaxFedFileBytes = 64u * 1024u * 1024u;
+
+bool TooLarge(const std::string& path) {
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(path, ec);
+  return !ec && size > kMaxFedFileBytes - 1024;
+}
 }  // namespace
 
 void FederateFatal(const char* file, uint32_t line, const std::string& function, const std::string& description) {
@@ -58,7 +68,8 @@ bool cFederate::create(const std::string& federate_name, const std::string& fed_
     std::cout << e << std::endl;  // where in the file
     Fatal(155, "cFederate::create", "Error reading fed file: " + fed_file);
   } catch (const RTI::Exception&) {
-    Fatal(159, "cFederate::create", "May be need to run RTIG.exe?");
+    Fatal(159, "cFederate::create",
+          TooLarge(fed_path) ? "Fed file is too large: " + fed_file : "May be need to run RTIG.exe?");
   }
   federate_ambassador = new cFederateAmbassador(this);
   try {

@@ -5,12 +5,12 @@
 // the frame loop's HLA pump hands to the script.
 #pragma once
 
+#include <RTI.hh>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "RTI/cFederateAmbassador.h"
-#include "rti/RTI.hh"
 
 struct ObjectClassEntry {
   std::map<std::string, RTI::AttributeHandle> attributes;

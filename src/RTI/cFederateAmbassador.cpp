@@ -1,10 +1,10 @@
 #include "RTI/cFederateAmbassador.h"
 
 #include <cstring>
+#include <fedtime.hh>
 #include <iostream>
 
 #include "RTI/cFederate.h"
-#include "rti/fedtime.hh"
 
 namespace {
 

@@ -2,12 +2,11 @@
 // time, and the record queues that the frame loop's HLA pump hands to the script.
 #pragma once
 
+#include <NullFederateAmbassador.hh>
+#include <RTI.hh>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "rti/NullFederateAmbassador.hh"
-#include "rti/RTI.hh"
 
 class cFederate;
 

@@ -8,7 +8,8 @@ import time
 
 import harness
 
-RTIG = os.path.join(harness.BUILD, "rtig")
+# An installed RTI's gateway when the player was built against one, else ours in the build.
+RTIG = os.environ.get("DRAVIK_RTIG") or os.path.join(harness.BUILD, "rtig")
 PEER = os.path.join(harness.BUILD, "rti_peer")
 FED_DIR = os.path.join(harness.FIXTURES, "rti")
 
@@ -27,10 +28,12 @@ def fixture(name):
 class Gateway:
     """rtig on its own port; stopped with SIGTERM (then SIGKILL) when the test ends."""
 
-    def __init__(self):
+    def __init__(self, stderr=None):
+        """stderr: an open file for rtig's log lines (default: discarded)."""
         self.port = free_port()
         self.env = dict(os.environ, DRAVIK_RTI_PORT=str(self.port), DRAVIK_RTI_HOST="127.0.0.1")
-        self.proc = subprocess.Popen([RTIG], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen([RTIG], env=self.env, stdout=subprocess.DEVNULL,
+                                     stderr=stderr or subprocess.DEVNULL)
         deadline = time.time() + 10
         while time.time() < deadline:
             try:
@@ -45,6 +48,14 @@ class Gateway:
 
     def player_env(self):
         return {"DRAVIK_RTI_PORT": str(self.port), "DRAVIK_RTI_HOST": "127.0.0.1"}
+
+    def peak_memory_mib(self):
+        """rtig's peak resident memory so far."""
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            for line in f:
+                if line.startswith("VmHWM:"):
+                    return int(line.split()[1]) / 1024.0
+        return 0.0
 
     def alive(self):
         return self.proc.poll() is None

@@ -2,13 +2,103 @@
 a killed gateway, and its start-up rules."""
 import os
 import signal
+import socket
+import struct
 import subprocess
+import tempfile
+import threading
+import time
 import unittest
 
 import rtihelp
 
 
+def frame(kind, request_id, payload):
+    body = bytes([kind]) + struct.pack("<I", request_id) + payload
+    return struct.pack("<I", len(body)) + body
+
+
+def text(t):
+    b = t.encode()
+    return struct.pack("<I", len(b)) + b
+
+
+class RawMember:
+    """A member speaking the wire directly, for requests no federate library would build."""
+
+    def __init__(self, gateway):
+        self.sock = socket.create_connection(("127.0.0.1", gateway.port), timeout=120)
+        self.replies = []
+        self.done = threading.Event()
+
+    def request_in_background(self, data):
+        def run():
+            try:
+                self.sock.sendall(data)
+                head = self._read(4)
+                self.replies.append(self._read(struct.unpack("<I", head)[0]))
+            except OSError as e:
+                self.replies.append(repr(e).encode())
+            self.done.set()
+        self.done.clear()
+        threading.Thread(target=run, daemon=True).start()
+
+    def _read(self, n):
+        out = b""
+        while len(out) < n:
+            got = self.sock.recv(n - len(out))
+            if not got:
+                raise OSError("closed")
+            out += got
+        return out
+
+    def close(self):
+        self.sock.close()
+
+
+KIND_CREATE, KIND_JOIN, KIND_SUBSCRIBE, REPLY_OK = 1, 3, 12, 64
+
+
 class GatewayTest(unittest.TestCase):
+    def slowest_answer_while(self, member, raw):
+        """Times the other member's calls until the raw member's request is answered."""
+        slowest = 0.0
+        deadline = time.time() + 120
+        while not raw.done.is_set() and time.time() < deadline:
+            start = time.time()
+            self.assertEqual(member.call("publish Car Speed", timeout=60), "ok publish")
+            slowest = max(slowest, time.time() - start)
+        self.assertTrue(raw.done.wait(1), "the large request got no answer")
+        return slowest
+
+    def test_a_huge_request_delays_no_other_member(self):
+        # 12 MB of FED text (320,000 attributes), then a 4 MB subscription (a million handles)
+        # against a class of 320,000 attributes, while another member keeps calling.
+        fed = "(FED (Federation Big) (FEDversion v1.3)\n (objects (class ObjectRoot\n%s)))\n" % "".join(
+            "  (attribute a%d reliable receive)\n" % i for i in range(320000))
+        self.assertGreater(len(fed), 12000000)
+        with rtihelp.Gateway() as gw, rtihelp.Peer(gw) as other:
+            self.assertEqual(other.call("create X car.fed"), "ok create")
+            self.assertEqual(other.call("join other X"), "joined 1")
+            raw = RawMember(gw)
+            try:
+                raw.request_in_background(frame(KIND_CREATE, 1, text("Big") + b"\x01" + text(fed)))
+                # The create is parsed in one go on the gateway's loop: linear (once over a
+                # minute), but not yet inside half a second for this size on a busy machine;
+                # far inside the members' 60 s reply time-out.
+                self.assertLess(self.slowest_answer_while(other, raw), 10.0)
+                self.assertEqual(raw.replies[-1][0], REPLY_OK)
+                raw.request_in_background(frame(KIND_JOIN, 2, text("raw") + text("Big")))
+                self.assertTrue(raw.done.wait(10))
+                self.assertEqual(raw.replies[-1][0], REPLY_OK)
+                handles = struct.pack("<I", 1000000) + b"".join(
+                    struct.pack("<I", 1 + i % 20000) for i in range(1000000))
+                raw.request_in_background(frame(KIND_SUBSCRIBE, 3, struct.pack("<I", 1) + handles + b"\x01"))
+                self.assertLess(self.slowest_answer_while(other, raw), 2.0)
+                self.assertEqual(raw.replies[-1][0], REPLY_OK)
+            finally:
+                raw.close()
+
     def test_bad_messages_close_only_their_own_connection(self):
         with rtihelp.Gateway() as gw, rtihelp.Peer(gw) as a, rtihelp.Peer(gw) as b:
             self.assertEqual(a.call("create X car.fed"), "ok create")
@@ -52,20 +142,25 @@ class GatewayTest(unittest.TestCase):
                 self.assertEqual(c.call("create X car.fed"), "ok create")
 
     def test_a_stalled_member_is_dropped_and_blocks_nobody(self):
-        with rtihelp.Gateway() as gw, rtihelp.Peer(gw) as slow, rtihelp.Peer(gw) as fast:
+        log = tempfile.TemporaryFile(mode="w+")
+        with rtihelp.Gateway(stderr=log) as gw, rtihelp.Peer(gw) as slow, rtihelp.Peer(gw) as fast:
             slow.call("create X car.fed")
             slow.call("join slow X")
             slow.call("subscribe Car Data")
             fast.call("join fast X")
             fast.call("publish Car Data")
             fast.call("register Car car")
-            # slow never ticks: its share piles up in the gateway until it goes over the bound.
-            for i in range(24):
-                self.assertEqual(fast.call("update_big car 1 Data 8000000", timeout=60), "ok update_big", i)
+            # slow never ticks: its share piles up in the gateway until it goes over its cap
+            # (64 MiB, one largest message), and no further: the gateway holds little else.
+            for i in range(80):
+                self.assertEqual(fast.call("update_big car 1 Data 1000000", timeout=60), "ok update_big", i)
             self.assertTrue(gw.alive())
+            self.assertLess(gw.peak_memory_mib(), 64 + 16)
             self.assertEqual(fast.call("publish Car Data Speed"), "ok publish")
             line = slow.call("wait 10 never")
             self.assertEqual(line, "error RTIinternalError: connection to rtig lost")
+        log.seek(0)
+        self.assertIn("rtig: dropped federate 'slow' of 'X': ", log.read())
 
     def test_a_killed_gateway_leaves_its_clients_running(self):
         gw = rtihelp.Gateway()

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -198,6 +199,16 @@ const std::vector<FatalRow>& FatalRows() {
        "description: Could not open fed file: nope.fed\nfunction: cFederate::create"},
       {"bad fed", false, [](FederateTest&, cFederate& f) { f.create("p", FixturePath("broken.fed"), "E"); },
        "ErrorReadingFED: line 3: unknown order 'sometimes'\n.*description: Error reading fed file: .*broken.fed"},
+      {"fed over the message bound", false,
+       [](FederateTest&, cFederate& f) {
+         // A valid file, padded with a comment past 64 MiB; the gateway is there all along.
+         const std::string path = ::testing::TempDir() + "huge.fed";
+         std::ofstream out(path, std::ios::binary);
+         out << ";" << std::string(65u << 20, 'x') << "\n" << std::ifstream(FixturePath("car.fed")).rdbuf();
+         out.close();
+         f.create("p", path, "E");
+       },
+       "description: Fed file is too large: .*huge.fed\nfunction: cFederate::create\n.*line: 159\nreturn code: 1"},
       {"duplicate name", true,
        [](FederateTest& t, cFederate&) {
          cFederate other;

@@ -2,6 +2,7 @@
 // gateway ticked in turn.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <deque>
 #include <memory>
 #include <sstream>
@@ -388,3 +389,45 @@ TEST(SetsTest, OrderedByteExactAndBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// A FED text with one class of `attributes` attributes and one interaction of as many parameters.
+std::string WideFed(int attributes) {
+  std::string t = "(FED (Federation W) (FEDversion v1.3)\n (objects (class ObjectRoot\n";
+  for (int i = 0; i < attributes; ++i) t += "  (attribute attributeNumber" + std::to_string(i) + " reliable receive)\n";
+  t += " ))\n (interactions (class I reliable receive\n";
+  for (int i = 0; i < attributes; ++i) t += "  (parameter parameterNumber" + std::to_string(i) + ")\n";
+  return t + " )))\n";
+}
+
+double ParseSeconds(const std::string& text) {
+  // Processor time: the suite runs many tests at once, and the bound is about work done.
+  const std::clock_t start = std::clock();
+  const RTIfed::Model m = RTIfed::Parse(text);
+  const double s = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+  EXPECT_EQ(m.objects[0].attributes.size() * 2, m.objects[0].attributes.size() + m.interactions[0].parameters.size());
+  return s;
+}
+
+}  // namespace
+
+TEST(FedTest, ParsingIsLinearInTheFileSize) {
+  // Each attribute was once compared with every earlier one of its class: a 12 MB file took
+  // over a minute, during which the gateway answered nobody. The sender chooses the size.
+  const std::string large = WideFed(150000);
+  ASSERT_GT(large.size(), 12u << 20);
+  const double seconds = ParseSeconds(large);
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(seconds, 1.0) << "a " << large.size() << "-byte FED file";
+#else
+  EXPECT_LT(seconds, 10.0) << "a " << large.size() << "-byte FED file, sanitized";
+#endif
+  // Lookups by name and by handle, at the far end of the class.
+  const RTIfed::Model m = RTIfed::Parse(large);
+  const RTIfed::Handle last = m.AttributeByName(1, "attributeNumber149999");
+  EXPECT_EQ(last, 150000u);
+  EXPECT_EQ(m.FindAttribute(1, last)->name, "attributeNumber149999");
+  EXPECT_EQ(m.FindAttribute(1, last + 1), nullptr);
+  EXPECT_EQ(m.ParameterByName(1, "parameterNumber149999"), 150000u);
+}

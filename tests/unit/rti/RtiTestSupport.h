@@ -1,14 +1,14 @@
 // Federates on one in-process gateway, ticked in turn, each logging its callbacks as text.
 #pragma once
 
+#include <NullFederateAmbassador.hh>
+#include <RTI.hh>
+#include <fedtime.hh>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "rti/InProcess.h"
-#include "rti/NullFederateAmbassador.hh"
-#include "rti/RTI.hh"
-#include "rti/fedtime.hh"
 
 namespace rtitest {
 

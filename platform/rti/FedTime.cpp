@@ -1,0 +1,56 @@
+// The time class, a library of its own (libFedTime) as in every HLA 1.3 RTI.
+#include "rti/fedtime.hh"
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "rti/RTI.hh"
+
+using RTI::Boolean;
+using RTI::RTI_FALSE;
+using RTI::RTI_TRUE;
+
+namespace {
+double TimeOf(const RTI::FedTime& t) {
+  const RTIfedTime* f = dynamic_cast<const RTIfedTime*>(&t);
+  return f ? f->getTime() : 0.0;
+}
+Boolean B(bool b) { return b ? RTI_TRUE : RTI_FALSE; }
+}  // namespace
+
+RTIfedTime::RTIfedTime() : time_(0.0) {}
+RTIfedTime::RTIfedTime(const RTI::Double& time) : time_(time) {}
+RTIfedTime::RTIfedTime(const RTI::FedTime& time) : time_(TimeOf(time)) {}
+RTIfedTime::RTIfedTime(const RTIfedTime& time) : RTI::FedTime(), time_(time.time_) {}
+RTIfedTime::~RTIfedTime() {}
+void RTIfedTime::setZero() { time_ = 0.0; }
+Boolean RTIfedTime::isZero() { return B(time_ == 0.0); }
+void RTIfedTime::setEpsilon() { time_ = std::numeric_limits<double>::epsilon(); }
+void RTIfedTime::setPositiveInfinity() { time_ = std::numeric_limits<double>::infinity(); }
+Boolean RTIfedTime::isPositiveInfinity() { return B(time_ == std::numeric_limits<double>::infinity()); }
+RTI::FedTime& RTIfedTime::operator+=(const RTI::FedTime& other) {
+  time_ += TimeOf(other);
+  return *this;
+}
+RTI::FedTime& RTIfedTime::operator-=(const RTI::FedTime& other) {
+  time_ -= TimeOf(other);
+  return *this;
+}
+Boolean RTIfedTime::operator<=(const RTI::FedTime& other) const { return B(time_ <= TimeOf(other)); }
+Boolean RTIfedTime::operator<(const RTI::FedTime& other) const { return B(time_ < TimeOf(other)); }
+Boolean RTIfedTime::operator>=(const RTI::FedTime& other) const { return B(time_ >= TimeOf(other)); }
+Boolean RTIfedTime::operator>(const RTI::FedTime& other) const { return B(time_ > TimeOf(other)); }
+Boolean RTIfedTime::operator==(const RTI::FedTime& other) const { return B(time_ == TimeOf(other)); }
+RTI::FedTime& RTIfedTime::operator=(const RTI::FedTime& other) {
+  time_ = TimeOf(other);
+  return *this;
+}
+RTIfedTime& RTIfedTime::operator=(const RTIfedTime& other) {
+  time_ = other.time_;
+  return *this;
+}
+int RTIfedTime::encodedLength() const { return sizeof(double); }
+void RTIfedTime::encode(char* buffer) const { std::memcpy(buffer, &time_, sizeof(double)); }
+int RTIfedTime::getPrintableLength() const { return std::snprintf(nullptr, 0, "%g", time_) + 1; }
+void RTIfedTime::getPrintableString(char* out) { std::snprintf(out, getPrintableLength(), "%g", time_); }
