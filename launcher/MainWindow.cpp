@@ -13,7 +13,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTextCodec>
-#include <QTextStream>
+#include <optional>
 
 #include "zip/UnZip.h"
 
@@ -34,6 +34,12 @@ const QStringList kAddedPrograms = {kPlayer, QStringLiteral("rtig"), kStarter};
 // The scene graph's plugin folders beside the player ("osgPlugins-<version>").
 const QString kPluginFolders = QStringLiteral("osgPlugins-*");
 constexpr int kStartWaitMs = 600000;
+// Longer first lines are no manifest (and must not fill the memory).
+constexpr qint64 kMaxManifestLine = 64 * 1024;
+// Decrypted content and the programs beside it are the user's alone.
+constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kPrivateProgram = kPrivateFolder;
 
 // The system temporary folder; Qt answers "" when $TMPDIR names a missing folder.
 QString tempFolder() {
@@ -55,12 +61,40 @@ bool isOwnFolder(const QString& path) {
   return !info.isSymLink() && info.isDir() && info.ownerId() == static_cast<uint>(geteuid());
 }
 
-// Copies the regular files of one folder into a new folder (links and subfolders are not followed).
+// Where the launcher keeps the manifest, the storage and the play folders: the system
+// temporary folder, unless others may write there or it is not ours (a shared /tmp, where the
+// first user's files would lock everyone else out); then "dravik-<uid>" inside it, 0700.
+struct WorkFolder {
+  QString path;
+  bool usable;  // false: the per-user folder stands there and is not a real folder of ours
+};
+
+WorkFolder workFolder() {
+  const QString temp = tempFolder();
+  const QFileInfo info(temp);
+  if (!(info.permissions() & QFile::WriteOther) && info.ownerId() == static_cast<uint>(geteuid())) return {temp, true};
+  const QString name = QStringLiteral("dravik-%1").arg(geteuid());
+  const QString own = joined(temp, name);
+  if (!standsThere(own)) QDir(temp).mkdir(name);
+  return {own, isOwnFolder(own) && QFile::setPermissions(own, kPrivateFolder)};
+}
+
+// A new folder that only its owner can enter; false when something already stands there.
+bool makePrivateFolder(const QString& path) {
+  return QDir().mkdir(path) && QFile::setPermissions(path, kPrivateFolder);
+}
+
+bool copyPrivately(const QString& from, const QString& to, QFile::Permissions permissions) {
+  return QFile::copy(from, to) && QFile::setPermissions(to, permissions);
+}
+
+// Copies the regular files of one folder into a new private folder (links and subfolders are
+// not followed).
 bool copyPlainFiles(const QString& from, const QString& to) {
-  if (!QDir().mkdir(to)) return false;
+  if (!makePrivateFolder(to)) return false;
   bool copied = true;
   for (const QFileInfo& file : QDir(from).entryInfoList(QDir::Files | QDir::NoSymLinks))
-    copied = QFile::copy(file.absoluteFilePath(), joined(to, file.fileName())) && copied;
+    copied = copyPrivately(file.absoluteFilePath(), joined(to, file.fileName()), kPrivateFile) && copied;
   return copied;
 }
 
@@ -73,17 +107,35 @@ bool namesPackage(const QString& id) {
 }
 
 // The first line of a manifest: UTF-8 unless a byte-order mark says otherwise; a line that is
-// not valid UTF-8 was written as Windows-1251.
-QString readFirstLine(QFile& file) {
-  const QByteArray head = file.peek(3);
-  if (head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
-    QTextStream stream(&file);
-    stream.setAutoDetectUnicode(true);
-    return stream.readLine();
+// not valid UTF-8 was written as Windows-1251. Nothing when the line is longer than
+// kMaxManifestLine bytes.
+std::optional<QString> readFirstLine(QFile& file) {
+  QByteArray head = file.read(kMaxManifestLine + 8);
+  const char* codec = nullptr;
+  QByteArray newline("\n", 1);
+  QByteArray carriageReturn("\r", 1);
+  if (head.startsWith("\xEF\xBB\xBF")) {
+    codec = "UTF-8";
+    head.remove(0, 3);
+  } else if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+    const bool little = head.startsWith("\xFF\xFE");
+    codec = little ? "UTF-16LE" : "UTF-16BE";
+    newline = little ? QByteArray("\n\0", 2) : QByteArray("\0\n", 2);
+    carriageReturn = little ? QByteArray("\r\0", 2) : QByteArray("\0\r", 2);
+    head.remove(0, 2);
   }
-  QByteArray line = file.readLine();
-  if (line.endsWith('\n')) line.chop(1);
-  if (line.endsWith('\r')) line.chop(1);
+  int end = -1;
+  for (int at = head.indexOf(newline); at >= 0; at = head.indexOf(newline, at + 1)) {
+    if (at % newline.size() == 0) {
+      end = at;
+      break;
+    }
+  }
+  if (end < 0) end = head.size();
+  if (end > kMaxManifestLine) return std::nullopt;
+  QByteArray line = head.left(end);
+  if (line.endsWith(carriageReturn)) line.chop(carriageReturn.size());
+  if (codec) return QTextCodec::codecForName(codec)->toUnicode(line);
   QTextCodec::ConverterState state;
   const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(line.constData(), line.size(), &state);
   if (state.invalidChars == 0) return text;
@@ -166,9 +218,11 @@ void MainWindow::OpenProtocol(QString& link) {
 void MainWindow::OpenFile(QString& filename) {
   show();
   SetStatus(tr("Open package..."));
-  const QString temp = tempFolder();
+  const WorkFolder work = workFolder();
+  const QString& temp = work.path;
   const QString manifest = joined(temp, kManifest);
-  if (standsThere(manifest) && !QFile::remove(manifest)) return ShowError(tr("cannot remove %1").arg(manifest));
+  if (!work.usable || (standsThere(manifest) && !QFile::remove(manifest)))
+    return ShowError(tr("cannot remove %1").arg(manifest));
   {
     UnZip zip;
     applyPassword(zip);
@@ -186,8 +240,13 @@ void MainWindow::OpenFile(QString& filename) {
   if (!QFile::exists(manifest)) return ShowError(tr("file not exists %1").arg(manifest));
   QFile file(manifest);
   if (!file.open(QIODevice::ReadOnly)) return ShowError(tr("file not open %1").arg(manifest));
-  const QString id = readFirstLine(file);
+  const std::optional<QString> line = readFirstLine(file);
   file.close();
+  if (!line) {
+    QFile::remove(manifest);
+    return ShowError(tr("manifest not in zip"));
+  }
+  const QString id = *line;
   if (!namesPackage(id)) return ShowError(tr("id.isEmpty path.isEmpty"));
   SetStatus(tr("Open package... manifest ok"));
 
@@ -197,18 +256,23 @@ void MainWindow::OpenFile(QString& filename) {
     return ShowError(tr("cannot mkdir qz_storage"));
   SetStatus(tr("Open package... put package to storege"));
   const QString stored = joined(storage, id + kStoredSuffix);
-  if (standsThere(stored) && !QFile::remove(stored))
-    return ShowError(tr("cannot remove file in storage %1").arg(stored));
-  if (!QFile::copy(filename, stored)) return ShowError(tr("cannot copy file in storage %1").arg(filename));
+  // Opening the stored copy itself: removing it first would lose the package.
+  const QString storedPath = QFileInfo(stored).canonicalFilePath();
+  if (storedPath.isEmpty() || QFileInfo(filename).canonicalFilePath() != storedPath) {
+    if (standsThere(stored) && !QFile::remove(stored))
+      return ShowError(tr("cannot remove file in storage %1").arg(stored));
+    if (!QFile::copy(filename, stored)) return ShowError(tr("cannot copy file in storage %1").arg(filename));
+  }
   SetStatus(tr("Open package... put package to storege ok"));
   StartFromStorage(id);
 }
 
 void MainWindow::StartFromStorage(QString id) {
   SetStatus(tr("start package from storege..."));
-  const QString temp = tempFolder();
+  const WorkFolder work = workFolder();
+  const QString& temp = work.path;
   const QString storage = joined(temp, kStorage);
-  if (!isOwnFolder(storage)) return ShowError(tr("storage dir not exists"));
+  if (!work.usable || !isOwnFolder(storage)) return ShowError(tr("storage dir not exists"));
   if (namesPackage(id)) id = storedId(storage, id);
   if (!namesPackage(id)) return ShowError(tr("id not found in storage dir"));
   const QString stored = joined(storage, id + kStoredSuffix);
@@ -218,7 +282,7 @@ void MainWindow::StartFromStorage(QString id) {
   const QString play = joined(temp, playName);
   if (standsThere(play) && !RemoveDirRecursive(play)) return ShowError(tr("please manual remove dir %1").arg(playName));
   // mkdir, not mkpath: it fails when something already stands there.
-  if (!QDir(temp).mkdir(playName)) return ShowError(tr("cannot create playtemp dir %1").arg(playName));
+  if (!makePrivateFolder(play)) return ShowError(tr("cannot create playtemp dir %1").arg(playName));
   SetStatus(tr("start package from storege... 2"));
   {
     UnZip zip;
@@ -238,7 +302,8 @@ void MainWindow::StartFromStorage(QString id) {
   if (!ownProgram) {
     const QString home = QCoreApplication::applicationDirPath();
     bool copied = true;
-    for (const QString& name : kAddedPrograms) copied = QFile::copy(joined(home, name), joined(play, name)) && copied;
+    for (const QString& name : kAddedPrograms)
+      copied = copyPrivately(joined(home, name), joined(play, name), kPrivateProgram) && copied;
     // The player's reader plugins (videos) travel with it.
     for (const QFileInfo& folder : QDir(home).entryInfoList({kPluginFolders}, QDir::Dirs | QDir::NoDotAndDotDot))
       copied = copyPlainFiles(folder.absoluteFilePath(), joined(play, folder.fileName())) && copied;
@@ -251,6 +316,8 @@ void MainWindow::StartFromStorage(QString id) {
   SetStatus(tr("start package from storege... 5"));
 
   process = new QProcess();
+  // Passed on as it comes: output kept unread would pile up in the launcher's memory.
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
   connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &MainWindow::LabFinished);
   QDir::setCurrent(play);
   process->setWorkingDirectory(play);

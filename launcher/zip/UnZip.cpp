@@ -11,6 +11,9 @@
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
+// Entries are decrypted content: only their owner may read them.
+constexpr QFile::Permissions kEntryFile = QFile::ReadOwner | QFile::WriteOwner;
+constexpr QFile::Permissions kEntryFolder = kEntryFile | QFile::ExeOwner;
 
 QString entryName(zip* archive, qint64 index) {
   const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
@@ -19,6 +22,19 @@ QString entryName(zip* archive, qint64 index) {
 
 // Archives written on Windows may use "\" between folders.
 QString slashed(QString name) { return name.replace(QLatin1Char('\\'), QLatin1Char('/')); }
+
+// Creates the missing folders of a relative path below dir (and dir itself), each one private.
+bool makeFolders(const QString& dir, const QString& relative) {
+  if (!QFileInfo(dir).isDir() && (!QDir().mkpath(dir) || !QFile::setPermissions(dir, kEntryFolder))) return false;
+  QString path = dir;
+  for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    path += QLatin1Char('/') + part;
+    const QFileInfo info(path);
+    if (info.isDir()) continue;
+    if (!QDir().mkdir(path) || !QFile::setPermissions(path, kEntryFolder)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -97,11 +113,11 @@ UnZip::ErrorCode UnZip::extractEntry(qint64 index, const QString& dir) {
   const QString name = slashed(entryName(archive, index));
   QDir target(dir);
   if (name.endsWith(QLatin1Char('/'))) {
-    if (!target.mkpath(name)) return fail(CreateDirFailed, name + ": cannot create the folder");
+    if (!makeFolders(dir, name)) return fail(CreateDirFailed, name + ": cannot create the folder");
     return Ok;
   }
   const int slash = name.lastIndexOf(QLatin1Char('/'));
-  if (!target.mkpath(slash > 0 ? name.left(slash) : QStringLiteral(".")))
+  if (!makeFolders(dir, slash > 0 ? name.left(slash) : QString()))
     return fail(CreateDirFailed, name + ": cannot create its folder");
 
   zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
@@ -109,8 +125,9 @@ UnZip::ErrorCode UnZip::extractEntry(qint64 index, const QString& dir) {
 
   // NewOnly: never write through something that already stands there (a planted link).
   QFile out(target.filePath(name));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) || !out.setPermissions(kEntryFile)) {
     zip_fclose(entry);
+    if (out.isOpen()) out.remove();
     return fail(WriteFailed, out.fileName() + ": " + out.errorString());
   }
   QByteArray buffer(kChunk, Qt::Uninitialized);

@@ -6,7 +6,8 @@
 struct zip;
 
 // Reads ZIP archives (stored or deflated entries, optionally with the traditional PKWARE
-// encryption) and writes their entries into a folder.
+// encryption) and writes their entries into a folder, readable by their owner only (files 0600,
+// the folders it creates 0700): entries are decrypted content.
 class UnZip : public QObject {
   Q_OBJECT
  public:

@@ -23,6 +23,7 @@
 #include "lua/Statics.h"
 #include "lua/TinCanClass.h"
 #include "os/Os.h"
+#include "os/StopRequest.h"
 #include "user/UserClass.h"
 
 ConfigureClass* ManagerClass::configure = nullptr;
@@ -177,7 +178,9 @@ void ManagerClass::Init() {
 }
 
 void ManagerClass::Run() {
-  while (user->IsRunning()) Frame();
+  // A stop request (SIGTERM, SIGINT) ends the loop like a window close, so the shutdown still
+  // writes the learning records.
+  while (user->IsRunning() && !Platform::StopRequested()) Frame();
 }
 
 std::string StatisticsText(size_t cacheSize, size_t voices, size_t usedSources, const double d[9]) {

@@ -2,11 +2,13 @@
 
 #include <cjson/cJSON.h>
 #include <curl/curl.h>
-#include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -114,39 +116,72 @@ void PrintValue(std::string& out, const cJSON* item, int depth) {
   }
 }
 
-// The verbose trace in libcurl's own layout, with the credentials of outgoing headers hidden.
-int TraceWithoutCredentials(CURL*, curl_infotype type, char* data, size_t size, void*) {
-  const std::string text(data, size);
-  switch (type) {
-    case CURLINFO_TEXT:
-      std::fprintf(stderr, "* %s", text.c_str());
-      break;
-    case CURLINFO_HEADER_IN:
-      std::fprintf(stderr, "< %s", text.c_str());
-      break;
-    case CURLINFO_HEADER_OUT: {
-      std::string shown;
-      size_t start = 0;
-      while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
-        std::string line = text.substr(start, end - start);
-        for (const char* name : {"Authorization:", "Proxy-Authorization:"}) {
-          const size_t len = std::char_traits<char>::length(name);
-          if (line.size() >= len && strncasecmp(line.c_str(), name, len) == 0) {
-            const bool crlf = line.size() >= 2 && line.compare(line.size() - 2, 2, "\r\n") == 0;
-            line = line.substr(0, len) + " " + kRedacted + (crlf ? "\r\n" : "\n");
-          }
-        }
-        shown += line;
-        start = end;
-      }
-      std::fprintf(stderr, "> %s", shown.c_str());
-      break;
-    }
-    default:
-      break;
+constexpr long kConnectTimeoutS = 10;
+// The whole post, connection included: a store that takes the connection and never answers
+// must not hold the simulation for ever.
+constexpr long kTransferTimeoutS = 30;
+
+// The certificate authorities a post trusts; empty: the system's own.
+std::string gCertificateAuthorities;
+
+std::string Base64(const std::string& in) {
+  static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < in.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, in.size() - i);
+    uint32_t v = 0;
+    for (size_t k = 0; k < 3; ++k) v = v << 8 | (k < n ? static_cast<unsigned char>(in[i + k]) : 0u);
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[(v >> (18 - 6 * k)) & 63] : '=';
   }
+  return out;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with) {
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+    text.replace(at, what.size(), with);
+}
+
+// One line without its line end.
+void HideInLine(std::string& line) {
+  // "Authorization: Basic ..." and "Proxy-Authorization: ...", also inside the HTTP/2 info line
+  // "h2h3 [authorization: Basic ...]".
+  const std::string authorization = "authorization:";
+  const size_t header = Lower(line).find(authorization);
+  if (header != std::string::npos) {
+    const size_t value = header + authorization.size();
+    const bool bracketed = !line.empty() && line.back() == ']' && line.rfind('[', header) != std::string::npos;
+    line = line.substr(0, value) + " " + kRedacted + (bracketed ? "]" : "");
+  }
+  // "Server auth using Basic with user 'name'", and the same for the proxy.
+  const std::string withUser = "with user '";
+  for (size_t at = line.find(withUser); at != std::string::npos; at = line.find(withUser, at + 1)) {
+    const size_t from = at + withUser.size();
+    const size_t to = line.find('\'', from);
+    line.replace(from, to == std::string::npos ? std::string::npos : to - from, kRedacted);
+  }
+  // "scheme://user:password@host", as in the proxy taken from the environment.
+  for (size_t at = line.find("://"); at != std::string::npos; at = line.find("://", at + 3)) {
+    const size_t from = at + 3;
+    const size_t to = line.find_first_of("/ \t'\"?#@", from);
+    if (to != std::string::npos && line[to] == '@' && to > from) line.replace(from, to - from, kRedacted);
+  }
+}
+
+// Prints one trace record in libcurl's own layout, every credential hidden.
+int TraceWithoutCredentials(CURL*, curl_infotype type, char* data, size_t size, void* secrets) {
+  const char* prefix = type == CURLINFO_TEXT         ? "* "
+                       : type == CURLINFO_HEADER_IN  ? "< "
+                       : type == CURLINFO_HEADER_OUT ? "> "
+                                                     : nullptr;
+  if (!prefix) return 0;  // bodies and TLS records are not traced
+  const std::string shown =
+      HideCredentials(std::string(data, size), *static_cast<const std::vector<std::string>*>(secrets));
+  std::fprintf(stderr, "%s%s", prefix, shown.c_str());
   return 0;
 }
 
@@ -174,6 +209,28 @@ std::vector<std::string> SplitString(const std::string& text, const std::string&
   }
   return parts;
 }
+
+std::string HideCredentials(std::string text, const std::vector<std::string>& secrets) {
+  for (const std::string& secret : secrets)
+    if (!secret.empty()) ReplaceAll(text, secret, kRedacted);
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string line = text.substr(start, end - start);
+    size_t body = line.size();
+    while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
+    std::string ending = line.substr(body);
+    line.resize(body);
+    HideInLine(line);
+    out += line + ending;
+    start = end;
+  }
+  return out;
+}
+
+void TinCanClass::UseCertificateAuthorities(const std::string& file) { gCertificateAuthorities = file; }
 
 std::string PrintStatement(const cJSON* root) {
   std::string out;
@@ -276,8 +333,11 @@ void TinCanClass::SendToLRS(const std::string& json) {
     return;
   }
   curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
-  // The default trace would show the Authorization header, that is the password, in Base64.
+  // libcurl's own trace shows the credentials: the Authorization header (the password in
+  // Base64), the HTTP/2 request headers as information lines, and the user name.
+  const std::vector<std::string> secrets = {user_ + ":" + password_, Base64(user_ + ":" + password_), password_, user_};
   curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, TraceWithoutCredentials);
+  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &secrets);
   curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -290,6 +350,11 @@ void TinCanClass::SendToLRS(const std::string& json) {
   curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(json.size()));
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!gCertificateAuthorities.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, gCertificateAuthorities.c_str());
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTransferTimeoutS);
+  // Time limits without SIGALRM: the player has other threads.
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 
   std::cout << "..." << std::endl;
   std::fflush(stdout);

@@ -16,6 +16,12 @@ std::vector<std::string> SplitString(const std::string& text, const std::string&
 // "%.0f", "%e" (three exponent digits) or "%f".
 std::string PrintStatement(const cJSON* root);
 
+// Trace text with every credential hidden: the values of Authorization and
+// Proxy-Authorization in each form libcurl logs them (header lines, HTTP/2 information lines),
+// the user it names ("with user '...'"), credentials inside URLs ("scheme://user:pass@host")
+// and each given secret wherever it stands.
+std::string HideCredentials(std::string text, const std::vector<std::string>& secrets);
+
 class TinCanClass {
  public:
   TinCanClass();
@@ -29,6 +35,10 @@ class TinCanClass {
   void PostToFile(const std::string& path);
   void PostToLRS(const std::string& url, const std::string& user, const std::string& password);
   void SendToLRS(const std::string& json);
+
+  // The certificate authorities that posts trust instead of the system's (a test's own
+  // authority); verification of the certificate and the host name stays on.
+  static void UseCertificateAuthorities(const std::string& file);
 
   // The pending statement as it would be written now.
   std::string Text() const;

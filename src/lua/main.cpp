@@ -8,9 +8,11 @@
 #include "lua/ErrorClass.h"
 #include "lua/ManagerClass.h"
 #include "os/Os.h"
+#include "os/StopRequest.h"
 
 int main(int argc, char** argv) {
   Platform::InitThreads();
+  Platform::CatchStopRequests();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   try {
     return ManagerClass::Main(argc, argv);

@@ -58,10 +58,12 @@ end
         self.assertLess(abs(float(clock) - int(wall)), 1.1)
 
     def test_sigterm_ends_a_never_ending_script(self):
+        # The first stop request ends the loop as a window close does: full shutdown, code 0.
         with harness.LivePlayer("UserData = {}\nfunction LocalInits() print('READY') end\n") as p:
             self.assertTrue(p.wait_for("READY"))
             os.kill(p.proc.pid, 15)
-            self.assertEqual(p.wait(10), -15)
+            self.assertEqual(p.wait(10), 0)
+            self.assertEqual(p.stdout().splitlines()[-1], "bye.")
 
     def test_cursor_centred_at_start(self):
         with harness.LivePlayer("UserData = {}\nfunction LocalInits() print('READY') end\n") as p:

@@ -21,6 +21,7 @@ ADDED = ("Dravikrun", "rtig", "starter")
 # A stand-in program: records "program|working folder" and ends as the environment says.
 FAKE = """#!/bin/sh
 echo "$(basename "$0")|$(pwd -P)" >> "$MARK"
+[ -n "$FAKE_PRINT" ] && head -c "$FAKE_PRINT" /dev/zero | tr '\\0' y
 [ -n "$FAKE_SLEEP" ] && sleep "$FAKE_SLEEP"
 [ -n "$FAKE_SEGV" ] && kill -SEGV $$
 exit ${FAKE_RC:-0}
@@ -96,7 +97,9 @@ class Env:
                            list(extra_names), cwd=content, check=True, timeout=60)
         return path
 
-    def run(self, *args, **env):
+    def run(self, *args, user=None, **env):
+        """Runs the launcher (as another user when user is a uid; the caller makes the files
+        that user needs reachable)."""
         full = dict(os.environ)
         full.update({
             "TMPDIR": self.tmp,
@@ -106,8 +109,9 @@ class Env:
             "PATH": os.path.join(self.root, "decoy") + os.pathsep + full.get("PATH", ""),
         })
         full.update({k: str(v) for k, v in env.items()})
+        as_user = {} if user is None else {"user": user, "group": user, "extra_groups": []}
         proc = subprocess.run([os.path.join(self.install, "launcher")] + list(args),
-                              cwd=self.work, env=full, capture_output=True, timeout=60)
+                              cwd=self.work, env=full, capture_output=True, timeout=60, **as_user)
         return Result(proc)
 
     def marks(self):

@@ -33,7 +33,7 @@ class JoystickTest(unittest.TestCase):
             "\tInputJoystickClass constructor ... ", "\tSDL version: 2.", "\tFound 0 joystick(s)", "num\t0.0"]), r.stdout)
 
     def test_ends_on_sigterm(self):
-        # The joystick subsystem must leave the termination signal to its default action.
+        # The joystick subsystem must not take the termination signal for itself.
         script = """
 UserData = {}
 function LocalInits() print("running") end
@@ -42,7 +42,8 @@ function MainTimer() JoyGetNum() end
         with harness.LivePlayer(script) as p:
             self.assertTrue(p.wait_for("running", timeout=30), p.stdout())
             p.proc.send_signal(signal.SIGTERM)
-            self.assertEqual(p.wait(timeout=15), -signal.SIGTERM)
+            self.assertEqual(p.wait(timeout=15), 0)
+            self.assertIn("bye.", p.stdout())
 
 
 if __name__ == "__main__":

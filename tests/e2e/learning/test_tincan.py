@@ -1,5 +1,6 @@
 """xAPI statements in the real player: written to files and posted to record stores on 127.0.0.1."""
 import base64
+import http.client
 import http.server
 import json
 import os
@@ -8,7 +9,9 @@ import ssl
 import subprocess
 import tempfile
 import threading
+import time
 import unittest
+import urllib.parse
 
 import harness
 
@@ -56,8 +59,8 @@ class Recorder(http.server.BaseHTTPRequestHandler):
 
 
 class Server:
-    def __init__(self, tls_context=None):
-        self.httpd = http.server.HTTPServer(("127.0.0.1", 0), Recorder)
+    def __init__(self, tls_context=None, handler=Recorder):
+        self.httpd = http.server.HTTPServer(("127.0.0.1", 0), handler)
         self.httpd.requests = []
         self.httpd.timeout = 10
         if tls_context:
@@ -76,6 +79,30 @@ class Server:
         self.thread.join(10)
 
 
+class Forwarder(http.server.BaseHTTPRequestHandler):
+    """A forwarding HTTP proxy that asks for credentials and keeps the headers it was sent."""
+
+    def do_POST(self):
+        self.server.requests.append(dict(self.headers.items()))
+        target = urllib.parse.urlsplit(self.path)
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        headers = {k: v for k, v in self.headers.items() if not k.lower().startswith("proxy-")}
+        conn = http.client.HTTPConnection(target.hostname, target.port, timeout=10)
+        try:
+            conn.request("POST", target.path, body, headers)
+            answer = conn.getresponse()
+            reply = answer.read()
+            self.send_response(answer.status)
+        finally:
+            conn.close()
+        self.send_header("Content-Length", str(len(reply)))
+        self.end_headers()
+        self.wfile.write(reply)
+
+    def log_message(self, *args):
+        pass
+
+
 def free_port():
     s = socket.socket()
     s.bind(("127.0.0.1", 0))
@@ -85,6 +112,10 @@ def free_port():
 
 
 class TinCanLrsTest(unittest.TestCase):
+    def assertHidden(self, secrets, r):
+        for line in (r.stdout + r.stderr).splitlines():
+            for secret in secrets:
+                self.assertNotIn(secret, line)
     def test_post_over_http(self):
         server = Server()
         try:
@@ -110,8 +141,26 @@ class TinCanLrsTest(unittest.TestCase):
         self.assertIn("> POST /xapi/statements HTTP/1.1", r.stderr)
         self.assertIn("Authorization: [redacted]", r.stderr)
         self.assertIn("< HTTP/1.0 200 OK", r.stderr)
-        for secret in (token, PASSWORD):
-            self.assertNotIn(secret, r.stdout + r.stderr)
+        self.assertHidden((token, PASSWORD, USER), r)
+
+    def test_proxy_credentials_stay_out_of_the_trace(self):
+        store, proxy = Server(), Server(handler=Forwarder)
+        env = {"http_proxy": "http://proxyman:Pr0xy-Secret@127.0.0.1:%d" % proxy.port, "no_proxy": None,
+               "NO_PROXY": None, "HTTP_PROXY": None, "all_proxy": None, "ALL_PROXY": None}
+        try:
+            r = harness.run_player(post_script("http://127.0.0.1:%d/xapi/statements" % store.port), env=env,
+                                   timeout=60)
+        finally:
+            store.close()
+            proxy.close()
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        self.assertEqual([b.decode() for _, _, _, b in store.requests], [STATEMENT])
+        proxy_token = base64.b64encode(b"proxyman:Pr0xy-Secret").decode()
+        self.assertEqual([h["Proxy-Authorization"] for h in proxy.requests], ["Basic " + proxy_token])
+        self.assertIn("> POST http://127.0.0.1:%d/xapi/statements HTTP/1.1" % store.port, r.stderr)
+        self.assertIn("Proxy-Authorization: [redacted]", r.stderr)
+        token = base64.b64encode(("%s:%s" % (USER, PASSWORD)).encode()).decode()
+        self.assertHidden((token, PASSWORD, USER, proxy_token, "proxyman", "Pr0xy-Secret"), r)
 
     def test_next_statement_starts_empty(self):
         server = Server()
@@ -129,7 +178,7 @@ class TinCanLrsTest(unittest.TestCase):
         r = harness.run_player(post_script(url), timeout=60)
         self.assertEqual(r.rc, 0, r.stdout + r.stderr)
         self.assertIn(STATEMENT + "\n...\n\n...\nerror:\n\nresult\t333.0\n", r.stdout)
-        self.assertNotIn(PASSWORD, r.stdout + r.stderr)
+        self.assertHidden((PASSWORD, USER), r)
         return r
 
     def test_refused_connection(self):
@@ -156,6 +205,45 @@ class TinCanLrsTest(unittest.TestCase):
         r = self.failing_post("file:///etc/passwd")
         self.assertIn("curl_easy_perform() failed: Unsupported protocol\n", r.stderr)
         self.assertNotIn("root:x:0:0", r.stdout)
+
+    def test_time_limits(self):
+        # A store that never accepts (its queue is full) meets the connect limit; one that
+        # accepts and never answers meets the limit of the whole transfer.
+        for listen_queue, limit in ((0, 10), (8, 30)):
+            listener = socket.socket()
+            listener.bind(("127.0.0.1", 0))
+            listener.listen(listen_queue)
+            fillers = []
+            if listen_queue == 0:
+                for _ in range(2):
+                    filler = socket.socket()
+                    filler.setblocking(False)
+                    filler.connect_ex(listener.getsockname())
+                    fillers.append(filler)
+                time.sleep(0.2)
+            script = """
+UserData = {}
+function LocalInits()
+  local t = os_clock()
+  TinCanPostToLRS("http://127.0.0.1:%d/x", "u", "p")
+  print("took", os_clock() - t)
+  Exit(true)
+end
+""" % listener.getsockname()[1]
+            try:
+                r = harness.run_player(script, timeout=limit + 40)
+            finally:
+                for f in fillers:
+                    f.close()
+                listener.close()
+            with self.subTest(limit=limit):
+                self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+                self.assertEqual(r.stderr.count("curl_easy_perform() failed: Timeout was reached\n"), 1, r.stderr)
+                self.assertIn("...\n\n...\nerror:\n", r.stdout)
+                took = [float(l.split("\t")[1]) for l in r.lines if l.startswith("took\t")]
+                self.assertEqual(len(took), 1, r.stdout)
+                self.assertGreater(took[0], limit - 0.5)
+                self.assertLess(took[0], limit + 5)
 
     def test_server_answering_garbage(self):
         listener = socket.socket()

@@ -45,8 +45,17 @@ TEST_F(UnZipTest, ExtractsStoredAndDeflatedPackagesWithThePassword) {
     EXPECT_FALSE(zip.contains("missing.txt"));
     ASSERT_EQ(zip.extractAll(out(), UnZip::ExtractPaths), UnZip::Ok) << level[0];
     EXPECT_EQ(treeOf(out()), treeOf(src())) << level[0];
-    for (const char* file : {"manifest.qz_", "sub/deeper/big.txt", "sub/start.lua"})
+    for (const char* file : {"manifest.qz_", "sub/deeper/big.txt", "sub/start.lua"}) {
       EXPECT_EQ(readFile(out() + "/" + file), readFile(src() + "/" + file)) << file;
+      // Decrypted content is the owner's alone.
+      EXPECT_EQ(QFile::permissions(out() + "/" + file),
+                QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser)
+          << file;
+    }
+    for (const char* folder : {"", "/sub", "/sub/deeper"})
+      EXPECT_EQ(QFile::permissions(out() + folder), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                        QFile::ReadUser | QFile::WriteUser | QFile::ExeUser)
+          << folder;
   }
 }
 

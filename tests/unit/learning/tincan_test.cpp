@@ -1,10 +1,24 @@
-// xAPI statements: the record paths, the exact printed bytes and the file post.
+// xAPI statements: the record paths, the exact printed bytes, the file post and the trace of
+// a post, which never shows a credential.
+#include <arpa/inet.h>
 #include <cjson/cJSON.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "lua/TinCanClass.h"
 
@@ -164,4 +178,136 @@ TEST(TinCanFile, PostsExactBytesAndStartsAnew) {
   t.PostToFile((dir / "results").string() + "\\Four.json");
   EXPECT_EQ(ReadAll(dir / "Results" / "Four.json"), "{\n\t\"a\":\t{\n\t\t\"b\":\t\"c\"\n\t}\n}");
   fs::remove_all(dir);
+}
+
+TEST(TinCanTrace, EveryFormOfCredentialIsHidden) {
+  const std::vector<std::string> secrets = {"YW5uYTpQYTU1", "Pa55", "anna"};
+  const std::pair<const char*, const char*> cases[] = {
+      {"Authorization: Basic YW5uYTpQYTU1\r\n", "Authorization: [redacted]\r\n"},
+      {"token YW5uYTpQYTU1 elsewhere\n", "token [redacted] elsewhere\n"},
+      {"proxy-authorization: Basic cHJveHk6c2VjcmV0\r\n", "proxy-authorization: [redacted]\r\n"},
+      {"h2h3 [authorization: Basic Zm9vOmJhcg==]\n", "h2h3 [authorization: [redacted]]\n"},
+      {"h2h3 [proxy-authorization: Bearer abc]\n", "h2h3 [proxy-authorization: [redacted]]\n"},
+      {"Server auth using Basic with user 'someone'\n", "Server auth using Basic with user '[redacted]'\n"},
+      {"Proxy auth using Basic with user 'p'\n", "Proxy auth using Basic with user '[redacted]'\n"},
+      {"Uses proxy env variable http_proxy == 'http://pu:pp@127.0.0.1:3128'\n",
+       "Uses proxy env variable http_proxy == 'http://[redacted]@127.0.0.1:3128'\n"},
+      {"POST https://a:b@lrs.example/x HTTP/1.1\r\n", "POST https://[redacted]@lrs.example/x HTTP/1.1\r\n"},
+      {"the password is Pa55, the user is anna\n", "the password is [redacted], the user is [redacted]\n"},
+      // Lines without credentials pass as they are, and so does a mail address in a path.
+      {"Connected to 127.0.0.1 (127.0.0.1) port 80 (#0)\n", "Connected to 127.0.0.1 (127.0.0.1) port 80 (#0)\n"},
+      {"GET /a@b HTTP/1.1\r\nHost: x\r\n", "GET /a@b HTTP/1.1\r\nHost: x\r\n"},
+      {"Host: x\r\nAuthorization: Basic abc\r\nAccept: */*\r\n",
+       "Host: x\r\nAuthorization: [redacted]\r\nAccept: */*\r\n"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(HideCredentials(in, secrets), out) << in;
+  EXPECT_EQ(HideCredentials("user and pass", {"", "pass"}), "user and [redacted]");
+}
+
+namespace {
+// Runs fn with standard output and standard error on temporary files; returns both.
+std::pair<std::string, std::string> CaptureOutAndErr(const std::function<void()>& fn) {
+  std::cout.flush();
+  std::fflush(nullptr);
+  FILE* files[2] = {std::tmpfile(), std::tmpfile()};
+  const int saved[2] = {dup(1), dup(2)};
+  dup2(fileno(files[0]), 1);
+  dup2(fileno(files[1]), 2);
+  fn();
+  std::cout.flush();
+  std::fflush(nullptr);
+  std::string texts[2];
+  for (int i = 0; i < 2; ++i) {
+    dup2(saved[i], i + 1);
+    close(saved[i]);
+    std::rewind(files[i]);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, files[i])) > 0) texts[i].append(buf, n);
+    std::fclose(files[i]);
+  }
+  return {texts[0], texts[1]};
+}
+
+std::string FindProgram(const std::string& name) {
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  for (const std::string& dir : SplitString(path + ":/usr/sbin:/sbin", ":", false))
+    if (access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+  return "";
+}
+
+int FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  bind(s, reinterpret_cast<sockaddr*>(&a), len);
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+bool Accepts(int port) {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  const bool ok = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+}  // namespace
+
+// Stores are HTTPS, and libcurl offers HTTP/2 to them: it then also logs every request header
+// as an information line.
+TEST(TinCanTrace, NoCredentialsOverHttp2WithTls) {
+  const std::string nghttpd = FindProgram("nghttpd");
+  const std::string openssl = FindProgram("openssl");
+  if (nghttpd.empty() || openssl.empty()) GTEST_SKIP() << "needs nghttpd (nghttp2-server) and openssl";
+  char tmpl[] = "/tmp/tincan-h2-XXXXXX";
+  const fs::path dir = mkdtemp(tmpl);
+  fs::create_directories(dir / "htdocs");
+  std::ofstream(dir / "htdocs" / "statements") << "[\"stored-1\"]";
+  const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
+  const std::string make = openssl + " req -x509 -nodes -newkey rsa:2048 -days 1 -subj /CN=127.0.0.1" +
+                           " -addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+
+  const int port = FreePort();
+  const pid_t server = fork();
+  ASSERT_GE(server, 0);
+  if (server == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    const std::string htdocs = "--htdocs=" + (dir / "htdocs").string(), portText = std::to_string(port);
+    execl(nghttpd.c_str(), "nghttpd", "--address=127.0.0.1", htdocs.c_str(), portText.c_str(), key.c_str(),
+          cert.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!Accepts(port) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+  TinCanClass::UseCertificateAuthorities(cert);
+  TinCanClass t;
+  t.AddRecord("actor:::name:::Trainee", "string");
+  const auto [out, err] = CaptureOutAndErr(
+      [&] { t.PostToLRS("https://127.0.0.1:" + std::to_string(port) + "/statements", "lrsuser", "lrs-pass-123"); });
+  TinCanClass::UseCertificateAuthorities("");
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+  fs::remove_all(dir);
+
+  EXPECT_NE(out.find("...\n[\"stored-1\"]\n...\n"), std::string::npos) << out << err;
+  EXPECT_NE(err.find("* using HTTP/2"), std::string::npos) << err;
+  EXPECT_NE(err.find("* h2h3 [authorization: [redacted]]"), std::string::npos) << err;
+  EXPECT_NE(err.find("> POST /statements HTTP/2\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                     "\r\nauthorization: [redacted]\r\n"),
+            std::string::npos)
+      << err;
+  for (const char* secret : {"bHJzdXNlcjpscnMtcGFzcy0xMjM=", "lrs-pass-123", "lrsuser"})
+    EXPECT_EQ((out + err).find(secret), std::string::npos) << secret << "\n" << err;
 }
