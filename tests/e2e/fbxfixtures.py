@@ -7,6 +7,7 @@ its own reader (and every other) refuses the files; `reframe` writes them back i
 
 Run as a program, it writes every fixture into the folder given as its argument.
 """
+import base64
 import os
 import shutil
 import struct
@@ -190,11 +191,36 @@ def quad_dae(texture):
     return _collada(effect + "<library_geometries>%s</library_geometries>" % _quad_geometry("quad", 2) + scene)
 
 
-def make_quad(folder, binary=False, name="quad.fbx", texture="tex.png"):
-    """The textured quad model and its picture (beside it); returns the model's path."""
+def make_quad(folder, name="quad.fbx", binary=False, texture=None, settings=None, embed=False):
+    """The textured quad model, with its picture "tex.png" beside it; returns the model's path.
+    texture: the picture's name as the model gives it (e.g. a Windows path); settings: global or
+    material properties to change (e.g. {"UnitScaleFactor": 100}); embed: the picture inside the
+    file, under a name no file has."""
     target = os.path.join(folder, name)
-    convert(quad_dae(texture), ".dae", target, binary)
-    quadrant_png(os.path.join(folder, os.path.basename(texture.replace("\\", "/"))))
+    quadrant_png(os.path.join(folder, "tex.png"))
+    ascii_path = target + ".txt.fbx" if binary else target
+    convert(quad_dae("tex.png"), ".dae", ascii_path)
+    with open(ascii_path) as f:
+        text = f.read()
+    # Assimp's writer keeps the emissive colour only as the legacy "Emissive" vector.
+    emissive = _floats(QUAD_MATERIAL["emission"]).replace(" ", ", ")
+    text = text.replace('P: "Emissive", "Vector3D"', 'P: "EmissiveColor", "Color", "", "A", %s\n\t\t\t'
+                        'P: "Emissive", "Vector3D"' % emissive, 1)
+    if embed:
+        with open(os.path.join(folder, "tex.png"), "rb") as f:
+            packed = base64.b64encode(f.read()).decode()
+        text = text.replace('\t\tRelativeFilename: "tex.png"\n\t}\n\tTexture',
+                            '\t\tRelativeFilename: "tex.png"\n\t\tContent: "%s"\n\t}\n\tTexture' % packed, 1)
+        texture = texture or "packed.png"
+    if texture:
+        text = text.replace('"tex.png"', '"%s"' % texture)
+    with open(ascii_path, "w") as f:
+        f.write(text)
+    for key, value in (settings or {}).items():
+        set_ascii_property(ascii_path, key, value)
+    if binary:
+        export(ascii_path, target, True)
+        os.remove(ascii_path)
     return target
 
 
@@ -338,7 +364,16 @@ def make_grid(folder, triangles, name="grid.fbx"):
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     make_quad(folder)
-    make_quad(folder, binary=True, name="quad-binary.fbx")
+    make_quad(folder, "quad-binary.fbx", binary=True)
+    make_quad(folder, "quad-metres.fbx", settings={"UnitScaleFactor": 100})
+    make_quad(folder, "quad-zup.fbx", settings={"UpAxis": 2, "FrontAxis": 1, "FrontAxisSign": -1})
+    make_quad(folder, "quad-glass.fbx", settings={"Opacity": 0.5})
+    os.makedirs(os.path.join(folder, "windows", "textures"), exist_ok=True)
+    make_quad(os.path.join(folder, "windows"), "quad.fbx", binary=True, texture="Textures\\TEX.PNG")
+    shutil.move(os.path.join(folder, "windows", "tex.png"), os.path.join(folder, "windows", "textures", "tex.png"))
+    make_quad(folder, "quad-artist.fbx", texture="D:\\Artist\\Work\\tex.png")
+    make_quad(folder, "quad-missing.fbx", texture="nowhere.png")
+    make_quad(folder, "quad-packed.fbx", binary=True, embed=True)
     make_skinned(folder)
     make_skinned(folder, binary=True, name="skinned-binary.fbx")
     make_hands(folder)
