@@ -170,7 +170,7 @@ QUAD_MATERIAL = {"emission": (0.1, 0.2, 0.3), "ambient": (0.4, 0.5, 0.6), "specu
                  "shininess": 20.0}
 
 
-def quad_dae(texture):
+def quad_dae(texture, colours=True):
     """"Model" holding "Inner" (moved by 10, 20, 30) holding a textured 2 x 2 quad."""
     m = QUAD_MATERIAL
     effect = ('<library_images><image id="img" name="img"><init_from>%s</init_from></image></library_images>'
@@ -188,18 +188,19 @@ def quad_dae(texture):
     scene = ('<library_visual_scenes><visual_scene id="scene"><node id="Model" name="Model">'
              '<node id="Inner" name="Inner"><translate>10 20 30</translate>%s</node>'
              '</node></visual_scene></library_visual_scenes>' % _instance("quad", "mat"))
-    return _collada(effect + "<library_geometries>%s</library_geometries>" % _quad_geometry("quad", 2) + scene)
+    return _collada(effect + "<library_geometries>%s</library_geometries>" % _quad_geometry("quad", 2, colours) + scene)
 
 
-def make_quad(folder, name="quad.fbx", binary=False, texture=None, settings=None, embed=False):
+def make_quad(folder, name="quad.fbx", binary=False, texture=None, settings=None, embed=False, colours=True):
     """The textured quad model, with its picture "tex.png" beside it; returns the model's path.
     texture: the picture's name as the model gives it (e.g. a Windows path); settings: global or
     material properties to change (e.g. {"UnitScaleFactor": 100}); embed: the picture inside the
     file, under a name no file has."""
     target = os.path.join(folder, name)
+    os.makedirs(folder, exist_ok=True)
     quadrant_png(os.path.join(folder, "tex.png"))
     ascii_path = target + ".txt.fbx" if binary else target
-    convert(quad_dae("tex.png"), ".dae", ascii_path)
+    convert(quad_dae("tex.png", colours), ".dae", ascii_path)
     with open(ascii_path) as f:
         text = f.read()
     # Assimp's writer keeps the emissive colour only as the legacy "Emissive" vector.
@@ -310,8 +311,8 @@ def make_skinned(folder, binary=False, name="skinned.fbx"):
     return target
 
 
-# The hand cursor: the first hand holds the fingertip 3 units ahead of it (along the hand's -z,
-# which the headset code turns to point forward) and a finger skinned to two finger bones; the
+# The hand cursor: the first hand holds the fingertip 3 units from it along the file's up axis
+# (which the headset code turns to point forward) and a finger skinned to two finger bones; the
 # second hand holds a plain square.
 HAND_NAMES = ("__Hand1__AIR_", "PALEZ_AIR", "__Hand2__AIR_")
 FINGER_BONES = ("ValveBiped_Bip01_L_Finger4", "ValveBiped_Bip01_L_Finger41")
@@ -320,7 +321,7 @@ FINGER_BONES = ("ValveBiped_Bip01_L_Finger4", "ValveBiped_Bip01_L_Finger41")
 def hands_dae():
     geometry, controller, nodes = _strip("finger", FINGER_BONES, "FingerSkin")
     scene = ('<library_visual_scenes><visual_scene id="scene">'
-             '<node id="__Hand1__AIR_" name="__Hand1__AIR_"><node id="PALEZ_AIR" name="PALEZ_AIR"><translate>0 0 -3</translate>'
+             '<node id="__Hand1__AIR_" name="__Hand1__AIR_"><node id="PALEZ_AIR" name="PALEZ_AIR"><translate>0 3 0</translate>'
              '</node>%s</node><node id="__Hand2__AIR_" name="__Hand2__AIR_">%s</node>'
              '</visual_scene></library_visual_scenes>' % (nodes, _instance("palm", "palm-mat")))
     material = ('<library_effects><effect id="palm-fx"><profile_COMMON><technique sid="common"><phong><diffuse>'
