@@ -31,6 +31,14 @@ def numbers(line):
     return [float(v) for v in line.split()[1:]]
 
 
+# A Lua helper: an object's world position as text.
+POS = """
+local function pos(name)
+  local x, y, z = AGetPosition(name)
+  return string.format("%.3f %.3f %.3f", x, y, z)
+end
+"""
+
 SCENE = """
 UserData = {}
 n = 0
@@ -89,13 +97,9 @@ class FbxModelsTest(unittest.TestCase):
             self.assertEqual("".join(c for c, v in zip("rgb", colour) if v > max(colour) / 2), lit, (x, y, colour))
 
 
-SKIN = """
+SKIN = POS + """
 UserData = {}
 n = 0
-local function pos(name)
-  local x, y, z = AGetPosition(name)
-  return string.format("%.3f %.3f %.3f", x, y, z)
-end
 function LocalInits()
   print("LOADED " .. LoadSkinAnimation("c", "skinned.fbx"))
   print("REST " .. pos("c_Bone2"))
@@ -130,13 +134,9 @@ class FbxSkinTest(unittest.TestCase):
 
 
 HANDS_CONFIG = harness.WINDOWED + "#HTC_VIVE_ON ON\n"
-HANDS = """
+HANDS = POS + """
 UserData = {}
 n = 0
-local function pos(name)
-  local x, y, z = AGetPosition(name)
-  return string.format("%.3f %.3f %.3f", x, y, z)
-end
 function LocalInits()
   Add3DObject("wall.osg")
   SetUserPositionAndRotation(0, 0, 37, 0, 0, 0)
