@@ -37,6 +37,8 @@ pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 add_library(dep::zip ALIAS PkgConfig::LIBZIP)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil libswresample)
 add_library(dep::ffmpeg ALIAS PkgConfig::FFMPEG)
+pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
+add_library(dep::assimp ALIAS PkgConfig::ASSIMP)
 
 find_package(Qt5 COMPONENTS Core Gui Widgets LinguistTools)
 if(DRAVIK_BENCH)

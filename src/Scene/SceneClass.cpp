@@ -22,6 +22,7 @@
 #include "Scene/Text/InterfaceForText.h"
 #include "Scene/Video/InterfaceForVideo.h"
 #include "lua/ConfigureClass.h"
+#include "os/Os.h"
 
 namespace {
 
@@ -88,7 +89,10 @@ SceneClass::SceneClass(ConfigureClass* config) {
     std::cout << "Cursor.osg not load." << std::endl;
   }
 
-  if (osg::ref_ptr<osg::Node> hand = ReadNode("./HandCursor.fbx")) {
+  // Only a folder that has the hand cursor loads the FBX reader (and Assimp) for it.
+  osg::ref_ptr<osg::Node> hand =
+      Platform::FindContentPath("./HandCursor.fbx") ? ReadNode("./HandCursor.fbx") : osg::ref_ptr<osg::Node>();
+  if (hand) {
     hand->setName("__HAND__CURSOR__AIR");
     osg::StateSet* ss = hand->getOrCreateStateSet();
     ss->setMode(GL_LIGHTING, osg::StateAttribute::OFF);

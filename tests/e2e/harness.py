@@ -244,3 +244,24 @@ def valgrind_cannot_run(result):
     where = frames[0] if frames else ("?", "?")
     return ("valgrind cannot run the player on this machine: signal %s (%s) at %s in %s before main"
             % (m.group(1), m.group(2), where[0], os.path.basename(where[1])))
+
+
+def read_ppm(data):
+    """Width, height and a pixel(x, y) -> RGB tuple of a binary PPM (top row first)."""
+    parts = []
+    i = 0
+    while len(parts) < 4:
+        while data[i:i + 1].isspace():
+            i += 1
+        if data[i:i + 1] == b"#":
+            while data[i:i + 1] != b"\n":
+                i += 1
+            continue
+        j = i
+        while not data[j:j + 1].isspace():
+            j += 1
+        parts.append(data[i:j])
+        i = j
+    w, h = int(parts[1]), int(parts[2])
+    pixels = data[i + 1:]
+    return w, h, lambda x, y: tuple(pixels[3 * (y * w + x):3 * (y * w + x) + 3])

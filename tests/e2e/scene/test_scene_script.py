@@ -164,25 +164,7 @@ end
 """
 
 
-def read_ppm(data):
-    """Width, height and rows of RGB tuples of a binary PPM (top row first)."""
-    parts = []
-    i = 0
-    while len(parts) < 4:
-        while data[i:i + 1].isspace():
-            i += 1
-        if data[i:i + 1] == b"#":
-            while data[i:i + 1] != b"\n":
-                i += 1
-            continue
-        j = i
-        while not data[j:j + 1].isspace():
-            j += 1
-        parts.append(data[i:j])
-        i = j
-    w, h = int(parts[1]), int(parts[2])
-    pixels = data[i + 1:]
-    return w, h, lambda x, y: tuple(pixels[3 * (y * w + x):3 * (y * w + x) + 3])
+read_ppm = harness.read_ppm
 
 
 class SceneRendering(unittest.TestCase):

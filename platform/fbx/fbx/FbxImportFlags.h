@@ -1,0 +1,21 @@
+// How the FBX reader asks Assimp to import, shared with the benchmark that compares the two.
+#pragma once
+
+#include <assimp/config.h>
+#include <assimp/postprocess.h>
+
+#include <assimp/Importer.hpp>
+
+namespace fbx {
+
+// Assimp's checks of the imported scene stay on: a file that fails them is refused.
+constexpr unsigned kImportFlags = aiProcess_ValidateDataStructure | aiProcess_Triangulate |
+                                  aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals;
+
+// Pivots folded into their node's matrix: no helper nodes between the file's own ones, so names
+// and animation targets are the file's.
+inline void ConfigureImporter(Assimp::Importer& importer) {
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+}
+
+}  // namespace fbx

@@ -1,0 +1,45 @@
+// The state sets of an FBX file's materials: colours, shininess and opacity as an osg::Material,
+// and the texture maps on the units the scene graph's FBX reader gives them (diffuse 0, opacity 1,
+// reflection 2, emissive 3, ambient 4, normal or bump 5, specular 6, shininess 7). Texture files
+// are looked up through the registry's file finder from the model's folder, then by their bare
+// name there; embedded pictures are decoded from memory.
+#pragma once
+
+#include <map>
+#include <osg/StateSet>
+#include <osg/Texture2D>
+#include <osgDB/Options>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct aiMaterial;
+struct aiScene;
+struct aiTexture;
+
+class FbxMaterialBuilder {
+ public:
+  struct Result {
+    osg::ref_ptr<osg::StateSet> stateSet;
+    // (texture unit, UV channel) of every map the state set holds.
+    std::vector<std::pair<unsigned, unsigned>> unitChannels;
+  };
+
+  FbxMaterialBuilder(const aiScene& scene, const osgDB::Options* options, std::string model);
+
+  // The material's state set, built once and shared by every mesh that uses it.
+  const Result& For(unsigned materialIndex);
+
+ private:
+  Result Build(const aiMaterial& material);
+  osg::Texture2D* Texture(const std::string& name);
+  osg::ref_ptr<osg::Image> ReadImage(const std::string& name) const;
+  osg::ref_ptr<osg::Image> Decode(const aiTexture& texture, const std::string& name) const;
+
+  const aiScene& scene_;
+  osg::ref_ptr<const osgDB::Options> options_;
+  std::string model_;
+  std::map<unsigned, Result> materials_;
+  // Null for a picture that was not found, so that it is reported once.
+  std::map<std::string, osg::ref_ptr<osg::Texture2D>> textures_;
+};

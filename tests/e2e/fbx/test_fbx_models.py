@@ -1,0 +1,196 @@
+"""FBX models in the real player: a model's inner node and bounds, the textured quad on screen,
+the older object API, skinned characters that play and pose, the headset hands from
+HandCursor.fbx, and broken files on the usual "not load" path. The models are made fresh by
+fbxfixtures (Assimp's own exporter over hand-written Collada)."""
+import os
+import re
+import tempfile
+import unittest
+
+import fbxfixtures
+import harness
+
+WALL = open(os.path.join(harness.FIXTURES, "headset", "wall.osg"), "rb").read()
+
+
+def model_files(*makers):
+    """The files the makers write into a fresh folder, by name."""
+    folder = tempfile.mkdtemp(prefix="dravik-fbxsim-")
+    for make in makers:
+        make(folder)
+    files = {}
+    for root, _, names in os.walk(folder):
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, folder)] = f.read()
+    return files
+
+
+def numbers(line):
+    return [float(v) for v in line.split()[1:]]
+
+
+# A Lua helper: an object's world position as text.
+POS = """
+local function pos(name)
+  local x, y, z = AGetPosition(name)
+  return string.format("%.3f %.3f %.3f", x, y, z)
+end
+"""
+
+SCENE = """
+UserData = {}
+n = 0
+local function fmt(...)
+  local t = {}
+  for i = 1, select('#', ...) do t[#t + 1] = string.format("%.3f", select(i, ...)) end
+  return table.concat(t, " ")
+end
+function LocalInits()
+  Add3DObject("wall.osg")
+  Add3DObject("quad.fbx")
+  print("INNER " .. fmt(AGetPosition("Inner")))
+  print("BOX " .. fmt(GetBoundingBox("Inner", true)))
+  NewOld3DObject("Old", "models/quad.fbx")
+  Add3DObject("broken.fbx")
+  -- The quad, 400 units wide, stands before the wall, its centre at eye height.
+  RSetScale("Inner", 200, 200, 200)
+  RSetPosition("Inner", -210, 180, -183)
+  SetUserPositionAndRotation(0, 0, 37, 0, 0, 0)
+end
+function MainTimer()
+  n = n + 1
+  if n == 20 then ScreenShot("shot.ppm") end
+  if n == 25 then Exit(true) end
+end
+"""
+
+
+class FbxModelsTest(unittest.TestCase):
+    def test_inner_node_bounds_textured_quad_on_screen_and_broken_files(self):
+        files = model_files(lambda d: fbxfixtures.make_quad(d, binary=True, colours=False),
+                            lambda d: fbxfixtures.make_quad(os.path.join(d, "models"), binary=True))
+        files.update({"wall.osg": WALL, "broken.fbx": files["quad.fbx"][:300], "HandCursor.fbx": b"Kaydara"})
+        r = harness.run_player(SCENE, files=files, timeout=90)
+        self.assertEqual(r.rc, 0, r.stdout[-3000:] + r.stderr[-2000:])
+        inner = [l for l in r.lines if l.startswith("INNER ")]
+        self.assertEqual(inner, ["INNER 10.000 -30.000 20.000 333.000"])
+        # The 2 x 2 quad stands in the x-z plane at the inner node.
+        box = numbers([l for l in r.lines if l.startswith("BOX ")][0])
+        self.assertEqual(box[:6], [10.0, -30.0, 20.0, 12.0, -30.0, 22.0])
+        self.assertIn("Player: create OLD 3d object", r.lines)
+        self.assertNotIn("models/quad.fbx: No data loaded.", r.stdout)
+        self.assertIn("broken.fbx: No data loaded.", r.lines)
+        self.assertIn("HandCursor.fbx not load.", r.lines)
+        self.assertIn("Error reading file broken.fbx", r.stderr)
+        w, h, at = harness.read_ppm(r.file("shot.ppm"))
+        # The picture's quarters where they belong: red top left, green top right, blue bottom
+        # left, yellow bottom right (lit by the scene, so only which channels carry the light is
+        # compared).
+        # The floor hides the picture's bottom end: the lower row is just below the middle.
+        low = 3 * h // 5
+        for (x, y), lit in {(w // 4, h // 4): "r", (3 * w // 4, h // 4): "g", (w // 4, low): "b",
+                            (3 * w // 4, low): "rg"}.items():
+            colour = at(x, y)
+            self.assertGreater(max(colour), 4, (x, y, colour))
+            self.assertEqual("".join(c for c, v in zip("rgb", colour) if v > max(colour) / 2), lit, (x, y, colour))
+
+
+SKIN = POS + """
+UserData = {}
+n = 0
+function LocalInits()
+  print("LOADED " .. LoadSkinAnimation("c", "skinned.fbx"))
+  print("REST " .. pos("c_Bone2"))
+  GotoTimeSkinAnimation("c", "Wave", 1.0)
+end
+function MainTimer()
+  n = n + 1
+  if n == 3 then
+    print("HALF " .. pos("c_Bone2"))
+    PlaySkinAnimation("c", "Wave")
+    print("PLAY0 " .. pos("c_Bone2"))
+  elseif n == 40 then
+    print("PLAY1 " .. pos("c_Bone2"))
+    Exit(true)
+  end
+end
+"""
+
+
+class FbxSkinTest(unittest.TestCase):
+    def test_load_goto_and_play_move_the_renamed_bone(self):
+        files = model_files(fbxfixtures.make_skinned)
+        r = harness.run_player(SKIN, files=files, timeout=90)
+        self.assertEqual(r.rc, 0, r.stdout[-3000:] + r.stderr[-2000:])
+        self.assertIn("LOADED 1.0", r.lines)
+        line = {l.split()[0]: numbers(l) for l in r.lines if re.match(r"^(REST|HALF|PLAY0|PLAY1) ", l)}
+        self.assertEqual(line["REST"], [0.0, 0.0, 1.0])
+        # Half way the first bone has turned by 45 degrees about the world's -y.
+        self.assertEqual(line["HALF"], [-0.707, 0.0, 0.707])
+        self.assertNotEqual(line["PLAY1"], line["PLAY0"])
+        self.assertAlmostEqual(line["PLAY1"][0] ** 2 + line["PLAY1"][2] ** 2, 1.0, places=2)
+
+
+HANDS_CONFIG = harness.WINDOWED + "#HTC_VIVE_ON ON\n"
+HANDS = POS + """
+UserData = {}
+n = 0
+function LocalInits()
+  Add3DObject("wall.osg")
+  SetUserPositionAndRotation(0, 0, 37, 0, 0, 0)
+end
+function Wall_PUSH() print("WALL PUSH", n) end
+function _RELEASE() print("RELEASE", n) end
+function MainTimer()
+  n = n + 1
+  if n == 4 then print("HAND1 " .. pos("__Hand1__AIR_")) print("HAND2 " .. pos("__Hand2__AIR_")) end
+  if n == 12 then Exit(true) end
+end
+"""
+# The controllers held level with the eye (0.6 m up makes up for the hands' 15 units down), the
+# second 0.4 m to the right of the first; the first one's trigger pressed for three passes.
+HEADSET = """log submits.log
+device 1 controller
+device 2 controller
+pose 0 0 0 0
+pose 1 0 0.6 -1
+pose 2 0.4 0.6 -1
+frame
+frame
+frame
+frame
+frame
+buttons 1 trigger
+frame
+frame
+frame
+buttons 1 none
+frame
+"""
+
+
+class FbxHandsTest(unittest.TestCase):
+    def test_hand_cursor_hands_follow_the_controllers_and_the_trigger_presses_the_wall(self):
+        files = model_files(fbxfixtures.make_hands)
+        files.update({"wall.osg": WALL, "headset.txt": HEADSET})
+        folder, home = harness.make_folder(HANDS, HANDS_CONFIG, files)
+        r = harness.run_player(folder=folder, home=home, timeout=90,
+                               env={"DRAVIK_VR_SIMULATION": os.path.join(folder, "headset.txt")})
+        self.assertEqual(r.rc, 0, r.stdout[-3000:] + r.stderr[-2000:])
+        self.assertNotIn("HandCursor.fbx not load.", r.stdout)
+        self.assertNotIn("not find in HandCursor.fbx", r.stdout)
+        hand1 = numbers([l for l in r.lines if l.startswith("HAND1 ")][0])
+        hand2 = numbers([l for l in r.lines if l.startswith("HAND2 ")][0])
+        # 25 world units per metre, the runtime's x to the world's x.
+        self.assertEqual([round(b - a, 3) for a, b in zip(hand1, hand2)], [10.0, 0.0, 0.0])
+        pushes = re.findall(r"^WALL PUSH\t(\d+)", r.stdout, re.M)
+        releases = re.findall(r"^RELEASE\t(\d+)", r.stdout, re.M)
+        self.assertEqual(len(pushes), 1, r.stdout[-3000:])
+        self.assertEqual(len(releases), 1, r.stdout[-3000:])
+        self.assertEqual(int(releases[0]) - int(pushes[0]), 3)
+
+
+if __name__ == "__main__":
+    unittest.main()
