@@ -42,35 +42,6 @@ def ogg_bytes(seconds=1.0, rate=8000, channels=1, frequency=440):
         shutil.rmtree(folder)
 
 
-def sounding_rms(path):
-    """RMS of the frames of the wave backend's output that are not silent (WAVE_FORMAT_EXTENSIBLE,
-    16-bit integer or 32-bit float), and the number of such frames."""
-    with open(path, "rb") as f:
-        data = f.read()
-    pos, fmt, channels, bits = 12, 0, 0, 0
-    while pos + 8 <= len(data):
-        tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
-        body = data[pos + 8:pos + 8 + size]
-        if tag == b"fmt ":
-            fmt, channels = struct.unpack("<HH", body[:4])
-            bits = struct.unpack("<H", body[14:16])[0]
-            if fmt == 0xFFFE:
-                fmt = struct.unpack("<H", body[24:26])[0]
-        elif tag == b"data":
-            width = bits // 8
-            code = "<f" if fmt == 3 else "<h"
-            scale = 1.0 if fmt == 3 else 32768.0
-            total, count = 0.0, 0
-            for i in range(0, len(body) - width + 1, width):
-                v = struct.unpack(code, body[i:i + width])[0] / scale
-                if abs(v) > 1e-4:
-                    total += v * v
-                    count += 1
-            return (math.sqrt(total / count) if count else 0.0), count // max(channels, 1)
-        pos += 8 + size + (size & 1)
-    return 0.0, 0
-
-
 def recording(path):
     """The wave backend's output (WAVE_FORMAT_EXTENSIBLE, 16-bit integer or 32-bit float):
     its rate and its left and right channels as lists of floats."""
@@ -92,6 +63,13 @@ def recording(path):
             return rate, [v / scale for v in samples[0::channels]], [v / scale for v in samples[1::channels]]
         pos += 8 + size + (size & 1)
     return 0, [], []
+
+
+def sounding_rms(path):
+    """RMS of the recorded samples that are not silent, and the number of such frames."""
+    _, left, right = recording(path)
+    values = [v for v in left + right if abs(v) > 1e-4]
+    return (math.sqrt(sum(v * v for v in values) / len(values)) if values else 0.0), len(values) // 2
 
 
 def bursts(rate, left, right, gap=0.15):
@@ -253,12 +231,29 @@ end
         self.assertNotIn("AudioSceneClass", r.stdout)
 
 
+def heard_through_wave(test, script, files, analyse=recording):
+    """Runs the player with OpenAL Soft's wave-file backend; returns what analyse finds in
+    its recording."""
+    folder = tempfile.mkdtemp(prefix="dravik-wave-")
+    try:
+        out = os.path.join(folder, "out.wav")
+        conf = os.path.join(folder, "alsoft.conf")
+        with open(conf, "w") as f:
+            f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % out)
+        r = harness.run_player(script=script, files=files, env={"ALSOFT_CONF": conf, "ALSOFT_DRIVERS": None})
+        test.assertEqual(r.rc, 0, r.stdout[-2000:])
+        test.assertNotIn("OpenAL error", r.stdout)
+        return analyse(out)
+    finally:
+        shutil.rmtree(folder)
+
+
 HEARD = r"""
 UserData = {}
 local passes = 0
 function LocalInits()
   AddSoundObject("Tone", true)
-  LoadSound("Tone", "tone.wav")
+  LoadSound("Tone", "%s")
   LoopSound("Tone", true)
   SetSoundGain("Tone", %s)
   %s
@@ -272,19 +267,8 @@ end
 
 class WhatIsHeard(unittest.TestCase):
     def heard(self, gain, play):
-        folder = tempfile.mkdtemp(prefix="dravik-wave-")
-        try:
-            out = os.path.join(folder, "out.wav")
-            conf = os.path.join(folder, "alsoft.conf")
-            with open(conf, "w") as f:
-                f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % out)
-            r = harness.run_player(script=HEARD % (gain, 'PlaySound("Tone")' if play else ""),
-                                   files={"tone.wav": wav_bytes(0.5)},
-                                   env={"ALSOFT_CONF": conf, "ALSOFT_DRIVERS": None})
-            self.assertEqual(r.rc, 0, r.stdout[-2000:])
-            return sounding_rms(out)
-        finally:
-            shutil.rmtree(folder)
+        return heard_through_wave(self, HEARD % ("tone.wav", gain, 'PlaySound("Tone")' if play else ""),
+                                  {"tone.wav": wav_bytes(0.5)}, sounding_rms)
 
     def test_played_sound_is_heard_and_its_gain_applies(self):
         full, frames = self.heard(1.0, True)
@@ -293,22 +277,6 @@ class WhatIsHeard(unittest.TestCase):
         self.assertAlmostEqual(full / half, 2.0, delta=0.15)
         silent, frames = self.heard(1.0, False)
         self.assertEqual(frames, 0)
-
-
-def heard_through_wave(test, script, files):
-    """Runs the player with OpenAL Soft's wave-file backend; returns its recording."""
-    folder = tempfile.mkdtemp(prefix="dravik-wave-")
-    try:
-        out = os.path.join(folder, "out.wav")
-        conf = os.path.join(folder, "alsoft.conf")
-        with open(conf, "w") as f:
-            f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % out)
-        r = harness.run_player(script=script, files=files, env={"ALSOFT_CONF": conf, "ALSOFT_DRIVERS": None})
-        test.assertEqual(r.rc, 0, r.stdout[-2000:])
-        test.assertNotIn("OpenAL error", r.stdout)
-        return recording(out)
-    finally:
-        shutil.rmtree(folder)
 
 
 REPLAYED = r"""
@@ -328,21 +296,6 @@ function MainTimer()
     next = next + 1
   end
   if t >= 3.3 then Exit(true) end
-end
-"""
-
-MULTICHANNEL = r"""
-UserData = {}
-local passes = 0
-function LocalInits()
-  AddSoundObject("Tone", true)
-  LoadSound("Tone", "tone.ogg")
-  LoopSound("Tone", true)
-  PlaySound("Tone")
-end
-function MainTimer()
-  passes = passes + 1
-  if passes >= 40 then Exit(true) end
 end
 """
 
@@ -383,7 +336,7 @@ class WhatIsHeardOfSounds(unittest.TestCase):
         for channels in (3, 6):
             with self.subTest(channels=channels):
                 rate, left, right = heard_through_wave(
-                    self, MULTICHANNEL, {"tone.ogg": ogg_bytes(1.0, 22050, channels, 500)})
+                    self, HEARD % ("tone.ogg", 1, 'PlaySound("Tone")'), {"tone.ogg": ogg_bytes(1.0, 22050, channels, 500)})
                 self.assertAlmostEqual(pitch(rate, left), 500, delta=15)
                 self.assertAlmostEqual(pitch(rate, right), 500, delta=15)
                 self.assertAlmostEqual(level(left) / level(right), 1.0, delta=0.1)
