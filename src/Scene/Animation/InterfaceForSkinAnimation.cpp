@@ -1,5 +1,6 @@
 #include "Scene/Animation/InterfaceForSkinAnimation.h"
 
+#include <cmath>
 #include <iostream>
 #include <osg/MatrixTransform>
 #include <osgAnimation/StackedRotateAxisElement>
@@ -83,6 +84,11 @@ osgAnimation::StackedTransformElement* InterfaceForSkinAnimation::FindStackedEle
 void InterfaceForSkinAnimation::RotateSkinBone(const std::string& object, const std::string& bone,
                                                const std::string& element, const osg::Vec3f& axis, float angle) {
   const std::string boneName = object + "_" + bone;
+  // A NaN or infinite rotation spreads into the bone matrix and everything skinned to it.
+  if (!std::isfinite(angle) || !std::isfinite(axis.x()) || !std::isfinite(axis.y()) || !std::isfinite(axis.z())) {
+    std::cout << "RotateSkinBone: " << boneName << ": angle and axis must be finite numbers" << std::endl;
+    return;
+  }
   osgAnimation::Bone* b = FindBone(boneName);
   if (!b) return;
   auto* update = dynamic_cast<osgAnimation::UpdateBone*>(b->getUpdateCallback());

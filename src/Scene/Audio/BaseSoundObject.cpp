@@ -39,6 +39,11 @@ bool CheckALError() {
 }
 
 void BaseSoundObject::MyTransformCallback::operator()(osg::Node* node, osg::NodeVisitor* nv) {
+  if (node != owner_.get()) {
+    // A clone of the sound object is silent scenery: it never moves the original's source.
+    traverse(node, nv);
+    return;
+  }
   const osg::Matrixd world = osg::computeLocalToWorld(nv->getNodePath(), true);
   const osg::Vec3d t = world.getTrans();
   x_ = static_cast<float>(t.x());
@@ -115,18 +120,30 @@ bool BaseSoundObject::Load(const std::string& fileName) {
   const std::string path = Platform::ResolveContentPath(fileName);
   const bool ok = ending == ".OGG" ? LoadOggFile(path) : LoadWavFile(path);
 
-  transformCallback_ = new MyTransformCallback;
+  transformCallback_ = new MyTransformCallback(this);
   setUpdateCallback(transformCallback_.get());
   return ok;
 }
 
 void BaseSoundObject::Play() {
+  // A sound that has ended starts again from the beginning, every time. The clock of a bound
+  // sound runs only while OpenAL plays it, so after a real end it stops just short of the
+  // length: the end is known from the state, not from the clock.
+  bool ended = false;
+  if (!looping_) {
+    ended = state_ == "STOP" || (!hasSource_ && clock_ >= length_);
+    if (!ended && hasSource_) {
+      ALint state = 0;
+      alGetSourcei(source_, AL_SOURCE_STATE, &state);
+      ended = state == AL_STOPPED;
+    }
+  }
   state_ = "PLAY";
+  if (ended) clock_ = 0.0f;
   if (hasSource_) {
     alSourcePlay(source_);
     CheckOrFail(349, "BaseSoundObject::Play()");
   }
-  if (!hasSource_ && !looping_ && clock_ >= length_) clock_ = 0.0f;
 }
 
 void BaseSoundObject::Pause() {

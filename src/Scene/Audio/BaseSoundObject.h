@@ -11,6 +11,7 @@
 #include <osg/MatrixTransform>
 #include <osg/NodeCallback>
 #include <osg/ShapeDrawable>
+#include <osg/observer_ptr>
 #include <osg/ref_ptr>
 #include <string>
 
@@ -24,6 +25,7 @@ class BaseSoundObject : public osg::MatrixTransform {
   // Keeps the bound source at the node's world position during the update traversal.
   class MyTransformCallback : public osg::NodeCallback {
    public:
+    explicit MyTransformCallback(osg::Node* owner) : owner_(owner) {}
     void operator()(osg::Node* node, osg::NodeVisitor* nv) override;
     void BindSource(ALuint source, bool relative);
     void Deactivate() { active_ = false; }
@@ -32,6 +34,8 @@ class BaseSoundObject : public osg::MatrixTransform {
     float Z() const { return z_; }
 
    private:
+    // A copy of the sound node (a clone) shares this callback; it acts only for its own node.
+    osg::observer_ptr<osg::Node> owner_;
     float x_ = 0, y_ = 0, z_ = 0;
     ALuint source_ = 0;
     bool active_ = false;
@@ -44,7 +48,9 @@ class BaseSoundObject : public osg::MatrixTransform {
   bool Load(const std::string& fileName);
   bool LoadWavFile(const std::string& fileName);
   bool LoadOggFile(const std::string& fileName);
-  void FillOggBuffer(int32_t byteBudget);
+  // Decodes the whole open stream into the buffer: one channel as mono, two as stereo, more
+  // mixed down to stereo.
+  void FillOggBuffer(const std::string& fileName, int channels);
 
   void Play();
   void Pause();

@@ -3,11 +3,13 @@
 #include <AL/alut.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <vector>
 
 #include "Scene/Audio/BaseSoundObject.h"
+#include "Scene/Audio/VorbisDownmix.h"
 #include "lua/ErrorClass.h"
 
 namespace {
@@ -42,6 +44,11 @@ int OggSeek(void* source, ogg_int64_t offset, int whence) {
   return in->fail() ? -1 : 0;
 }
 
+// The decoded sound of one file is never larger than this, whatever its header claims.
+constexpr size_t kMaxDecodedSoundBytes = size_t{256} << 20;
+// A stream whose reads fail this many times in a row is given up.
+constexpr int kOggErrorsInARow = 32;
+
 // The loader closes the stream itself.
 int OggClose(void*) { return 0; }
 
@@ -67,6 +74,17 @@ const char* OpenFailureText(int result) {
   }
 }
 
+// The length of a sound is that of the data its buffer holds, whatever the file claims.
+double BufferLength(ALuint buffer) {
+  ALint size = 0, frequency = 0, channels = 0, bits = 0;
+  alGetBufferi(buffer, AL_SIZE, &size);
+  alGetBufferi(buffer, AL_FREQUENCY, &frequency);
+  alGetBufferi(buffer, AL_CHANNELS, &channels);
+  alGetBufferi(buffer, AL_BITS, &bits);
+  const double bytesPerSecond = static_cast<double>(frequency) * channels * bits / 8.0;
+  return bytesPerSecond > 0 ? size / bytesPerSecond : 0.0;
+}
+
 }  // namespace
 
 bool BaseSoundObject::LoadWavFile(const std::string& fileName) {
@@ -78,8 +96,7 @@ bool BaseSoundObject::LoadWavFile(const std::string& fileName) {
                      std::string("alutCreateBufferFromFile error: ") + (text ? text : "") + " (" + fileName + ")",
                      kCode);
   }
-  // The clock of a WAV sound runs against a fixed length, whatever the file's real duration.
-  length_ = 15.0;
+  length_ = BufferLength(buffer_);
   if (!CheckALError()) throw ErrorClass(kFile, 617, "BaseSoundObject::LoadWavFile()", "CheckALError", kCode);
   return true;
 }
@@ -104,39 +121,66 @@ bool BaseSoundObject::LoadOggFile(const std::string& fileName) {
     }
   } closer{decoder_};
 
-  const ogg_int64_t samples = ov_pcm_total(decoder_.get(), -1);
   const vorbis_info* info = ov_info(decoder_.get(), -1);
-  length_ = ov_time_total(decoder_.get(), -1);
+  const int channels = info ? info->channels : 0;
   frequency_ = info ? static_cast<int32_t>(info->rate) : 0;
-  format_ = info && info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+  format_ = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
 
   alGenBuffers(1, &buffer_);
   if (!CheckALError()) throw ErrorClass(kFile, 711, "BaseSoundObject::LoadOggFile()", "CheckALError", kCode);
-  FillOggBuffer(static_cast<int32_t>(static_cast<uint32_t>(samples) * 4u));
+  FillOggBuffer(fileName, channels);
   if (!CheckALError()) throw ErrorClass(kFile, 718, "BaseSoundObject::LoadOggFile()", "CheckALError", kCode);
+  length_ = BufferLength(buffer_);
   return true;
 }
 
-void BaseSoundObject::FillOggBuffer(int32_t byteBudget) {
-  if (byteBudget < 1) return;
-  std::vector<char> pcm(static_cast<size_t>(byteBudget));
-  size_t filled = 0;
+void BaseSoundObject::FillOggBuffer(const std::string& fileName, int channels) {
+  if (channels < 1) return;
+  std::vector<char> pcm;
+  // The header's total is only a hint: a small file may claim any length. The decoding
+  // itself grows the buffer and stops at the cap.
+  const ogg_int64_t claimed = ov_pcm_total(decoder_.get(), -1);
+  if (claimed > 0) {
+    const double hint = static_cast<double>(claimed) * channels * 2.0;
+    pcm.reserve(static_cast<size_t>(std::min(hint, static_cast<double>(kMaxDecodedSoundBytes))));
+  }
+  constexpr size_t kChunk = 64 * 1024;
+  char chunk[kChunk];
   int section = 0;
   // A damaged section reads as a negative result and is skipped; the end of the stream reads 0.
-  // Repeated errors cannot loop forever: each one moves the decoder past the damage, and a run
-  // of them that makes no progress ends the decoding.
+  // A stream that keeps failing is given up, keeping what was decoded.
   int errorsInARow = 0;
-  while (filled < pcm.size()) {
-    const long got =
-        ov_read(decoder_.get(), pcm.data() + filled, static_cast<int>(pcm.size() - filled), 0, 2, 1, &section);
+  for (;;) {
+    const long got = ov_read(decoder_.get(), chunk, static_cast<int>(kChunk), 0, 2, 1, &section);
     if (got == 0) break;
     if (got < 0) {
-      if (++errorsInARow > 64) break;
+      if (++errorsInARow >= kOggErrorsInARow) {
+        std::cout << "Warning: Ogg stream keeps failing, only its first " << pcm.size()
+                  << " bytes are kept: " << fileName << std::endl;
+        break;
+      }
       continue;
     }
     errorsInARow = 0;
-    filled += static_cast<size_t>(got);
+    if (pcm.size() + static_cast<size_t>(got) > kMaxDecodedSoundBytes) {
+      std::cout << "Warning: Ogg stream decodes to more than " << (kMaxDecodedSoundBytes >> 20)
+                << " MiB, the rest is dropped: " << fileName << std::endl;
+      break;
+    }
+    pcm.insert(pcm.end(), chunk, chunk + got);
   }
-  if (filled > 0)
-    alBufferData(buffer_, format_, pcm.data(), static_cast<ALsizei>(filled), static_cast<ALsizei>(frequency_));
+  // Whole frames only.
+  const size_t frameBytes = static_cast<size_t>(channels) * 2;
+  const size_t frames = pcm.size() / frameBytes;
+  if (frames == 0) return;
+  if (channels <= 2) {
+    alBufferData(buffer_, format_, pcm.data(), static_cast<ALsizei>(frames * frameBytes),
+                 static_cast<ALsizei>(frequency_));
+    return;
+  }
+  // The samples of ov_read are 16-bit in the machine's byte order, which is what the cast reads.
+  const std::vector<int16_t> stereo =
+      VorbisDownmix::ToStereo(reinterpret_cast<const int16_t*>(pcm.data()), frames, channels);
+  alBufferData(buffer_, format_, stereo.data(), static_cast<ALsizei>(stereo.size() * sizeof(int16_t)),
+               static_cast<ALsizei>(frequency_));
 }

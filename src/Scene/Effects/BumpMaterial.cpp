@@ -107,8 +107,18 @@ void BumpMaterial::ApplyMaterial(osg::Node* model, const MaterialData& data) {
 void BumpMaterial::SetupGeometry(osg::Geometry* geometry, const MaterialData& data) {
   osg::ref_ptr<osgUtil::TangentSpaceGenerator> tsg = new osgUtil::TangentSpaceGenerator;
   tsg->generate(geometry, data.bumpUnit);
-  if (tsg->getTangentArray()) geometry->setVertexAttribArray(6, tsg->getTangentArray(), osg::Array::BIND_PER_VERTEX);
-  if (tsg->getBinormalArray()) geometry->setVertexAttribArray(7, tsg->getBinormalArray(), osg::Array::BIND_PER_VERTEX);
+  // Without texture coordinates on the unit the generator gives empty arrays, which bound per
+  // vertex make the draw read past their end: such a geometry gets no bump set-up at all.
+  const osg::Array* vertices = geometry->getVertexArray();
+  const unsigned count = vertices ? vertices->getNumElements() : 0u;
+  const osg::Array* tangents = tsg->getTangentArray();
+  const osg::Array* binormals = tsg->getBinormalArray();
+  if (!tangents || !binormals || tangents->getNumElements() != count || binormals->getNumElements() != count) {
+    std::cout << "Bump: no texture coordinates on unit " << data.bumpUnit << std::endl;
+    return;
+  }
+  geometry->setVertexAttribArray(6, tsg->getTangentArray(), osg::Array::BIND_PER_VERTEX);
+  geometry->setVertexAttribArray(7, tsg->getBinormalArray(), osg::Array::BIND_PER_VERTEX);
 
   osg::StateSet* old = geometry->getStateSet();
   osg::ref_ptr<osg::StateSet> ss = old ? new osg::StateSet(*old, osg::CopyOp::SHALLOW_COPY) : new osg::StateSet;

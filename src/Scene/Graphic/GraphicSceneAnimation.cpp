@@ -1,4 +1,6 @@
 // Animation paths and morphs of the graphic scene.
+#include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <osg/Geode>
 #include <osgAnimation/MorphGeometry>
@@ -54,6 +56,13 @@ osg::Geometry* FirstGeometry(osg::Node* node) {
   return v.geometry.get();
 }
 
+// Whether above lies on a path from the root to below.
+bool IsAncestor(osg::Node* above, osg::Node* below) {
+  for (const osg::NodePath& path : below->getParentalNodePaths())
+    if (std::find(path.begin(), path.end(), above) != path.end()) return true;
+  return false;
+}
+
 // Takes the node out of every parent it has.
 void Detach(osg::Node* node) {
   const osg::Node::ParentList parents = node->getParents();
@@ -104,24 +113,35 @@ bool GraphicSceneClass::SetPivotPointAnimation(const std::string& name, float x,
 
 void GraphicSceneClass::CreateMorph(const std::string& newName, const std::string& baseName,
                                     const std::vector<std::string>& targetNames) {
+  // Every input is checked before the scene changes, so a refused morph leaves the scene exactly
+  // as it was. A target above the base would be moved below the new transform, which itself
+  // hangs below the target: a cycle cut off from the scene.
+  const auto refuse = [](const char* reason, const std::string& name) {
+    std::cout << "CreateMorph refused: " << reason << ": " << name << std::endl;
+  };
   osg::ref_ptr<osg::Node> base = FindNamedNodeVisitor::FindFirst(root_.get(), baseName);
-  if (!base) return;
+  if (!base) return refuse("not found", baseName);
   osg::Geometry* baseGeometry = FirstGeometry(base.get());
-  // Every target and every shape is looked up before the scene changes, so a bad name leaves
-  // the scene as it was.
+  if (!baseGeometry) return refuse("no geometry", baseName);
+  const osg::Array* baseVertices = baseGeometry->getVertexArray();
+  const unsigned baseCount = baseVertices ? baseVertices->getNumElements() : 0u;
   std::vector<osg::ref_ptr<osg::Node>> targets;
   std::vector<osg::Geometry*> targetGeometries;
-  bool usable = baseGeometry != nullptr;
   for (const std::string& t : targetNames) {
     osg::ref_ptr<osg::Node> node = FindNamedNodeVisitor::FindFirst(root_.get(), t);
-    osg::Geometry* g = node ? FirstGeometry(node.get()) : nullptr;
-    if (!g || node == base) usable = false;
+    if (!node) return refuse("not found", t);
+    if (node == base) return refuse("target is the base", t);
+    if (std::find(targets.begin(), targets.end(), node) != targets.end()) return refuse("target given twice", t);
+    if (IsAncestor(node.get(), base.get())) return refuse("target holds the base", t);
+    if (IsAncestor(base.get(), node.get())) return refuse("target is inside the base", t);
+    osg::Geometry* g = FirstGeometry(node.get());
+    if (!g) return refuse("no geometry", t);
+    // The morph blends three-component vertices one for one.
+    const auto* vertices = dynamic_cast<const osg::Vec3Array*>(g->getVertexArray());
+    if (!vertices) return refuse("target vertices are not a Vec3Array", t);
+    if (vertices->getNumElements() != baseCount) return refuse("vertex count differs from the base", t);
     targets.push_back(node);
     targetGeometries.push_back(g);
-  }
-  if (!usable) {
-    std::cout << "CreateMorph: " << newName << " not made" << std::endl;
-    return;
   }
 
   const osg::Node::ParentList parents = base->getParents();
@@ -156,6 +176,13 @@ void GraphicSceneClass::GotoMorphState(const std::string& name, const std::vecto
   if (!found.morph) {
     std::cout << "Error to find geometry morph object: " << name << std::endl;
     return;
+  }
+  for (float w : weights) {
+    if (!std::isfinite(w)) {
+      // A NaN weight makes the shape's bound invalid: the object vanishes and picking misses it.
+      std::cout << "GotoMorphState: weight is not a number" << std::endl;
+      return;
+    }
   }
   for (size_t i = 0; i < weights.size(); ++i) found.morph->setWeight(static_cast<unsigned>(i), weights[i]);
   const size_t targets = found.morph->getMorphTargetList().size();

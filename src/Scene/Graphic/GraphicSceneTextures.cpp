@@ -47,9 +47,15 @@ bool Finite(const char* op, const std::string& name, std::initializer_list<float
   return true;
 }
 
-void ArrayEdited(osg::Array* array, osg::Geometry* geometry) {
+void ArrayEdited(osg::Array* array, osg::Geometry* geometry, osg::Node* root) {
   array->dirty();
   geometry->dirtyBound();
+  // Held by more than the edited geometry: a clone and its source share their arrays, and an
+  // edit of either moves both.
+  if (array->referenceCount() > 1 && root) {
+    DirtyArrayUsersVisitor users(array);
+    root->accept(users);
+  }
 }
 
 osg::Vec2Array* TexCoords(const char* op, const std::string& name, osg::Geometry* geometry, int unit) {
@@ -176,7 +182,7 @@ bool GraphicSceneClass::RSetTexturePosition(const std::string& name, float du, f
   osg::Vec2Array* tc = TexCoords("RSetTexturePosition", name, geometry, unit);
   if (!tc || !Finite("RSetTexturePosition", name, {du, dv})) return false;
   for (osg::Vec2& c : *tc) c += osg::Vec2(du, dv);
-  ArrayEdited(tc, geometry);
+  ArrayEdited(tc, geometry, root_.get());
   return true;
 }
 
@@ -190,7 +196,7 @@ bool GraphicSceneClass::RSetTexturePointPosition(const std::string& name, int in
       !Finite("RSetTexturePointPosition", name, {du, dv}))
     return false;
   (*tc)[static_cast<unsigned>(index)] += osg::Vec2(du, dv);
-  ArrayEdited(tc, geometry);
+  ArrayEdited(tc, geometry, root_.get());
   return true;
 }
 
@@ -208,7 +214,7 @@ bool GraphicSceneClass::RSetVertexPosition(const std::string& name, int index, f
       !Finite("RSetVertexPosition", name, {dx, dy, dz}))
     return false;
   (*vertices)[static_cast<unsigned>(index)] += osg::Vec3(dx, dy, dz);
-  ArrayEdited(vertices, geometry);
+  ArrayEdited(vertices, geometry, root_.get());
   return true;
 }
 

@@ -55,3 +55,28 @@ void FindGeometryVisitor::apply(osg::Geode& geode) {
     return;
   }
 }
+
+DirtyArrayUsersVisitor::DirtyArrayUsersVisitor(const osg::Array* array)
+    : osg::NodeVisitor(osg::NodeVisitor::TRAVERSE_ALL_CHILDREN), array_(array) {
+  EnterHidden(*this);
+}
+
+bool DirtyArrayUsersVisitor::Uses(const osg::Geometry& g) const {
+  if (g.getVertexArray() == array_ || g.getNormalArray() == array_ || g.getColorArray() == array_ ||
+      g.getSecondaryColorArray() == array_ || g.getFogCoordArray() == array_)
+    return true;
+  for (const osg::ref_ptr<osg::Array>& a : g.getTexCoordArrayList())
+    if (a == array_) return true;
+  for (const osg::ref_ptr<osg::Array>& a : g.getVertexAttribArrayList())
+    if (a == array_) return true;
+  return false;
+}
+
+void DirtyArrayUsersVisitor::apply(osg::Geode& geode) {
+  for (unsigned i = 0; i < geode.getNumDrawables(); ++i) {
+    osg::Geometry* g = geode.getDrawable(i) ? geode.getDrawable(i)->asGeometry() : nullptr;
+    if (!g || !Uses(*g)) continue;
+    g->dirtyBound();
+    g->dirtyGLObjects();
+  }
+}

@@ -50,3 +50,15 @@ class FindGeometryVisitor : public osg::NodeVisitor {
 
   osg::ref_ptr<osg::Geometry> geometry;
 };
+
+// After an edit of an array that several geometries share (a clone shares its source's
+// arrays): dirties the bound and the compiled drawing of every geometry that uses the array.
+class DirtyArrayUsersVisitor : public osg::NodeVisitor {
+ public:
+  explicit DirtyArrayUsersVisitor(const osg::Array* array);
+  void apply(osg::Geode& geode) override;
+
+ private:
+  bool Uses(const osg::Geometry& geometry) const;
+  const osg::Array* array_;
+};

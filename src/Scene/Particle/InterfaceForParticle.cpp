@@ -85,6 +85,11 @@ bool InterfaceForParticle::ParticleSetRadius(const std::string& name, float r) {
 
 bool InterfaceForParticle::ParticleSetMass(const std::string& name, float m) {
   osg::ref_ptr<BaseParticleObject> p = FindParticleObject(name);
+  // The template keeps 1 / m as well: a mass of 0 would make it infinite.
+  if (m == 0.0f) {
+    std::cout << "ParticleSetMass: mass 0 refused: " << name << std::endl;
+    return true;
+  }
   p->Template().setMass(m);  // also sets the inverse mass to 1 / m
   p->ApplyTemplate();
   return true;

@@ -94,16 +94,16 @@ OutputAudioClass::~OutputAudioClass() {
 void OutputAudioClass::UpdateListener(float x, float y, float z, float yaw, float pitch, float roll) {
   if (disabled_) return;
   const float now[6] = {x, y, z, yaw, pitch, roll};
-  if (!gListener.set) {
-    gListener.set = true;
-    for (int i = 0; i < 6; ++i) gListener.pose[i] = now[i];
-  }
+  // The first call sends the whole pose: a trainee placed before the first frame and never
+  // moved would otherwise be heard from the origin.
+  const bool first = !gListener.set;
+  gListener.set = true;
   float* last = gListener.pose;
-  if (x != last[0] || y != last[1] || z != last[2]) {
+  if (first || x != last[0] || y != last[1] || z != last[2]) {
     alListener3f(AL_POSITION, x, y, z);
     ReportALError();
   }
-  if (yaw != last[3] || pitch != last[4] || roll != last[5]) {
+  if (first || yaw != last[3] || pitch != last[4] || roll != last[5]) {
     const float a = yaw * 3.14f / 180.0f;
     const ALfloat orientation[6] = {std::sin(a), std::cos(a), 1, 0, 0, 1};
     alListenerfv(AL_ORIENTATION, orientation);

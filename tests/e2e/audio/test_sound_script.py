@@ -1,6 +1,7 @@
 """The sound script functions on the real player with real OpenAL: creating, loading, playing
 and stopping sounds by name, what the listener hears (wave-file backend), the fatal refusals and
 a disabled audio scene."""
+import array
 import io
 import math
 import os
@@ -14,7 +15,7 @@ import wave
 import harness
 
 
-def wav_bytes(seconds=1.0, rate=8000, channels=1, amplitude=12000):
+def wav_bytes(seconds=1.0, rate=8000, channels=1, amplitude=12000, frequency=440):
     out = io.BytesIO()
     with wave.open(out, "wb") as w:
         w.setnchannels(channels)
@@ -22,18 +23,18 @@ def wav_bytes(seconds=1.0, rate=8000, channels=1, amplitude=12000):
         w.setframerate(rate)
         frames = int(seconds * rate)
         w.writeframes(b"".join(
-            struct.pack("<h", int(amplitude * math.sin(2 * math.pi * 440 * i / rate))) * channels
+            struct.pack("<h", int(amplitude * math.sin(2 * math.pi * frequency * i / rate))) * channels
             for i in range(frames)))
     return out.getvalue()
 
 
-def ogg_bytes(seconds=1.0, rate=8000, channels=1):
-    """An Ogg Vorbis file made by the Vorbis encoder from a WAV tone."""
+def ogg_bytes(seconds=1.0, rate=8000, channels=1, frequency=440):
+    """An Ogg Vorbis file made by the Vorbis encoder from a WAV tone (the same in every channel)."""
     folder = tempfile.mkdtemp(prefix="dravik-ogg-")
     try:
         src = os.path.join(folder, "in.wav")
         with open(src, "wb") as f:
-            f.write(wav_bytes(seconds, rate, channels))
+            f.write(wav_bytes(seconds, rate, channels, frequency=frequency))
         subprocess.run(["oggenc", "-Q", "-o", os.path.join(folder, "out.ogg"), src], check=True, timeout=60)
         with open(os.path.join(folder, "out.ogg"), "rb") as f:
             return f.read()
@@ -41,33 +42,61 @@ def ogg_bytes(seconds=1.0, rate=8000, channels=1):
         shutil.rmtree(folder)
 
 
-def sounding_rms(path):
-    """RMS of the frames of the wave backend's output that are not silent (WAVE_FORMAT_EXTENSIBLE,
-    16-bit integer or 32-bit float), and the number of such frames."""
+def recording(path):
+    """The wave backend's output (WAVE_FORMAT_EXTENSIBLE, 16-bit integer or 32-bit float):
+    its rate and its left and right channels as lists of floats."""
     with open(path, "rb") as f:
         data = f.read()
-    pos, fmt, channels, bits = 12, 0, 0, 0
+    pos, fmt, channels, bits, rate = 12, 0, 0, 0, 0
     while pos + 8 <= len(data):
         tag, size = data[pos:pos + 4], struct.unpack("<I", data[pos + 4:pos + 8])[0]
         body = data[pos + 8:pos + 8 + size]
         if tag == b"fmt ":
-            fmt, channels = struct.unpack("<HH", body[:4])
+            fmt, channels, rate = struct.unpack("<HHI", body[:8])
             bits = struct.unpack("<H", body[14:16])[0]
             if fmt == 0xFFFE:
                 fmt = struct.unpack("<H", body[24:26])[0]
         elif tag == b"data":
-            width = bits // 8
-            code = "<f" if fmt == 3 else "<h"
+            samples = array.array("f" if fmt == 3 else "h")
+            samples.frombytes(body[:len(body) - len(body) % samples.itemsize])
             scale = 1.0 if fmt == 3 else 32768.0
-            total, count = 0.0, 0
-            for i in range(0, len(body) - width + 1, width):
-                v = struct.unpack(code, body[i:i + width])[0] / scale
-                if abs(v) > 1e-4:
-                    total += v * v
-                    count += 1
-            return (math.sqrt(total / count) if count else 0.0), count // max(channels, 1)
+            return rate, [v / scale for v in samples[0::channels]], [v / scale for v in samples[1::channels]]
         pos += 8 + size + (size & 1)
-    return 0.0, 0
+    return 0, [], []
+
+
+def sounding_rms(path):
+    """RMS of the recorded samples that are not silent, and the number of such frames."""
+    _, left, right = recording(path)
+    values = [v for v in left + right if abs(v) > 1e-4]
+    return (math.sqrt(sum(v * v for v in values) / len(values)) if values else 0.0), len(values) // 2
+
+
+def bursts(rate, left, right, gap=0.15):
+    """The stretches of sound, as (start, length) in seconds, split where it is silent for gap."""
+    out, start, last = [], None, None
+    for i, (l, r) in enumerate(zip(left, right)):
+        if abs(l) > 1e-3 or abs(r) > 1e-3:
+            if start is None or i - last > gap * rate:
+                if start is not None:
+                    out.append((start / rate, (last - start) / rate))
+                start = i
+            last = i
+    if start is not None:
+        out.append((start / rate, (last - start) / rate))
+    return out
+
+
+def pitch(rate, channel):
+    """The frequency of the tone in a channel, by its upward zero crossings while it sounds."""
+    sounding = [v for v in channel if abs(v) > 1e-3]
+    crossings = sum(1 for a, b in zip(sounding, sounding[1:]) if a < 0 <= b)
+    return crossings * rate / max(len(sounding), 1)
+
+
+def level(channel):
+    sounding = [v for v in channel if abs(v) > 1e-4]
+    return math.sqrt(sum(v * v for v in sounding) / len(sounding)) if sounding else 0.0
 
 
 SHELF = b'MatrixTransform { name "Shelf" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } num_children 0 }\n'
@@ -202,12 +231,29 @@ end
         self.assertNotIn("AudioSceneClass", r.stdout)
 
 
+def heard_through_wave(test, script, files, analyse=recording):
+    """Runs the player with OpenAL Soft's wave-file backend; returns what analyse finds in
+    its recording."""
+    folder = tempfile.mkdtemp(prefix="dravik-wave-")
+    try:
+        out = os.path.join(folder, "out.wav")
+        conf = os.path.join(folder, "alsoft.conf")
+        with open(conf, "w") as f:
+            f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % out)
+        r = harness.run_player(script=script, files=files, env={"ALSOFT_CONF": conf, "ALSOFT_DRIVERS": None})
+        test.assertEqual(r.rc, 0, r.stdout[-2000:])
+        test.assertNotIn("OpenAL error", r.stdout)
+        return analyse(out)
+    finally:
+        shutil.rmtree(folder)
+
+
 HEARD = r"""
 UserData = {}
 local passes = 0
 function LocalInits()
   AddSoundObject("Tone", true)
-  LoadSound("Tone", "tone.wav")
+  LoadSound("Tone", "%s")
   LoopSound("Tone", true)
   SetSoundGain("Tone", %s)
   %s
@@ -221,19 +267,8 @@ end
 
 class WhatIsHeard(unittest.TestCase):
     def heard(self, gain, play):
-        folder = tempfile.mkdtemp(prefix="dravik-wave-")
-        try:
-            out = os.path.join(folder, "out.wav")
-            conf = os.path.join(folder, "alsoft.conf")
-            with open(conf, "w") as f:
-                f.write("[general]\ndrivers=wave\n[wave]\nfile=%s\n" % out)
-            r = harness.run_player(script=HEARD % (gain, 'PlaySound("Tone")' if play else ""),
-                                   files={"tone.wav": wav_bytes(0.5)},
-                                   env={"ALSOFT_CONF": conf, "ALSOFT_DRIVERS": None})
-            self.assertEqual(r.rc, 0, r.stdout[-2000:])
-            return sounding_rms(out)
-        finally:
-            shutil.rmtree(folder)
+        return heard_through_wave(self, HEARD % ("tone.wav", gain, 'PlaySound("Tone")' if play else ""),
+                                  {"tone.wav": wav_bytes(0.5)}, sounding_rms)
 
     def test_played_sound_is_heard_and_its_gain_applies(self):
         full, frames = self.heard(1.0, True)
@@ -242,6 +277,82 @@ class WhatIsHeard(unittest.TestCase):
         self.assertAlmostEqual(full / half, 2.0, delta=0.15)
         silent, frames = self.heard(1.0, False)
         self.assertEqual(frames, 0)
+
+
+REPLAYED = r"""
+UserData = {}
+local t0, next = nil, 1
+local plays = {0, 1.24, 2.44}
+function LocalInits()
+  AddSoundObject("Beep", true)
+  LoadSound("Beep", "beep.ogg")
+end
+function MainTimer()
+  t0 = t0 or os_clock()
+  local t = os_clock() - t0
+  if plays[next] and t >= plays[next] then
+    print("PLAY " .. next .. " " .. GetSoundState("Beep"))
+    PlaySound("Beep")
+    next = next + 1
+  end
+  if t >= 3.3 then Exit(true) end
+end
+"""
+
+# The trainee stands still at (1000, 0, 30) facing +y from the start: +x is on the right.
+PLACED = r"""
+UserData = {}
+local passes = 0
+function LocalInits()
+  SetUserHold(false, false, false)
+  SetUserPositionAndRotation(1000, 0, 30, 0, 0, 0)
+  AddSoundObject("Tone", false)
+  LoadSound("Tone", "tone.wav")
+  LoopSound("Tone", true)
+  SetSoundReferenceDistance("Tone", 100)
+  RSetPosition("Tone", %d, 0, 30)
+  PlaySound("Tone")
+end
+function MainTimer()
+  passes = passes + 1
+  if passes >= 40 then Exit(true) end
+end
+"""
+
+
+@unittest.skipUnless(shutil.which("oggenc"), "needs the Vorbis encoder oggenc")
+class WhatIsHeardOfSounds(unittest.TestCase):
+    def test_a_finished_sound_is_heard_in_full_every_time_it_is_played(self):
+        rate, left, right = heard_through_wave(self, REPLAYED, {"beep.ogg": ogg_bytes(0.5, 22050, 1, 500)})
+        # A play starts at the sound's clock, which runs from the frame of PlaySound: a slow
+        # frame cuts the start a little. A lost play is heard for a frame at most.
+        heard = [b for b in bursts(rate, left, right) if b[1] > 0.2]
+        self.assertEqual(len(heard), 3, bursts(rate, left, right))
+        starts = [b[0] - heard[0][0] for b in heard]
+        self.assertAlmostEqual(starts[1], 1.24, delta=0.15)
+        self.assertAlmostEqual(starts[2], 2.44, delta=0.15)
+
+    def test_multichannel_files_keep_their_pitch_and_balance(self):
+        for channels in (3, 6):
+            with self.subTest(channels=channels):
+                rate, left, right = heard_through_wave(
+                    self, HEARD % ("tone.ogg", 1, 'PlaySound("Tone")'), {"tone.ogg": ogg_bytes(1.0, 22050, channels, 500)})
+                self.assertAlmostEqual(pitch(rate, left), 500, delta=15)
+                self.assertAlmostEqual(pitch(rate, right), 500, delta=15)
+                self.assertAlmostEqual(level(left) / level(right), 1.0, delta=0.1)
+
+
+class WhereTheListenerIs(unittest.TestCase):
+    def test_a_trainee_placed_at_the_start_hears_from_there(self):
+        sides = {}
+        for x in (1100, 900):
+            rate, left, right = heard_through_wave(self, PLACED % x, {"tone.wav": wav_bytes(0.5)})
+            sides[x] = (level(left), level(right))
+        right_of, left_of = sides[1100], sides[900]
+        self.assertGreater(right_of[1], 3 * right_of[0], sides)
+        self.assertGreater(left_of[0], 3 * left_of[1], sides)
+        # Both 100 away: equally loud.
+        self.assertAlmostEqual(max(right_of) / max(left_of), 1.0, delta=0.1)
 
 
 if __name__ == "__main__":

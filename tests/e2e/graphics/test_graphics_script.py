@@ -219,10 +219,65 @@ end
 """
 
 
+def quad_osg(name, inner=b""):
+    """A named matrix transform holding one quad (with its own state set), and inner below it."""
+    return (b'MatrixTransform { name "%s" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 } num_children %d\n'
+            b'Geode { num_drawables 1 Geometry { StateSet { GL_LIGHTING OFF } useDisplayList FALSE\n'
+            b'PrimitiveSets 1 { DrawArrays QUADS 0 4 }\n'
+            b'VertexArray Vec3Array 4 { -1 0 -1 1 0 -1 1 0 1 -1 0 1 } } }\n%s}\n'
+            % (name, 2 if inner else 1, inner))
+
+
+EDITS = r"""
+UserData = {}
+local function check(name, ok) print((ok and "OK " or "FAIL ") .. name) end
+local function box(name) return {GetBoundingBox(name, false)} end
+
+function LocalInits()
+  Add3DObject("nest.osg")
+  Add3DObject("a.osg")
+  Add3DObject("b.osg")
+  Add3DObject("c.osg")
+  CreateMorph("Cyc", "Inner", "Outer")
+  check("a refused morph leaves the nest in place", GetParent("Inner") == "Outer" and box("Outer")[4] == 1)
+  CreateMorph("Morph", "A", "B")
+  check("a good morph is made", GetParent("A") == "Morph")
+  GotoMorphState("Morph", 0 / 0)
+  Clone("C", "Copy", "_c")
+  box("C")  -- the bound as the frames before the edit left it
+  RSetVertexPosition("Copy", 2, 0, 5, 0)
+  check("the clone's vertex edit moves its source", box("C")[5] == 5 and box("Copy")[5] == 5)
+end
+
+local frames = 0
+function MainTimer()
+  frames = frames + 1
+  if frames == 3 then
+    local m = box("Morph")
+    check("a NaN weight keeps the morph's bound", m[4] == 1 and m[1] == -1)
+    Exit(true)
+  end
+end
+"""
+
+
+class SceneEdits(unittest.TestCase):
+    def test_refused_and_shared_edits_on_the_real_player(self):
+        files = {"nest.osg": quad_osg(b"Outer", quad_osg(b"Inner")), "a.osg": quad_osg(b"A"),
+                 "b.osg": quad_osg(b"B"), "c.osg": quad_osg(b"C")}
+        r = harness.run_player(script=EDITS, files=files)
+        self.assertEqual(r.rc, 0, r.stdout[-3000:])
+        self.assertNotIn("FAIL ", r.stdout)
+        self.assertEqual(r.stdout.count("OK "), 4, r.stdout[-3000:])
+        self.assertIn("CreateMorph refused: target holds the base: Outer\n", r.stdout)
+        self.assertIn("GotoMorphState: weight is not a number\n", r.stdout)
+
+
 class BumpMaterialOnScreen(unittest.TestCase):
-    def run_stone(self, config):
+    def run_stone(self, config, unit=0):
+        stone = fixture("graphics", "stone.osg").replace(b"Map\tBump\t0\t30", b"Map\tBump\t%d\t30" % unit)
         files = {
-            "models/stone.osg": fixture("graphics", "stone.osg"),
+            "models/stone.osg": stone,
             "models/red.ppm": fixture("scene", "textures/red.ppm"),
             "shaders/bump/relief.vert": RELIEF_VERT,
             "shaders/bump/relief.frag": RELIEF_FRAG,
@@ -242,6 +297,12 @@ class BumpMaterialOnScreen(unittest.TestCase):
         self.assertGreaterEqual(colour[1], 250)
         colour, out = self.run_stone(harness.WINDOWED + "#Shaders on\n")
         self.assertNotIn("relief", out)
+        self.assertEqual(colour, (255, 0, 0))
+
+    def test_bump_unit_without_texture_coordinates_leaves_the_model_as_it_is(self):
+        # The stone has coordinates on unit 0 only.
+        colour, out = self.run_stone(harness.WINDOWED + "#Shaders ON\n", unit=1)
+        self.assertIn("Bump: no texture coordinates on unit 1\n", out)
         self.assertEqual(colour, (255, 0, 0))
 
 

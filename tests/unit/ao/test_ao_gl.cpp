@@ -5,6 +5,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <osg/Program>
@@ -319,3 +320,81 @@ TEST_F(AoGl, TheFootOfABoxIsDarkerThanOpenFloor) {
 }
 
 }  // namespace
+
+namespace {
+
+float UniformFloat(DefaultTechnique* t, const char* name) {
+  float v = -1;
+  t->GetUniform(name)->get(v);
+  return v;
+}
+
+}  // namespace
+
+TEST_F(AoGl, OrthographicCameraKeepsTheLastPerspectiveDepthRange) {
+  Stage stage(2);
+  Printed([&] {
+    for (int i = 0; i < 2; ++i) stage.viewer.frame();
+  });
+  DefaultTechnique* t = stage.Technique();
+  ASSERT_NE(t, nullptr);
+  stage.viewer.getCamera()->setProjectionMatrixAsOrtho(-10, 10, -8, 8, 1, 60);
+  Printed([&] {
+    for (int i = 0; i < 2; ++i) stage.viewer.frame();
+  });
+  EXPECT_NEAR(UniformFloat(t, "nearUniform"), 0.5f, 1e-4f);
+  EXPECT_NEAR(UniformFloat(t, "farUniform"), 120.0f, 1e-2f);
+  EXPECT_NEAR(UniformFloat(t, "camAspectRatioUniform"), float(kWidth) / kHeight, 1e-4f);
+  osg::Vec2 metric;
+  t->GetUniform("metricNearFarPlanePixelResolutionUniform")->get(metric);
+  EXPECT_TRUE(std::isfinite(metric.x()) && std::isfinite(metric.y()) && metric.x() > 0 && metric.y() > metric.x());
+}
+
+TEST_F(AoGl, SlaveCameraSizesTheEffectAndGivesItsMatrices) {
+  // As with several screens or stereo: the view's master has no viewport, the slave draws.
+  osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+  traits->readDISPLAY();
+  traits->setUndefinedScreenDetailsToDefaultScreen();
+  traits->width = 200;
+  traits->height = 150;
+  traits->doubleBuffer = true;
+  traits->windowDecoration = false;
+  osg::ref_ptr<osg::GraphicsContext> gc = osg::GraphicsContext::createGraphicsContext(traits.get());
+  ASSERT_NE(gc, nullptr);
+  osg::ref_ptr<osg::MatrixTransform> model = new osg::MatrixTransform;
+  model->addChild(Box({0, 0, -0.5f}, {40, 40, 1}).get());
+  model->addChild(Box({0, 0, 1}, {2, 2, 2}).get());
+  osg::ref_ptr<osgFX::SSAO> effect = new osgFX::SSAO;
+  effect->model = model;
+  effect->mode = 2;
+  effect->addChild(model.get());
+  osgViewer::Viewer viewer;
+  viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+  viewer.setSceneData(effect.get());
+  viewer.setCameraManipulator(nullptr);
+  osg::ref_ptr<osg::Camera> slave = new osg::Camera;
+  slave->setGraphicsContext(gc.get());
+  slave->setViewport(new osg::Viewport(0, 0, 200, 150));
+  slave->setDrawBuffer(GL_BACK);
+  slave->setReadBuffer(GL_BACK);
+  viewer.addSlave(slave.get(), osg::Matrixd(), osg::Matrixd());
+  viewer.getCamera()->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+  viewer.getCamera()->setProjectionMatrixAsPerspective(40, 200.0 / 150, 1, 60);
+  const osg::Vec3 eye(0, -9, 7);
+  viewer.getCamera()->setViewMatrixAsLookAt(eye, {0, 0, 0}, {0, 0, 1});
+  viewer.realize();
+  ASSERT_EQ(viewer.getCamera()->getViewport(), nullptr);
+  const std::string printed = Printed([&] {
+    for (int i = 0; i < 3; ++i) viewer.frame();
+  });
+  EXPECT_EQ(printed.find("SSAO: no usable viewport"), std::string::npos) << printed;
+  auto* t = dynamic_cast<DefaultTechnique*>(effect->getTechnique(0));
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->RenderWidth(), 200);
+  EXPECT_EQ(t->RenderHeight(), 150);
+  EXPECT_EQ(t->TargetTexture(1)->getTextureWidth(), 200);
+  osg::Vec3 pos;
+  t->GetUniform("camPosUniform")->get(pos);
+  EXPECT_NEAR((pos - eye).length(), 0.0f, 1e-4f);
+  EXPECT_NEAR(UniformFloat(t, "farUniform"), 120.0f, 1e-2f);
+}

@@ -35,7 +35,11 @@ inline void WriteWav(const std::string& path, int channels, int rate, int frames
 }
 
 // An Ogg Vorbis file of a 440 Hz tone; frames 0 gives a stream with headers and no samples.
-inline std::string OggBytes(int channels, int rate, int frames) {
+// Channel c carries the tone at level(c) (0.3 in every channel when not given). A page per
+// packet gives a short stream several audio pages, as long ones have: the decoder takes the
+// stream's total from the last page only when there are several.
+inline std::string OggBytes(int channels, int rate, int frames, const std::vector<float>& levels = {},
+                            bool pagePerPacket = false) {
   vorbis_info vi;
   vorbis_info_init(&vi);
   if (vorbis_encode_init_vbr(&vi, channels, rate, 0.1f) != 0) std::abort();
@@ -64,7 +68,9 @@ inline std::string OggBytes(int channels, int rate, int frames) {
     if (n > 0) {
       float** buf = vorbis_analysis_buffer(&vd, n);
       for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < n; ++i) buf[c][i] = 0.3f * std::sin(2 * 3.14159265 * 440 * (done + i) / rate);
+        for (int i = 0; i < n; ++i)
+          buf[c][i] = (levels.empty() ? 0.3f : levels[static_cast<size_t>(c)]) *
+                      std::sin(2 * 3.14159265 * 440 * (done + i) / rate);
     }
     vorbis_analysis_wrote(&vd, n);
     ogg_packet op;
@@ -73,7 +79,7 @@ inline std::string OggBytes(int channels, int rate, int frames) {
       vorbis_bitrate_addblock(&vb);
       while (vorbis_bitrate_flushpacket(&vd, &op)) {
         ogg_stream_packetin(&os, &op);
-        while (ogg_stream_pageout(&os, &og)) {
+        while (pagePerPacket ? ogg_stream_flush(&os, &og) : ogg_stream_pageout(&os, &og)) {
           bytes.append(reinterpret_cast<char*>(og.header), og.header_len);
           bytes.append(reinterpret_cast<char*>(og.body), og.body_len);
         }
@@ -90,6 +96,23 @@ inline std::string OggBytes(int channels, int rate, int frames) {
   vorbis_dsp_clear(&vd);
   vorbis_comment_clear(&vc);
   vorbis_info_clear(&vi);
+  return bytes;
+}
+
+// The stream's last page made to claim another total of samples per channel (its granule
+// position), with the page checksum made good again, so that the decoder accepts the claim.
+inline std::string ClaimingFrames(std::string bytes, int64_t frames) {
+  const size_t page = bytes.rfind("OggS");
+  if (page == std::string::npos) std::abort();
+  for (int i = 0; i < 8; ++i)
+    bytes[page + 6 + i] = static_cast<char>((static_cast<uint64_t>(frames) >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 4; ++i) bytes[page + 22 + i] = 0;
+  uint32_t crc = 0;
+  for (size_t i = page; i < bytes.size(); ++i) {
+    crc ^= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  for (int i = 0; i < 4; ++i) bytes[page + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
   return bytes;
 }
 

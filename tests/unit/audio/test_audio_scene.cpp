@@ -5,12 +5,14 @@
 #include <functional>
 #include <osg/Group>
 #include <osg/MatrixTransform>
+#include <osg/Timer>
 #include <osgUtil/UpdateVisitor>
 #include <sstream>
 
 #include "AudioTestUtil.h"
 #include "Scene/Audio/AudioSceneClass.h"
 #include "Scene/Audio/BaseSoundObject.h"
+#include "Scene/Graphic/GraphicSceneClass.h"
 #include "lua/ErrorClass.h"
 
 namespace {
@@ -183,30 +185,85 @@ TEST_F(AudioScene, ListenerRelativeWaitsBehindEveryPositiveWeight) {
   EXPECT_FALSE(audio_->FindSound("rel")->HasSource());
 }
 
-TEST_F(AudioScene, WaitingWavStopsAfterFifteenSecondsAndPlayRestartsIt) {
+TEST_F(AudioScene, WaitingWavStopsAtItsLengthAndPlayRestartsIt) {
+  // tone.wav holds 4 s: a sound that never gets a source ends when its clock reaches them.
   for (int i = 0; i < 128; ++i) Playing("b" + std::to_string(i), 100, 0);
   Frame(0);
   BaseSoundObject* s = Playing("late", 0, 0, false);
   Frame(0.0);
   ASSERT_FALSE(s->HasSource());
-  Frame(14.0);
+  EXPECT_DOUBLE_EQ(s->Length(), 4.0);
+  Frame(3.9);
   EXPECT_EQ(audio_->GetSoundState("late"), "PLAYING");
-  Frame(15.5);
+  Frame(4.1);
   EXPECT_EQ(audio_->GetSoundState("late"), "STOPPED");
-  EXPECT_GE(s->Clock(), 15.0f);
+  EXPECT_GE(s->Clock(), 4.0f);
   audio_->PlaySound("late");
   EXPECT_EQ(s->Clock(), 0.0f);
 
   // A looping sound without a source wraps its clock and plays on.
   audio_->LoopSound("late", true);
-  audio_->SetSoundOFFSET("late", 14.0f);
-  Frame(16.0);
-  Frame(17.5);
+  audio_->SetSoundOFFSET("late", 3.5f);
+  Frame(4.2);
+  Frame(4.8);
   EXPECT_EQ(s->Clock(), 0.0f);
   EXPECT_EQ(audio_->GetSoundState("late"), "PLAYING");
-  audio_->SetSoundOFFSET("late", 5.0f);
+  audio_->SetSoundOFFSET("late", 2.0f);
   audio_->PlaySound("late");
-  EXPECT_EQ(s->Clock(), 5.0f);
+  EXPECT_EQ(s->Clock(), 2.0f);
+}
+
+TEST_F(AudioScene, SoundThatEndedWhileBoundPlaysAgainFromTheStartEveryTime) {
+  // The clock of a bound sound runs only while OpenAL plays it, so at a real end it stands just
+  // short of the length; each new play must still start at 0 and be heard in full.
+  SoundFiles::WriteWav(Path("short.wav"), 1, 8000, 2400);  // 0.3 s
+  audio_->NewObject("short", true);
+  audio_->LoadSound("short", Path("short.wav"));
+  BaseSoundObject* s = audio_->FindSound("short").get();
+  const osg::Timer_t start = osg::Timer::instance()->tick();
+  const auto now = [&] { return osg::Timer::instance()->delta_s(start, osg::Timer::instance()->tick()); };
+  for (int play = 0; play < 3; ++play) {
+    SCOPED_TRACE(play);
+    audio_->PlaySound("short");
+    EXPECT_EQ(s->Clock(), 0.0f);
+    Frame(now());
+    ASSERT_TRUE(s->HasSource());
+    usleep(100000);
+    Frame(now());
+    ALfloat offset = 0;
+    alGetSourcef(s->Source(), AL_SEC_OFFSET, &offset);
+    EXPECT_EQ(audio_->GetSoundState("short"), "PLAYING");
+    EXPECT_GT(offset, 0.05f);
+    EXPECT_LT(offset, 0.2f);
+    for (int i = 0; i < 200 && s->HasSource(); ++i) {
+      usleep(5000);
+      Frame(now());
+    }
+    ASSERT_FALSE(s->HasSource());
+    EXPECT_EQ(s->LogicalState(), "STOP");
+  }
+}
+
+TEST_F(AudioScene, CloneOfASoundIsSilentSceneryAndTheOriginalKeepsItsPlace) {
+  GraphicSceneClass graphics(root_);
+  BaseSoundObject* s = Playing("s", 10, 0);
+  Frame(0);
+  ASSERT_TRUE(s->HasSource());
+  ASSERT_TRUE(graphics.Clone("s", "s2", "_c"));
+  osg::ref_ptr<osg::Node> clone = FindNamedNodeVisitor::FindFirst(root_.get(), "s2");
+  ASSERT_NE(clone, nullptr);
+  clone->asTransform()->asMatrixTransform()->setMatrix(osg::Matrix::translate(-50, 7, 0));
+  for (double t : {0.1, 0.2}) Frame(t);
+  ALfloat p[3] = {0, 0, 0};
+  alGetSourcefv(s->Source(), AL_POSITION, p);
+  EXPECT_EQ(osg::Vec3(p[0], p[1], p[2]), osg::Vec3(10, 0, 0));
+  EXPECT_EQ(s->X(), 10.0f);
+  EXPECT_EQ(audio_->GetUsedSourceCount(), 1u);
+  // The original still follows its own moves.
+  s->setMatrix(osg::Matrix::translate(20, 0, 0));
+  Frame(0.3);
+  alGetSourcefv(s->Source(), AL_POSITION, p);
+  EXPECT_EQ(p[0], 20.0f);
 }
 
 TEST_F(AudioScene, OffsetWithoutSourceMovesTheClockAndIsAppliedAtBinding) {

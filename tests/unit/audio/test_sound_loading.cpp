@@ -1,5 +1,7 @@
 // The two loaders against real files: ALUT for WAV and every other name, vorbisfile for names
 // ending in ".ogg" in any case.
+#include <sys/resource.h>
+
 #include <osg/ref_ptr>
 
 #include "AudioTestUtil.h"
@@ -35,12 +37,14 @@ ErrorClass LoadError(BaseSoundObject& s, const std::string& path) {
 
 using SoundLoading = AudioTest;
 
-TEST_F(SoundLoading, OggChannelsDecideFormatAndOnlyDecodedBytesReachTheBuffer) {
+TEST_F(SoundLoading, OggChannelsDecideFormatAndTheWholeStreamReachesTheBuffer) {
+  // One channel is mono, two are stereo, more are mixed down to stereo: every frame arrives.
   struct Case {
     const char* file;
     int channels;
     ALint alChannels;
-  } cases[] = {{"mono.ogg", 1, 1}, {"stereo.OGG", 2, 2}, {"three.oGg", 3, 2}};
+  } cases[] = {{"mono.ogg", 1, 1}, {"stereo.OGG", 2, 2}, {"three.oGg", 3, 2},
+               {"six.ogg", 6, 2},  {"eight.ogg", 8, 2},  {"ten.ogg", 10, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     const int frames = 22050;
@@ -51,10 +55,31 @@ TEST_F(SoundLoading, OggChannelsDecideFormatAndOnlyDecodedBytesReachTheBuffer) {
     EXPECT_EQ(f.channels, c.alChannels);
     EXPECT_EQ(f.bits, 16);
     EXPECT_EQ(f.frequency, 22050);
-    // A mono file gets a budget of four bytes per sample but only its two reach the buffer;
-    // three channels are cut to the stereo budget.
     EXPECT_EQ(f.size, frames * 2 * c.alChannels);
     EXPECT_NEAR(s->Length(), 1.0, 1e-6);
+  }
+}
+
+TEST_F(SoundLoading, OggHeaderClaimingMoreThanItHoldsLoadsWhatItHolds) {
+  // The claim is only a hint: one that would ask for gigabytes, or wrap around a 32-bit size,
+  // still gives the sound the file really holds, without the memory for the claim.
+  const int frames = 8000;
+  const std::string real = SoundFiles::OggBytes(1, 8000, frames, {}, true);
+  const int64_t claims[] = {(int64_t{1} << 29) - 4096, int64_t{1} << 29, (int64_t{1} << 30) + 16, int64_t{1} << 40};
+  for (int64_t claim : claims) {
+    SCOPED_TRACE(claim);
+    SoundFiles::WriteFile(Path("liar.ogg"), SoundFiles::ClaimingFrames(real, claim));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("liar");
+    EXPECT_TRUE(s->Load(Path("liar.ogg")));
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 300 * 1024) << "kilobytes more at the peak";
+    // With the claim gone the decoder no longer trims the last block to the true end.
+    EXPECT_GE(Facts(s->Buffer()).size, frames * 2);
+    EXPECT_LE(Facts(s->Buffer()).size, (frames + 2048) * 2);
+    EXPECT_DOUBLE_EQ(s->Length(), Facts(s->Buffer()).size / 16000.0);
   }
 }
 
@@ -83,12 +108,19 @@ TEST_F(SoundLoading, DamagedOggLoadsTheDecodableRest) {
   EXPECT_LT(size, frames * 2);
 }
 
-TEST_F(SoundLoading, WavLengthIsFifteenSecondsWhateverItsDuration) {
-  SoundFiles::WriteWav(Path("short.wav"), 1, 8000, 800);
-  osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("short");
-  EXPECT_TRUE(s->Load(Path("short.wav")));
-  EXPECT_EQ(s->Length(), 15.0);
-  EXPECT_EQ(Facts(s->Buffer()).size, 1600);
+TEST_F(SoundLoading, WavLengthIsTheDurationOfItsData) {
+  struct Case {
+    int channels, rate, frames;
+    double seconds;
+  } cases[] = {{1, 8000, 4800, 0.6}, {2, 22050, 11025, 0.5}, {1, 44100, 441, 0.01}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    SoundFiles::WriteWav(Path("short.wav"), c.channels, c.rate, c.frames);
+    osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("short");
+    EXPECT_TRUE(s->Load(Path("short.wav")));
+    EXPECT_NEAR(s->Length(), c.seconds, 1e-9);
+    EXPECT_EQ(Facts(s->Buffer()).size, c.frames * c.channels * 2);
+  }
 }
 
 TEST_F(SoundLoading, FailuresAreFatalWithTheLoadersReports) {

@@ -146,6 +146,18 @@ TEST_F(ParticleScene, SettersChangeTheirOwnSetting) {
   EXPECT_EQ(dynamic_cast<osgParticle::RandomRateCounter*>(p->Counter())->getRateRange().maximum, 6.0f);
 }
 
+TEST_F(ParticleScene, MassZeroIsRefusedAndTheTemplateKept) {
+  BaseParticleObject* p = Add("Fountain");
+  particles->ParticleSetMass("Fountain", 0.5f);
+  for (float zero : {0.0f, -0.0f}) {
+    EXPECT_EQ(CaptureStdout([&] { particles->ParticleSetMass("Fountain", zero); }),
+              "ParticleSetMass: mass 0 refused: Fountain\n");
+    const osgParticle::Particle& t = p->System()->getDefaultParticleTemplate();
+    EXPECT_EQ(t.getMass(), 0.5f);
+    EXPECT_FLOAT_EQ(t.getMassInv(), 2.0f);
+  }
+}
+
 TEST_F(ParticleScene, DefaultAttributesTakeTheFlags) {
   BaseParticleObject* p = Add("Spark");
   particles->ParticleSetDefaultAttributes("Spark", "", true, true);

@@ -2,6 +2,7 @@
 // and the quiet failures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <osgAnimation/StackedRotateAxisElement>
 #include <osgAnimation/UpdateBone>
 #include <osgUtil/UpdateVisitor>
@@ -159,6 +160,31 @@ TEST_F(SkinScene, RotateSkinBoneChangesOrAddsARotationElement) {
   // A bone turned by hand shows on the next update.
   Frame(0.0);
   EXPECT_NEAR(Bone("a_Hip")->getMatrix().getRotate().y(), std::sin(0.35), 1e-4);
+}
+
+TEST_F(SkinScene, RotateSkinBoneRefusesAnglesAndAxesThatAreNotFinite) {
+  ASSERT_TRUE(skin->LoadSkinAnimation("a", file));
+  CaptureStdout([&] { skin->RotateSkinBone("a", "Arm", "rotate", osg::Vec3f(1, 0, 0), 0.5f); });
+  const struct {
+    osg::Vec3f axis;
+    float angle;
+  } cases[] = {{{1, 0, 0}, NAN}, {{1, 0, 0}, INFINITY}, {{NAN, 0, 0}, 1}, {{0, -INFINITY, 1}, 1}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CaptureStdout([&] { skin->RotateSkinBone("a", "Arm", "rotate", c.axis, c.angle); }),
+              "RotateSkinBone: a_Arm: angle and axis must be finite numbers\n");
+    EXPECT_EQ(CaptureStdout([&] { skin->RotateSkinBone("a", "Arm", "fresh", c.axis, c.angle); }),
+              "RotateSkinBone: a_Arm: angle and axis must be finite numbers\n");
+  }
+  auto& stack = dynamic_cast<osgAnimation::UpdateBone*>(Bone("a_Arm")->getUpdateCallback())->getStackedTransforms();
+  auto* rotate = dynamic_cast<osgAnimation::StackedRotateAxisElement*>(
+      InterfaceForSkinAnimation::FindStackedElement(stack, "rotate"));
+  ASSERT_NE(rotate, nullptr);
+  EXPECT_DOUBLE_EQ(rotate->getAngle(), 0.5);
+  EXPECT_EQ(rotate->getAxis(), osg::Vec3(1, 0, 0));
+  EXPECT_EQ(InterfaceForSkinAnimation::FindStackedElement(stack, "fresh"), nullptr);
+  Frame(0.0);
+  const osg::Matrix m = Bone("a_Arm")->getMatrix();
+  for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite(m.ptr()[i]));
 }
 
 TEST_F(SkinScene, QuietFailures) {

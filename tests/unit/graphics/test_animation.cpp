@@ -1,6 +1,7 @@
 // Animation paths of transforms and morphs made from shapes of the scene.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <osg/AnimationPath>
 #include <osg/PositionAttitudeTransform>
 #include <osgAnimation/MorphGeometry>
@@ -212,14 +213,75 @@ TEST_F(Morph, GotoStateSetsGivenWeightsAndZeroesTheRest) {
   }
 }
 
+// The whole scene as text: every node's name, mask and children, in order.
+std::string Shape(const osg::Node* n) {
+  std::string out = n->getName() + "/" + std::to_string(n->getNodeMask()) + "(";
+  if (const osg::Group* g = n->asGroup())
+    for (unsigned i = 0; i < g->getNumChildren(); ++i) out += Shape(g->getChild(i)) + ",";
+  return out + ")";
+}
+
+TEST_F(Morph, RefusedInputsLeaveTheSceneExactlyAsItWas) {
+  // "Outer" holds "Inner"; "Tri" has three vertices; "Wide" has four-component vertices.
+  osg::ref_ptr<osg::MatrixTransform> outer = Mt("Outer");
+  osg::ref_ptr<osg::MatrixTransform> inner = Mt("Inner");
+  inner->addChild(QuadGeode().get());
+  outer->addChild(QuadGeode().get());
+  outer->addChild(inner.get());
+  root->addChild(outer.get());
+  osg::Geometry* tri = nullptr;
+  osg::Geometry* wide = nullptr;
+  for (auto [name, g] : {std::pair<const char*, osg::Geometry**>{"Tri", &tri}, {"Wide", &wide}}) {
+    osg::ref_ptr<osg::MatrixTransform> mt = Mt(name);
+    mt->addChild(QuadGeode(g).get());
+    root->addChild(mt.get());
+  }
+  tri->setVertexArray(new osg::Vec3Array(3));
+  wide->setVertexArray(new osg::Vec4Array(4));
+  const struct {
+    const char* base;
+    std::vector<std::string> targets;
+    const char* line;
+  } cases[] = {
+      {"Inner", {"Outer"}, "CreateMorph refused: target holds the base: Outer\n"},
+      {"Outer", {"Inner"}, "CreateMorph refused: target is inside the base: Inner\n"},
+      {"Base", {"Base"}, "CreateMorph refused: target is the base: Base\n"},
+      {"Base", {"T1", "T1"}, "CreateMorph refused: target given twice: T1\n"},
+      {"Base", {"T1", "Tri"}, "CreateMorph refused: vertex count differs from the base: Tri\n"},
+      {"Base", {"Wide"}, "CreateMorph refused: target vertices are not a Vec3Array: Wide\n"},
+      {"Empty", {"T1"}, "Morph shape: Empty\nCreateMorph refused: no geometry: Empty\n"},
+  };
+  const std::string before = Shape(root.get());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(CaptureStdout([&] { scene->CreateMorph("Cyc", c.base, c.targets); }), c.line);
+    EXPECT_EQ(Shape(root.get()), before);
+    FindNamedNodeVisitor::ClearCache();
+  }
+}
+
+TEST_F(Morph, WeightThatIsNotANumberIsRefused) {
+  scene->CreateMorph("Face", "Base", {"T1", "T2"});
+  osgAnimation::MorphGeometry* morph = MorphOf(room->getChild(2)->asGroup());
+  scene->GotoMorphState("Face", {0.25f, 0.5f});
+  for (float bad : {NAN, INFINITY}) {
+    EXPECT_EQ(CaptureStdout([&] {
+                scene->GotoMorphState("Face", {0.75f, bad});
+              }),
+              "GotoMorphState: weight is not a number\n");
+    EXPECT_EQ(morph->getMorphTarget(0).getWeight(), 0.25f);
+    EXPECT_EQ(morph->getMorphTarget(1).getWeight(), 0.5f);
+  }
+}
+
 TEST_F(Morph, BadNamesChangeNothing) {
   const auto before = Names(room.get());
   std::string out = CaptureStdout([&] { scene->CreateMorph("Face", "Nobody", {"T1"}); });
-  EXPECT_EQ(out, "Find objects in Root - FALSE! Nobody\n");
+  EXPECT_EQ(out, "Find objects in Root - FALSE! Nobody\nCreateMorph refused: not found: Nobody\n");
   out = CaptureStdout([&] { scene->CreateMorph("Face", "Base", {"T1", "Ghost"}); });
-  EXPECT_EQ(out, "Find objects in Root - FALSE! Ghost\nCreateMorph: Face not made\n");
+  EXPECT_EQ(out, "Find objects in Root - FALSE! Ghost\nCreateMorph refused: not found: Ghost\n");
   out = CaptureStdout([&] { scene->CreateMorph("Face", "Base", {"Empty"}); });
-  EXPECT_EQ(out, "Morph shape: Empty\nCreateMorph: Face not made\n");
+  EXPECT_EQ(out, "Morph shape: Empty\nCreateMorph refused: no geometry: Empty\n");
   EXPECT_EQ(Names(room.get()), before);
   EXPECT_EQ(Names(other.get()), (std::vector<std::string>{"T1", "T2", "Empty"}));
 

@@ -231,6 +231,33 @@ TEST_F(Bump, LoadedModelGetsTheReliefProgram) {
   CaptureStdout([&] { shaders.reset(); });
 }
 
+TEST_F(Bump, UnitWithoutTextureCoordinatesGetsNoBumpSetUp) {
+  // The model has coordinates on units 0 and 1 only: tangents for unit 2 would be empty arrays,
+  // bound per vertex, and the draw would read past their end.
+  osg::ref_ptr<osg::Group> root = new osg::Group;
+  std::unique_ptr<InterfaceForShaders> shaders;
+  CaptureStdout([&] { shaders.reset(new InterfaceForShaders(root, true)); });
+  struct Case {
+    int unit;
+    const char* message;
+  } cases[] = {{2, "Bump: no texture coordinates on unit 2\n"}, {1, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    osg::Geometry* stone = nullptr;
+    osg::Geometry* wood = nullptr;
+    osg::ref_ptr<osg::MatrixTransform> model =
+        Model("# osgmaxexp material data\nName\tStone\nMap\tBump\t" + std::to_string(c.unit) + "\t30", &stone, &wood);
+    osg::StateSet* before = stone->getStateSet();
+    EXPECT_EQ(CaptureStdout([&] { shaders->OnObjectLoaded(model.get()); }), c.message);
+    const bool setUp = *c.message == 0;
+    EXPECT_EQ(stone->getVertexAttribArray(6) != nullptr, setUp);
+    EXPECT_EQ(stone->getVertexAttribArray(7) != nullptr, setUp);
+    EXPECT_EQ(stone->getStateSet() != before, setUp);
+    if (setUp) EXPECT_EQ(stone->getVertexAttribArray(6)->getNumElements(), stone->getVertexArray()->getNumElements());
+  }
+  CaptureStdout([&] { shaders.reset(); });
+}
+
 TEST_F(Bump, ModelsLeftAlone) {
   osg::ref_ptr<osg::Group> root = new osg::Group;
   std::unique_ptr<InterfaceForShaders> on, off;

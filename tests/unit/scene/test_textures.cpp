@@ -274,6 +274,25 @@ TEST_F(Textures, GeometryEditsActOnTheLastGeodeInPlace) {
   EXPECT_EQ(std::vector<osg::Vec2>(tc->begin(), tc->end()), coords);
 }
 
+TEST_F(Textures, ArrayEditOnACloneMovesItsSourceToo) {
+  // A clone shares its source's arrays: an edit of either dirties the bound and the compiled
+  // drawing of both, or the other keeps its old bound and picture.
+  osg::Geometry* g = nullptr;
+  osg::ref_ptr<osg::MatrixTransform> mt = Mt("Quad");
+  mt->addChild(scenetest::QuadGeode(&g).get());
+  root->addChild(mt.get());
+  g->setUseDisplayList(true);  // as loaded; only the edited geometry is switched to direct drawing
+  ASSERT_TRUE(scene->Clone("Quad", "Copy", "_c"));
+  for (const char* edited : {"Copy", "Quad"}) {
+    SCOPED_TRACE(edited);
+    g->getBound();  // a bound computed before the edit, as the last frame left it
+    ASSERT_TRUE(scene->RSetVertexPosition(edited, 2, 0, 5, 0));
+    EXPECT_EQ(scene->GetBoundingBox("Quad", false), scene->GetBoundingBox("Copy", false));
+  }
+  // Both moved by the two vertex edits.
+  EXPECT_FLOAT_EQ(scene->GetBoundingBox("Quad", false)[4], 10.0f);
+}
+
 TEST_F(Textures, GeometryEditsWithoutTheirArrays) {
   osg::Geometry* g = nullptr;
   osg::ref_ptr<osg::MatrixTransform> mt = Mt("Obj");

@@ -47,8 +47,15 @@ TEST(OutputAudio, OpensTheDeviceSetsGainAndFollowsTheListener) {
   EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_INVERSE_DISTANCE_CLAMPED);
   EXPECT_EQ(Orientation(), (std::vector<float>{0, 0, -1, 0, 1, 0}));
 
-  // The first update only remembers; repeating it sends nothing either.
+  // The first update sends the whole pose, even one that never changes afterwards (a trainee
+  // placed before the first frame); repeating it sends nothing.
   audio->UpdateListener(5, 6, 7, 10, 0, 0);
+  EXPECT_EQ(Position(), osg::Vec3(5, 6, 7));
+  const float a = 10 * 3.14f / 180;
+  EXPECT_EQ(Orientation(), (std::vector<float>{std::sin(a), std::cos(a), 1, 0, 0, 1}));
+  alListener3f(AL_POSITION, 0, 0, 0);
+  const ALfloat ahead[6] = {0, 0, -1, 0, 1, 0};
+  alListenerfv(AL_ORIENTATION, ahead);
   audio->UpdateListener(5, 6, 7, 10, 0, 0);
   EXPECT_EQ(Position(), osg::Vec3(0, 0, 0));
   EXPECT_EQ(Orientation(), (std::vector<float>{0, 0, -1, 0, 1, 0}));

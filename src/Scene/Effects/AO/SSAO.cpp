@@ -338,10 +338,14 @@ void DefaultTechnique::traverse(osg::NodeVisitor& nv, osgFX::Effect* fx) {
   SetTuningUniforms();
 
   osgUtil::CullVisitor* cv = nv.asCullVisitor();
-  osg::Camera* camera = nullptr;
-  if (cv && cv->getCurrentCamera()) {
-    camera = cv->getCurrentCamera();
-    if (camera->getView() && camera->getView()->getCamera()) camera = camera->getView()->getCamera();
+  // The camera being culled: with several screens or stereo it is a slave with its own viewport
+  // and matrices, and the view's master has no viewport at all.
+  osg::Camera* camera = cv ? cv->getCurrentCamera() : nullptr;
+  if (camera && !camera->getViewport() && camera->getView() && camera->getView()->getCamera())
+    camera = camera->getView()->getCamera();
+  if (cv && !(camera && camera->getViewport()) && !warnedNoViewport_) {
+    warnedNoViewport_ = true;
+    std::cout << "SSAO: no usable viewport, effect not updated" << std::endl;
   }
   if (camera && camera->getViewport()) {
     // 3. Follow the window's size.
@@ -374,10 +378,17 @@ void DefaultTechnique::traverse(osg::NodeVisitor& nv, osgFX::Effect* fx) {
     targets_[2].camera->setProjectionMatrix(projection);
     targets_[2].camera->setViewMatrix(view);
     // 5. The camera's frustum and pose.
+    // An orthographic or otherwise odd projection has no perspective to read: the last good
+    // one stays, so that no NaN or empty depth range reaches the shaders.
     double fovy = 0, aspect = 1, zNear = 0, zFar = 0;
-    projection.getPerspective(fovy, aspect, zNear, zFar);
-    zNear *= 0.5;
-    zFar *= 2.0;
+    if (projection.getPerspective(fovy, aspect, zNear, zFar) && std::isfinite(fovy) && std::isfinite(aspect) &&
+        std::isfinite(zNear) && std::isfinite(zFar) && zNear > 0 && zFar > zNear) {
+      perspective_ = {true, fovy, aspect, zNear * 0.5, zFar * 2.0};
+    }
+    fovy = perspective_.fovy;
+    aspect = perspective_.aspect;
+    zNear = perspective_.zNear;
+    zFar = perspective_.zFar;
     osg::Vec3 eye, centre, up;
     view.getLookAt(eye, centre, up, 1.0f);
     osg::Vec3 dir = centre - eye;
@@ -391,18 +402,22 @@ void DefaultTechnique::traverse(osg::NodeVisitor& nv, osgFX::Effect* fx) {
     left.normalize();
     uniforms_["imagePlaneLeftUniform"]->set(left);
     uniforms_["imagePlaneUpUniform"]->set(up);
-    uniforms_["nearUniform"]->set(static_cast<float>(zNear));
-    uniforms_["farUniform"]->set(static_cast<float>(zFar));
+    if (perspective_.known) {
+      uniforms_["nearUniform"]->set(static_cast<float>(zNear));
+      uniforms_["farUniform"]->set(static_cast<float>(zFar));
+    }
     if (light_ && light_->getLight()) {
       uniforms_["lightDirUniform"]->set(light_->getLight()->getDirection());
     }
     uniforms_["camDirUniform"]->set(dir);
     uniforms_["camPosUniform"]->set(eye);
-    uniforms_["camAspectRatioUniform"]->set(static_cast<float>(aspect));
-    const double t = std::tan(fovy * M_PI / 180.0);
-    const double H = vp->height() > 0 ? vp->height() : 1.0;
-    uniforms_["metricNearFarPlanePixelResolutionUniform"]->set(
-        osg::Vec2(static_cast<float>(t * zNear / H), static_cast<float>(t * zFar / H)));
+    if (perspective_.known) {
+      uniforms_["camAspectRatioUniform"]->set(static_cast<float>(aspect));
+      const double t = std::tan(fovy * M_PI / 180.0);
+      const double H = vp->height() > 0 ? vp->height() : 1.0;
+      uniforms_["metricNearFarPlanePixelResolutionUniform"]->set(
+          osg::Vec2(static_cast<float>(t * zNear / H), static_cast<float>(t * zFar / H)));
+    }
   }
   // 8. The passes.
   traverse_implementation(nv, fx);

@@ -133,4 +133,10 @@ class DefaultTechnique : public osgFX::Technique {
   std::string lightTextureFile_;
   osg::ref_ptr<osg::Switch> shadowSwitch_;
   unsigned char builtDebugColours_ = 0;
+  // The last perspective frustum read from the viewing camera (near and far already widened).
+  struct Perspective {
+    bool known = false;
+    double fovy = 0, aspect = 1, zNear = 0, zFar = 0;
+  } perspective_;
+  bool warnedNoViewport_ = false;
 };
