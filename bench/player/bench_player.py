@@ -191,10 +191,14 @@ def sample_model():
     return None
 
 
-def report(label, ours, plain, target, unit="ms"):
-    ratio = ours / plain if plain > 0 else float("inf")
+def report(label, pairs, target, unit="ms"):
+    """The medians of both sides and the median of the ratios of the pairs run side by side (the
+    machine's load changes between rounds, the pair shares it)."""
+    ours = statistics.median(p[0] for p in pairs)
+    plain = statistics.median(p[1] for p in pairs)
+    ratio = statistics.median(p[0] / p[1] if p[1] > 0 else float("inf") for p in pairs)
     verdict = "ok" if ratio <= target else "OVER TARGET"
-    print("%-44s player %8.3f %s  bare %8.3f %s  ratio %.2f (target <= %.2f) %s"
+    print("%-52s player %8.3f %s  bare %8.3f %s  ratio %.2f (target <= %.2f) %s"
           % (label, ours, unit, plain, unit, ratio, target, verdict))
     return ratio <= target
 
@@ -221,11 +225,8 @@ def main():
         print()
         for name, moved, _ in cases:
             for alternative in (False, True):
-                pairs = results[(name, alternative)]
-                ours = statistics.median(p[0] for p in pairs)
-                plain = statistics.median(p[1] for p in pairs)
                 label = "%s, %s, ms per pass" % (name, "alternative control" if alternative else "mouse look")
-                ok &= report(label, ours, plain, TARGETS["boxes" if moved else "empty"])
+                ok &= report(label, results[(name, alternative)], TARGETS["boxes" if moved else "empty"])
         for alternative in (False, True):
             writes = bench.x_writes_per_pass(alternative)
             if writes is not None:
@@ -244,10 +245,8 @@ def main():
             times.append((pt, bt))
             memory.append((pm, bm))
         print("start-up model: " + os.path.basename(model))
-        ok &= report("start-up to the second pass, seconds", statistics.median(t[0] for t in times),
-                     statistics.median(t[1] for t in times), TARGETS["startup_time"], "s")
-        ok &= report("start-up peak memory, MiB", statistics.median(m[0] for m in memory),
-                     statistics.median(m[1] for m in memory), TARGETS["startup_memory"], "MiB")
+        ok &= report("start-up to the end of the second pass, s", times, TARGETS["startup_time"], "s")
+        ok &= report("start-up peak memory, MiB", memory, TARGETS["startup_memory"], "MiB")
     finally:
         shutil.rmtree(bench.root, ignore_errors=True)
     return 0 if ok or not ARGS.strict else 1
