@@ -5,6 +5,8 @@
 //   bare_viewer [--model FILE] [--move N] [--skip S] [--passes P] [--width W] [--height H]
 //               prints "ms per pass: X" for P frames after S
 //   bare_viewer --model FILE --frames 2     start-up: load, open the window, draw, end
+//   --label                                 also draws one text label the way the player's
+//                                           diagnostics overlay does (its cost alone)
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include <osg/Timer>
 #include <osgDB/ReadFile>
 #include <osgDB/WriteFile>
+#include <osgText/Text>
 #include <osgViewer/Viewer>
 #include <string>
 #include <vector>
@@ -48,6 +51,35 @@ bool WriteBoxes(const char* file, int count) {
     root->addChild(mt.get());
   }
   return osgDB::writeNodeFile(*root, file);
+}
+
+// A post-render camera with one text label, as the player's diagnostics overlay.
+osg::ref_ptr<osg::Camera> Label(int width, int height) {
+  osg::ref_ptr<osgText::Text> text = new osgText::Text;
+  text->setDataVariance(osg::Object::DYNAMIC);
+  text->setFontResolution(14, 14);
+  text->setCharacterSize(height * 28.0f / 1200.0f);
+  text->setFont("fonts/verdana.ttf");
+  text->setColor(osg::Vec4(1, 0, 0, 1));
+  text->setText("\n\nDEVELOP MODE\n\nfps: 0\n");
+  text->setPosition(osg::Vec3(0.7f * width, 0.45f * height, 0));
+  osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+  geode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+  geode->getOrCreateStateSet()->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
+  geode->addDrawable(text.get());
+  osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+  camera->setProjectionMatrix(osg::Matrixd::ortho2D(0, width, 0, height));
+  camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+  camera->setClearMask(GL_DEPTH_BUFFER_BIT);
+  camera->setRenderOrder(osg::Camera::POST_RENDER);
+  camera->addChild(geode.get());
+  return camera;
+}
+
+bool Flag(int argc, char** argv, const char* name) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], name) == 0) return true;
+  return false;
 }
 
 const char* Arg(int argc, char** argv, const char* name, const char* fallback) {
@@ -86,6 +118,8 @@ int main(int argc, char** argv) {
       if (mt && mt->getName().compare(0, 3, "Obj") == 0 && static_cast<int>(nodes.size()) < moved) nodes.push_back(mt);
     }
   }
+
+  if (Flag(argc, argv, "--label")) root->addChild(Label(width, height).get());
 
   osgViewer::Viewer viewer;
   viewer.setThreadingModel(osgViewer::ViewerBase::SingleThreaded);

@@ -157,11 +157,12 @@ class Bench:
         return writes / passes
 
     def startup(self, model):
+        """The player, the bare viewer, and the bare viewer drawing one text label as the
+        player's diagnostics overlay does."""
         folder = self.sim("startup", startup_script(os.path.basename(model)), False, model)
         player = self.measure_process([self.player], folder)
-        bare = self.measure_process([self.bare, "--model", model, "--frames", "2", "--width", str(WIDTH),
-                                     "--height", str(HEIGHT)], self.root)
-        return player, bare
+        bare = [self.bare, "--model", model, "--frames", "2", "--width", str(WIDTH), "--height", str(HEIGHT)]
+        return player, self.measure_process(bare, self.root), self.measure_process(bare + ["--label"], self.root)
 
     def measure_process(self, args, cwd):
         """Wall time to the end and peak resident memory of one process."""
@@ -239,14 +240,17 @@ def main():
             print("dumptruck.osg not found (DRAVIK_SAMPLE_DATA or ../shared/data/osg-sample): start-up measured on "
                   "the boxes model")
             model = bench.boxes
-        times, memory = [], []
-        for _ in range(max(rounds, 5)):
-            (pt, pm), (bt, bm) = bench.startup(model)
-            times.append((pt, bt))
-            memory.append((pm, bm))
+        runs = [bench.startup(model) for _ in range(max(rounds, 5))]
         print("start-up model: " + os.path.basename(model))
-        ok &= report("start-up to the end of the second pass, s", times, TARGETS["startup_time"], "s")
-        ok &= report("start-up peak memory, MiB", memory, TARGETS["startup_memory"], "MiB")
+        ok &= report("start-up to the end of the second pass, s", [(p[0], b[0]) for p, b, _ in runs],
+                     TARGETS["startup_time"], "s")
+        ok &= report("start-up peak memory, MiB", [(p[1], b[1]) for p, b, _ in runs], TARGETS["startup_memory"],
+                     "MiB")
+        # For reference only: how much of the difference one text label makes in the renderer.
+        report("  against a bare viewer with one text label, s", [(p[0], t[0]) for p, _, t in runs],
+               TARGETS["startup_time"], "s")
+        report("  against a bare viewer with one text label, MiB", [(p[1], t[1]) for p, _, t in runs],
+               TARGETS["startup_memory"], "MiB")
     finally:
         shutil.rmtree(bench.root, ignore_errors=True)
     return 0 if ok or not ARGS.strict else 1
