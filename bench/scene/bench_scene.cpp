@@ -1,7 +1,8 @@
 // Hot paths of the scene, each against the plainest code doing the same work, with the ratios
 // printed at the end of the one run:
 // - 1,000 named transforms moved with RSetPosition from Lua once per frame, against a C++ loop
-//   that applies the same translations to the same nodes;
+//   that applies the same translations to the same nodes, found by name in a hash map or held
+//   as pointers;
 // - a cached name search against an uncached one in a scene of 10,000 named transforms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <osg/Group>
 #include <osg/MatrixTransform>
 #include <sstream>
+#include <unordered_map>
 
 #include "RatioReporter.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
@@ -33,6 +35,8 @@ struct MoveScene {
       mt->setName("Obj" + std::to_string(i));
       ManagerClass::scene->GetRootGroup()->addChild(mt.get());
       nodes.push_back(mt.get());
+      byName[mt->getName()] = mt.get();
+      names.push_back(mt->getName());
     }
     L = luaL_newstate();
     luaL_openlibs(L);
@@ -48,9 +52,18 @@ struct MoveScene {
   }
   lua_State* L;
   std::vector<osg::MatrixTransform*> nodes;
+  std::unordered_map<std::string, osg::MatrixTransform*> byName;
+  std::vector<std::string> names;
 };
 
 MoveScene* gMove = nullptr;
+
+// The matrix update RSetPosition makes: a translation on the right.
+void MoveBy(osg::MatrixTransform* mt, double x, double y, double z) {
+  osg::Matrixd m = mt->getMatrix();
+  m.postMultTranslate(osg::Vec3d(x, y, z));
+  mt->setMatrix(m);
+}
 
 void BM_LuaMoveFrame(benchmark::State& state) {
   for (auto _ : state) {
@@ -63,12 +76,24 @@ BENCHMARK(BM_LuaMoveFrame);
 
 void BM_CppMoveFrame(benchmark::State& state) {
   for (auto _ : state) {
-    for (osg::MatrixTransform* mt : gMove->nodes) mt->setMatrix(mt->getMatrix() * osg::Matrixd::translate(0.001, 0, 0));
+    for (osg::MatrixTransform* mt : gMove->nodes) MoveBy(mt, 0.001, 0, 0);
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kMoved);
 }
 BENCHMARK(BM_CppMoveFrame);
+
+// What a script's name costs at best: one hash lookup per call, then the same update.
+void BM_CppMapMoveFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    for (const std::string& name : gMove->names) {
+      MoveBy(gMove->byName.find(name)->second, 0.001, 0, 0);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kMoved);
+}
+BENCHMARK(BM_CppMapMoveFrame);
 
 struct SearchScene {
   SearchScene() {
@@ -93,11 +118,7 @@ const std::string kSearched = "Part5050";
 void BM_SearchCached(benchmark::State& state) {
   FindNamedNodeVisitor::ClearCache();
   FindNamedNodeVisitor::FindFirst(gSearch->root.get(), kSearched);
-  for (auto _ : state) {
-    FindNamedNodeVisitor v(kSearched);
-    gSearch->root->accept(v);
-    benchmark::DoNotOptimize(v.Found().data());
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(FindNamedNodeVisitor::FindFirst(gSearch->root.get(), kSearched));
 }
 BENCHMARK(BM_SearchCached);
 
@@ -136,6 +157,7 @@ int main(int argc, char** argv) {
     std::printf("ratio %s / %s = %.2f\n", a, b, ia->second / ib->second);
   };
   ratio("BM_LuaMoveFrame", "BM_CppMoveFrame");
+  ratio("BM_LuaMoveFrame", "BM_CppMapMoveFrame");
   ratio("BM_SearchUncached", "BM_SearchCached");
   std::fflush(stdout);
   // The scene's teardown prints its reset; leave it out as well.

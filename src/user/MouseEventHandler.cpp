@@ -11,6 +11,7 @@ using GEA = osgGA::GUIEventAdapter;
 namespace {
 const float kEdgeBand = 35.0f;
 const float kDeadZone = 1.5f;
+const float kCentrePixel = 1.0f;
 const float kLookDivisor = 6.0f;
 const float kEdgeDivisor = -3.0f;
 const float kPitchMin = -75.0f;
@@ -108,22 +109,8 @@ bool MouseEventHandler::handle(const GEA& ea, osgGA::GUIActionAdapter& aa) {
   if (inputWidth_ < 2 || inputHeight_ < 2) return true;
   const float x = ea.getX(), y = ea.getY();
   if (!Alternative()) {
-    if (!lookAllowed_ || !lookMode_) return true;
-    const float cx = inputWidth_ * 0.5f, cy = inputHeight_ * 0.5f;
-    if (recentre_) {
-      recentre_ = false;
-      aa.requestWarpPointer(cx, cy);
-      return true;
-    }
-    if (pendingX_ == 0) {
-      const float dx = x - cx;
-      if (std::fabs(dx) > kDeadZone) pendingX_ = dx * sensitivity_ / kLookDivisor;
-    }
-    if (pendingY_ == 0) {
-      const float dy = y - cy;
-      if (std::fabs(dy) > kDeadZone) pendingY_ = dy * sensitivity_ / kLookDivisor;
-    }
-    if (x != cx || y != cy) aa.requestWarpPointer(cx, cy);
+    if (lookAllowed_ && lookMode_) LookStep(aa, type == GEA::FRAME, x, y);
+    if (type == GEA::FRAME) warpedThisPass_ = false;
     return true;
   }
   if (x < kEdgeBand) {
@@ -143,6 +130,49 @@ bool MouseEventHandler::handle(const GEA& ea, osgGA::GUIActionAdapter& aa) {
     aa.requestWarpPointer(lastX_, inputHeight_ - kEdgeBand);
   }
   return true;
+}
+
+// The window system keeps the pointer on whole pixels: a warp to a centre between two pixels
+// lands on one of them, so every pixel touching the centre counts as centred.
+bool MouseEventHandler::Centred(float x, float y, float cx, float cy) {
+  return std::fabs(x - cx) <= kCentrePixel && std::fabs(y - cy) <= kCentrePixel;
+}
+
+// Each warp is a round trip to the window system and comes back as one more pointer event, so
+// the pointer is warped at most once per pass.
+void MouseEventHandler::WarpToCentre(osgGA::GUIActionAdapter& aa, float cx, float cy) {
+  if (warpedThisPass_) return;
+  warpedThisPass_ = true;
+  awaitingWarp_ = true;
+  warpAge_ = 0;
+  aa.requestWarpPointer(cx, cy);
+}
+
+// One look step of a move or frame event. The frame event closes the pass, so a warp whose
+// motion has not come back by the end of the next pass is given up there.
+void MouseEventHandler::LookStep(osgGA::GUIActionAdapter& aa, bool frame, float x, float y) {
+  const float cx = inputWidth_ * 0.5f, cy = inputHeight_ * 0.5f;
+  if (frame && awaitingWarp_ && ++warpAge_ > 1) awaitingWarp_ = false;
+  if (recentre_) {
+    recentre_ = false;
+    if (!Centred(x, y, cx, cy)) WarpToCentre(aa, cx, cy);
+    return;
+  }
+  if (awaitingWarp_) {
+    // Motion queued before our warp took effect is no new offset; the warp's own motion (the
+    // pointer on the centre) ends the wait.
+    if (!frame && Centred(x, y, cx, cy)) awaitingWarp_ = false;
+    return;
+  }
+  if (pendingX_ == 0) {
+    const float dx = x - cx;
+    if (std::fabs(dx) > kDeadZone) pendingX_ = dx * sensitivity_ / kLookDivisor;
+  }
+  if (pendingY_ == 0) {
+    const float dy = y - cy;
+    if (std::fabs(dy) > kDeadZone) pendingY_ = dy * sensitivity_ / kLookDivisor;
+  }
+  if (!Centred(x, y, cx, cy)) WarpToCentre(aa, cx, cy);
 }
 
 MouseLook MouseEventHandler::UpdateLook() {

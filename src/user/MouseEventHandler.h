@@ -51,6 +51,9 @@ class MouseEventHandler : public osgGA::GUIEventHandler {
   void ClampPitch();
   void EnterLookMode();
   void LeavePointerMode();
+  void LookStep(osgGA::GUIActionAdapter& aa, bool frame, float x, float y);
+  static bool Centred(float x, float y, float cx, float cy);
+  void WarpToCentre(osgGA::GUIActionAdapter& aa, float cx, float cy);
 
   bool lookAllowed_ = true, lookMode_ = true, pointerAllowed_ = true, pointerMode_ = false;
   float yaw_ = 0, pitch_ = 0;
@@ -64,5 +67,8 @@ class MouseEventHandler : public osgGA::GUIEventHandler {
   std::vector<MouseEvent> pendingEvents_;
   float lastX_ = 0, lastY_ = 0;
   bool third_ = true;
+  bool warpedThisPass_ = false;  // the pointer has been warped since the last frame event
+  bool awaitingWarp_ = false;    // the motion of our last warp has not come back yet
+  int warpAge_ = 0;              // frame events since that warp
   ConfigureClass* config_;
 };

@@ -54,35 +54,50 @@ void FindNamedNodeVisitor::ClearCache() { Cache().clear(); }
 
 int FindNamedNodeVisitor::GetCacheSize() { return static_cast<int>(Cache().size()); }
 
+const NameCacheEntry* FindNamedNodeVisitor::Lookup(osg::Node* root, const std::string& name, bool bypassCache) {
+  NameCache& cache = Cache();
+  if (!bypassCache) {
+    auto it = cache.find(name);
+    if (it != cache.end()) return &it->second;
+  }
+  // Not cached (or bypassed): the walk writes the entry whenever it matches, and the entry then
+  // holds exactly the visitor's answer.
+  FindNamedNodeVisitor v(name, true);
+  if (root) root->accept(v);
+  if (v.Found().empty()) return nullptr;
+  return &cache.find(name)->second;
+}
+
 osg::Node* FindNamedNodeVisitor::FindFirst(osg::Node* root, const std::string& name, bool bypassCache,
                                            osg::Matrixd* world) {
-  FindNamedNodeVisitor v(name, bypassCache);
-  v.SearchIn(root);
-  if (v.Found().empty()) {
+  const NameCacheEntry* found = Lookup(root, name, bypassCache);
+  if (!found) {
     std::cout << "Find objects in Root - FALSE! " << name << std::endl;
     return nullptr;
   }
-  if (v.Found().size() > 1) std::cout << "Warning: Duplicate names - " << name << std::endl;
-  if (world) *world = v.WorldMatrix();
-  return v.Found().front().get();
+  if (found->nodes.size() > 1) std::cout << "Warning: Duplicate names - " << name << std::endl;
+  if (world) *world = found->world;
+  return found->nodes.front().get();
 }
 
 bool FindNamedNodeVisitor::FindPair(osg::Node* root, const std::string& first, const std::string& second, osg::Node*& a,
                                     osg::Node*& b, bool bypassSecond, osg::Matrixd* worldA, osg::Matrixd* worldB) {
-  FindNamedNodeVisitor va(first, false);
-  va.SearchIn(root);
-  FindNamedNodeVisitor vb(second, bypassSecond);
-  vb.SearchIn(root);
   a = b = nullptr;
-  if (va.Found().empty() || vb.Found().empty()) {
+  // The first answer is read before the second search, which may rewrite the same entry.
+  const NameCacheEntry* fa = Lookup(root, first, false);
+  osg::Node* nodeA = fa ? fa->nodes.front().get() : nullptr;
+  const bool duplicateA = fa && fa->nodes.size() > 1;
+  const osg::Matrixd matrixA = fa ? fa->world : osg::Matrixd();
+  const NameCacheEntry* fb = Lookup(root, second, bypassSecond);
+  if (!nodeA || !fb) {
     std::cout << "Find objects in Root - FALSE! " << first << " or " << second << std::endl;
     return false;
   }
-  if (va.Found().size() > 1) std::cout << "Warning: Duplicate names - " << first << std::endl;
-  if (vb.Found().size() > 1) std::cout << "Warning: Duplicate names - " << second << std::endl;
-  a = va.Found().front().get();
-  b = vb.Found().front().get();
-  if (worldA) *worldA = va.WorldMatrix();
-  if (worldB) *worldB = vb.WorldMatrix();
+  if (duplicateA) std::cout << "Warning: Duplicate names - " << first << std::endl;
+  if (fb->nodes.size() > 1) std::cout << "Warning: Duplicate names - " << second << std::endl;
+  a = nodeA;
+  b = fb->nodes.front().get();
+  if (worldA) *worldA = matrixA;
+  if (worldB) *worldB = fb->world;
   return true;
 }

@@ -2,19 +2,22 @@
 // name to the nodes found and the world matrix of the last match.
 #pragma once
 
-#include <map>
 #include <osg/MatrixTransform>
 #include <osg/Matrixd>
 #include <osg/NodeVisitor>
 #include <osg/ref_ptr>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct NameCacheEntry {
   std::vector<osg::ref_ptr<osg::Node>> nodes;
   osg::Matrixd world;
 };
-using NameCache = std::map<std::string, NameCacheEntry>;
+// Names are looked up, never listed in order: a hash map answers a script's name in one probe
+// (long shared prefixes such as "Obj0".."Obj999" make an ordered map compare whole names at
+// every level). Entries stay where they are when others are added.
+using NameCache = std::unordered_map<std::string, NameCacheEntry>;
 
 class FindNamedNodeVisitor : public osg::NodeVisitor {
  public:
@@ -38,6 +41,10 @@ class FindNamedNodeVisitor : public osg::NodeVisitor {
   const osg::Matrixd& WorldMatrix() const { return world_; }
   bool Answered() const { return answered_; }
 
+  // The answer of one search without a visitor when the cache has it (no copy, no reference
+  // count touched): the cache entry, or null when nothing matches. Valid until the cache next
+  // changes.
+  static const NameCacheEntry* Lookup(osg::Node* root, const std::string& name, bool bypassCache = false);
   // The common find pattern: searches root; prints "Find objects in Root - FALSE! " with the
   // name when nothing matches (and returns null), "Warning: Duplicate names - " when several
   // do; returns the first match.

@@ -26,11 +26,12 @@ osg::Quat RotationOf(const osg::Matrixd& m) {
 // Writes m as the object's matrix unless it holds a NaN or an infinity (from script numbers
 // that are not finite, or from a degenerate matrix), which would spread to every bound above.
 bool SetFinite(const char* op, osg::MatrixTransform* mt, const osg::Matrixd& m) {
-  for (int i = 0; i < 16; ++i) {
-    if (!std::isfinite(m.ptr()[i])) {
-      std::cout << op << ": " << mt->getName() << " would get a matrix that is not finite" << std::endl;
-      return false;
-    }
+  // x * 0 is 0 for every finite x and NaN otherwise: one branch for the whole matrix.
+  double probe = 0;
+  for (int i = 0; i < 16; ++i) probe += m.ptr()[i] * 0.0;
+  if (probe != 0) {
+    std::cout << op << ": " << mt->getName() << " would get a matrix that is not finite" << std::endl;
+    return false;
   }
   mt->setMatrix(m);
   return true;
@@ -84,7 +85,10 @@ bool GraphicSceneClass::AGetPosition(const std::string& name, float& x, float& y
 bool GraphicSceneClass::RSetPosition(const std::string& name, float x, float y, float z) {
   osg::MatrixTransform* mt = Find(name);
   if (!mt) return false;
-  return SetFinite("RSetPosition", mt, mt->getMatrix() * osg::Matrixd::translate(x, y, z));
+  // The matrix times a translation on the right, without a whole matrix product.
+  osg::Matrixd m = mt->getMatrix();
+  m.postMultTranslate(osg::Vec3d(x, y, z));
+  return SetFinite("RSetPosition", mt, m);
 }
 
 bool GraphicSceneClass::RSetRotate(const std::string& name, float ax, float ay, float az) {

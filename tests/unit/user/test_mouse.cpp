@@ -1,6 +1,8 @@
-// Mouse look (centre offsets, dead zone, smoothing ring, pitch limits), edge turning, pointer
-// records and the hold flags.
+// Mouse look (centre offsets, dead zone, smoothing ring, pitch limits, warps per pass), edge
+// turning, pointer records and the hold flags.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "user/MouseEventHandler.h"
@@ -21,6 +23,13 @@ struct MouseFixture : ::testing::Test {
     return mouse->handle(*Event(t, x, y, button, mask), aa);
   }
   void RightClick() { Send(GEA::PUSH, kCx, kCy, GEA::RIGHT_MOUSE_BUTTON); }
+  // One pass with the pointer (dx, dy) from the centre: the offset, our warp's own motion back
+  // on the centre, the frame event.
+  void Look(float dx, float dy) {
+    Send(GEA::MOVE, kCx + dx, kCy + dy);
+    Send(GEA::MOVE, kCx, kCy);
+    Send(GEA::FRAME, kCx, kCy);
+  }
   std::unique_ptr<ConfigureClass> config;
   osg::ref_ptr<MouseEventHandler> mouse;
   TestSupport::RecordingActions aa;
@@ -41,7 +50,7 @@ TEST_F(MouseFixture, DeadZoneAndOffsetScale) {
     float pending;
   } cases[] = {{1, 0}, {-1.5f, 0}, {2, 2 * 0.4f / 6}, {-30, -30 * 0.4f / 6}};
   for (const auto& c : cases) {
-    Send(GEA::MOVE, kCx + c.dx, kCy);
+    Look(c.dx, 0);
     EXPECT_FLOAT_EQ(mouse->PendingX(), c.pending) << c.dx;
     mouse->UpdateLook();
   }
@@ -69,18 +78,118 @@ TEST_F(MouseFixture, ThirtyPixelsTurnTwoDegreesOverTenFrames) {
 TEST_F(MouseFixture, PitchStaysWithinItsLimits) {
   Send(GEA::MOVE, kCx, kCy);
   for (int i = 0; i < 500; ++i) {
-    Send(GEA::MOVE, kCx, kCy + 290);
+    Look(0, 290);
     mouse->UpdateLook();
   }
   EXPECT_FLOAT_EQ(mouse->UpdateLook().pitch, 65.0f);
   for (int i = 0; i < 500; ++i) {
-    Send(GEA::MOVE, kCx, kCy - 290);
+    Look(0, -290);
     mouse->UpdateLook();
   }
   const MouseLook look = mouse->UpdateLook();
   EXPECT_FLOAT_EQ(look.pitch, -75.0f);
   EXPECT_EQ(look.roll, 0);
   EXPECT_EQ(look.valid, 1);
+}
+
+namespace {
+// The window system as the handler meets it in a running viewer: the pointer sits on whole
+// pixels; a warp is counted and lands on the pixel nearest its target, and its own motion event
+// reaches the handler in the next pass, after any motion queued before it.
+struct FakeWindow : osgGA::GUIActionAdapter {
+  explicit FakeWindow(MouseEventHandler* m) : mouse(m) {}
+  void requestRedraw() override {}
+  void requestContinuousUpdate(bool) override {}
+  void requestWarpPointer(float wx, float wy) override {
+    ++warps;
+    x = std::floor(wx + 0.5f);
+    y = std::floor(wy + 0.5f);
+    queued.push_back({x, y});
+  }
+  // One viewer pass in which the user moves the pointer through the given pixels; returns the
+  // number of warps it made.
+  int Pass(const std::vector<std::pair<float, float>>& moves = {}) {
+    const int before = warps;
+    std::vector<std::pair<float, float>> events;
+    events.swap(queued);
+    for (const auto& m : moves) events.push_back(m);
+    if (!moves.empty()) x = moves.back().first, y = moves.back().second;
+    for (const auto& e : events) mouse->handle(*Event(GEA::MOVE, e.first, e.second), *this);
+    mouse->handle(*Event(GEA::FRAME, x, y), *this);
+    return warps - before;
+  }
+  MouseEventHandler* mouse;
+  float x = 400, y = 300;  // the pixel a warp to the centre (399.5, 299.5) lands on
+  std::vector<std::pair<float, float>> queued;
+  int warps = 0;
+};
+}  // namespace
+
+TEST_F(MouseFixture, APointerAtRestIsNotWarped) {
+  FakeWindow window(mouse.get());
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(window.Pass(), 0) << i;
+  EXPECT_EQ(mouse->UpdateLook().yaw, 0);
+  // Resting anywhere else: the first pass centres it, then nothing.
+  Make();
+  FakeWindow elsewhere(mouse.get());
+  elsewhere.x = 100;
+  EXPECT_EQ(elsewhere.Pass(), 1);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(elsewhere.Pass(), 0) << i;
+}
+
+TEST_F(MouseFixture, AMovingPointerIsWarpedOncePerPass) {
+  FakeWindow window(mouse.get());
+  window.Pass();  // the first look step only recentres
+  for (int i = 0; i < 50; ++i) {
+    const float x = window.x;
+    EXPECT_EQ(window.Pass({{x + 3, 300}, {x + 6, 300}, {x + 9, 300}}), 1) << i;
+    // Only the first motion of the pass, measured from the centre, turns the view.
+    EXPECT_FLOAT_EQ(mouse->PendingX(), (403 - kCx) * 0.4f / 6) << i;
+    mouse->UpdateLook();
+  }
+}
+
+TEST_F(MouseFixture, MotionQueuedBeforeOurWarpIsNoOffset) {
+  FakeWindow window(mouse.get());
+  window.Pass();  // the first look step only recentres
+  EXPECT_EQ(window.Pass({{430, 300}}), 1);
+  EXPECT_FLOAT_EQ(mouse->PendingX(), (430 - kCx) * 0.4f / 6);
+  mouse->UpdateLook();
+  // The user's last motion before the warp reaches the handler in the next pass, ahead of the
+  // warp's own motion: neither turns the view.
+  window.queued.insert(window.queued.begin(), {433, 300});
+  EXPECT_EQ(window.Pass(), 0);
+  EXPECT_EQ(mouse->PendingX(), 0);
+  mouse->UpdateLook();
+  EXPECT_EQ(window.Pass({{410, 300}}), 1);
+  EXPECT_FLOAT_EQ(mouse->PendingX(), (410 - kCx) * 0.4f / 6);
+}
+
+TEST_F(MouseFixture, ALostWarpMotionEndsTheWaitAfterAPass) {
+  FakeWindow window(mouse.get());
+  window.Pass();  // the first look step only recentres
+  EXPECT_EQ(window.Pass({{430, 300}}), 1);
+  mouse->UpdateLook();
+  window.queued.clear();  // the window system never reported the warp
+  window.Pass();
+  window.Pass();
+  mouse->UpdateLook();
+  window.Pass({{420, 300}});
+  EXPECT_FLOAT_EQ(mouse->PendingX(), (420 - kCx) * 0.4f / 6);
+}
+
+TEST_F(MouseFixture, AfterAModeSwitchTheFirstPassOnlyRecentres) {
+  FakeWindow window(mouse.get());
+  mouse->handle(*Event(GEA::PUSH, 400, 300, GEA::RIGHT_MOUSE_BUTTON), window);
+  ASSERT_TRUE(mouse->PointerMode());
+  EXPECT_EQ(window.Pass({{100, 120}, {150, 130}}), 0);  // the pointer moves freely
+  mouse->handle(*Event(GEA::PUSH, 150, 130, GEA::RIGHT_MOUSE_BUTTON), window);
+  ASSERT_TRUE(mouse->LookMode());
+  EXPECT_EQ(window.Pass(), 1);
+  EXPECT_EQ(mouse->PendingX(), 0);
+  EXPECT_EQ(mouse->UpdateLook().yaw, 0);
+  EXPECT_EQ(window.Pass(), 0);
+  EXPECT_EQ(mouse->PendingX(), 0);
 }
 
 TEST_F(MouseFixture, NoLookBeforeTheWindowReportsItsSize) {
