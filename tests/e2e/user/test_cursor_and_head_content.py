@@ -59,13 +59,13 @@ class CursorTest(unittest.TestCase):
             self.assertTrue(p.wait_for("over\tHudButton\n"), p.stdout()[-2000:])
             p.x_run("xdotool", "mousemove", "60", "60")
             mark = len(p.stdout())
-            deadline = time.time() + 20
+            deadline = time.time() + 90  # a loaded two-CPU machine draws few passes a second
             while time.time() < deadline and p.stdout()[mark:].count("\nover\t") < 150:
                 time.sleep(0.1)
             for _ in range(10):
                 p.x_run("xdotool", "click", "1")
                 time.sleep(0.05)
-            self.assertTrue(p.wait_for("PUSH\n" * 2), p.stdout()[-2000:])
+            self.assertTrue(p.wait_for("PUSH\n" * 2, timeout=60), p.stdout()[-2000:])
             time.sleep(0.5)
             after = p.stdout()[mark:]
         names = re.findall(r"^over\t(.*)$", after, re.M)
