@@ -1,5 +1,5 @@
 // Decoded Vorbis audio of three or more channels, folded into the stereo that OpenAL buffers
-// hold, by the channel order the Vorbis specification gives for each channel count.
+// hold, by the channel order Vorbis defines for each channel count.
 #pragma once
 
 #include <cstddef>
