@@ -125,14 +125,6 @@ class Writer {
   const std::string& Message() const { return buf_; }
 
  private:
-  static constexpr uint32_t kMoveOver = 64u * 1024u;
-  // The length in the frame header at pos; throws Error outside the bounds.
-  uint32_t Length(size_t pos) const {
-    uint32_t n = 0;
-    for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<uint8_t>(buf_[pos + i])) << (8 * i);
-    if (n < kHeader || n > kMaxFrame) throw Error("message length out of bounds");
-    return n;
-  }
   std::string buf_;
 };
 
