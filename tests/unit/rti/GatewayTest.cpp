@@ -419,7 +419,9 @@ TEST(FedTest, ParsingIsLinearInTheFileSize) {
   ASSERT_GT(large.size(), 12u << 20);
   const double seconds = ParseSeconds(large);
 #if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(seconds, 1.0) << "a " << large.size() << "-byte FED file";
+  // About a quarter of a second alone; processor time still grows on a loaded machine (page
+  // faults, shared caches), and the quadratic form needed a minute.
+  EXPECT_LT(seconds, 3.0) << "a " << large.size() << "-byte FED file";
 #else
   EXPECT_LT(seconds, 10.0) << "a " << large.size() << "-byte FED file, sanitized";
 #endif
