@@ -1,6 +1,5 @@
 #include "rti/Fed.h"
 
-#include <cctype>
 #include <string_view>
 
 namespace RTIfed {
@@ -10,6 +9,10 @@ namespace {
 [[noreturn]] void Fail(int line, const std::string& what) {
   throw FedError("line " + std::to_string(line) + ": " + what);
 }
+
+// The C library's forms go through the locale on every character; the format is ASCII.
+inline bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // One pass over the text, building the model as the forms go by: no tree, so time and memory
 // stay linear in the size of the file. Atoms point into the text.
@@ -47,7 +50,7 @@ class Parser {
   static bool IsWord(std::string_view a, std::string_view w) {
     if (a.size() != w.size()) return false;
     for (size_t i = 0; i < w.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(a[i])) != w[i]) return false;
+      if (Lower(a[i]) != w[i]) return false;
     return true;
   }
 
@@ -57,7 +60,7 @@ class Parser {
       if (c == '\n') {
         ++line_;
         ++pos_;
-      } else if (std::isspace(static_cast<unsigned char>(c))) {
+      } else if (IsSpace(c)) {
         ++pos_;
       } else if (c == ';') {
         while (pos_ < s_.size() && s_[pos_] != '\n') ++pos_;
@@ -98,9 +101,7 @@ class Parser {
       return a;
     }
     const size_t start = pos_;
-    while (pos_ < s_.size() && !std::isspace(static_cast<unsigned char>(s_[pos_])) && s_[pos_] != '(' &&
-           s_[pos_] != ')' && s_[pos_] != ';')
-      ++pos_;
+    while (pos_ < s_.size() && !IsSpace(s_[pos_]) && s_[pos_] != '(' && s_[pos_] != ')' && s_[pos_] != ';') ++pos_;
     return s_.substr(start, pos_ - start);
   }
   std::string Need(int line, const char* what) {
@@ -202,7 +203,7 @@ class Parser {
 
 }  // namespace
 
-Model Parse(const std::string& text) { return Parser(text).ParseAll(); }
+Model Parse(std::string_view text) { return Parser(text).ParseAll(); }
 
 const ObjectClass* Model::Object(Handle h) const { return h >= 1 && h <= objects.size() ? &objects[h - 1] : nullptr; }
 
@@ -260,12 +261,12 @@ Handle Model::AddObjectClass(const std::string& name, Handle parent) {
 }
 
 Handle Model::AddAttribute(Handle cls, const std::string& name, bool timestamp) {
-  if (AttributeByName(cls, name)) return 0;
+  // One lookup in the class's own names (the insertion itself), then the ancestors'.
   const Handle h = static_cast<Handle>(attributeSlots_.size() + 1);
+  if (AttributeByName(objects[cls - 1].parent, name) || !attributeNames_[cls - 1].emplace(name, h).second) return 0;
   std::vector<Attribute>& own = objects[cls - 1].attributes;
   attributeSlots_.push_back(Slot{cls, static_cast<uint32_t>(own.size())});
   own.push_back(Attribute{name, h, timestamp});
-  attributeNames_[cls - 1].emplace(name, h);
   return h;
 }
 
@@ -283,12 +284,12 @@ Handle Model::AddInteractionClass(const std::string& name, Handle parent, bool t
 }
 
 Handle Model::AddParameter(Handle cls, const std::string& name) {
-  if (ParameterByName(cls, name)) return 0;
   const Handle h = static_cast<Handle>(parameterSlots_.size() + 1);
+  if (ParameterByName(interactions[cls - 1].parent, name) || !parameterNames_[cls - 1].emplace(name, h).second)
+    return 0;
   std::vector<Parameter>& own = interactions[cls - 1].parameters;
   parameterSlots_.push_back(Slot{cls, static_cast<uint32_t>(own.size())});
   own.push_back(Parameter{name, h});
-  parameterNames_[cls - 1].emplace(name, h);
   return h;
 }
 

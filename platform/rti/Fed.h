@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -81,6 +82,6 @@ class Model {
 };
 
 // Throws FedError with the line of the fault.
-Model Parse(const std::string& text);
+Model Parse(std::string_view text);
 
 }  // namespace RTIfed

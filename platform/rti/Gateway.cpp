@@ -304,10 +304,10 @@ void Core::State::Handle_(Federate& f, Reader& r, Writer& ok) {
     case kCreate: {
       const std::string name = r.Str();
       const uint8_t readable = r.U8();
-      const std::string fed = r.Str();
+      const std::string_view fed = r.View();  // up to the frame bound: parsed where it lies
       r.End();
       if (executions.count(name)) throw RTI::FederationExecutionAlreadyExists(name.c_str());
-      if (!readable) throw RTI::CouldNotOpenFED(fed.c_str());
+      if (!readable) throw RTI::CouldNotOpenFED(std::string(fed).c_str());
       auto e = std::make_unique<Execution>();
       e->name = name;
       try {

@@ -9,6 +9,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -157,10 +158,12 @@ class Reader {
     std::memcpy(&v, &bits, sizeof v);
     return v;
   }
-  std::string Str() {
+  std::string Str() { return std::string(View()); }
+  // A text without a copy, valid while the message lives: for the large ones.
+  std::string_view View() {
     const uint32_t n = U32();
     Need(n);
-    std::string s = data_.substr(pos_, n);
+    const std::string_view s(data_.data() + pos_, n);
     pos_ += n;
     return s;
   }
@@ -215,18 +218,37 @@ class FrameBuffer {
   void Extract(std::deque<std::string>& out) {
     size_t pos = 0;
     while (buf_.size() - pos >= 4) {
-      uint32_t n = 0;
-      for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<uint8_t>(buf_[pos + i])) << (8 * i);
-      if (n < kHeader || n > kMaxFrame) throw Error("message length out of bounds");
-      if (buf_.size() - pos - 4 < n) break;
+      const uint32_t n = Length(pos);
+      if (buf_.size() - pos - 4 < n) {
+        // A large message arrives in many pieces: one buffer of its size, not a doubling
+        // series of copies. The length is within the frame bound.
+        if (pos == 0) buf_.reserve(4 + static_cast<size_t>(n));
+        break;
+      }
+      if (pos + 4 + n == buf_.size() && n > kMoveOver) {
+        // The last message fills the rest: hand the buffer over instead of copying it.
+        buf_.erase(0, pos + 4);
+        out.push_back(std::move(buf_));
+        buf_.clear();
+        return;
+      }
       out.push_back(buf_.substr(pos + 4, n));
       pos += 4 + n;
     }
     buf_.erase(0, pos);
+    if (buf_.size() >= 4) buf_.reserve(4 + static_cast<size_t>(Length(0)));
   }
   size_t Pending() const { return buf_.size(); }
 
  private:
+  static constexpr uint32_t kMoveOver = 64u * 1024u;
+  // The length in the frame header at pos; throws Error outside the bounds.
+  uint32_t Length(size_t pos) const {
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<uint8_t>(buf_[pos + i])) << (8 * i);
+    if (n < kHeader || n > kMaxFrame) throw Error("message length out of bounds");
+    return n;
+  }
   std::string buf_;
 };
 

@@ -193,8 +193,10 @@ void Federate::destroy_object(const std::string& name) {
     objects_by_handle_[object->handle()] = nullptr;
     delete_object(std::move(object), false);
   } else {
-    // A remote object only leaves the registry: it still receives reflections.
-    detached_.push_back(std::move(object));
+    // A remote object only leaves the registry: it still receives reflections, and its owner's
+    // removal ends it.
+    const RTI::ObjectHandle handle = object->handle();
+    detached_[handle] = std::move(object);
   }
 }
 
@@ -224,10 +226,21 @@ void Federate::step(float dt) {
   std::sort(removed.begin(), removed.end(), [](Object* a, Object* b) { return a->handle() < b->handle(); });
   removed.erase(std::unique(removed.begin(), removed.end()), removed.end());  // each object is freed once
   for (Object* object : removed) {
+    const RTI::ObjectHandle handle = object->handle();
     if (observer_) observer_->object_removed(*object);
-    std::unique_ptr<Object> taken = registry_.take(object->name());
-    if (!taken) throw NetFederateErrorFindObject(object->name());
-    objects_by_handle_[taken->handle()] = nullptr;
+    // The script may have destroyed the object before, or inside its own removal call: then it
+    // waits in the detached set. Either way the owner's removal is a normal end, never an error.
+    std::unique_ptr<Object> taken;
+    if (registry_.find(object->name()) == object) {
+      taken = registry_.take(object->name());
+    } else {
+      auto detached = detached_.find(handle);
+      if (detached != detached_.end()) {
+        taken = std::move(detached->second);
+        detached_.erase(detached);
+      }
+    }
+    objects_by_handle_[handle] = nullptr;
     delete_object(std::move(taken), false);
   }
 

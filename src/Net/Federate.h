@@ -8,6 +8,7 @@
 #include <RTI.hh>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,8 +66,9 @@ class Federate : public FederateCallbackObserver, public Base::HasObserver<Feder
   std::vector<Object*> objects_by_handle_;
   std::vector<Object*> removed_;
   std::vector<std::pair<RTI::ObjectHandle, const ClassDefinition*>> discovered_;
-  // Discovered objects the script destroyed: out of the registry, still reflected, freed here.
-  std::vector<std::unique_ptr<Object>> detached_;
+  // Discovered objects the script destroyed, by handle: out of the registry but still
+  // reflected, until their owner removes them.
+  std::unordered_map<RTI::ObjectHandle, std::unique_ptr<Object>> detached_;
 };
 
 }  // namespace Net

@@ -1,5 +1,6 @@
 #include "RTI/cFederate.h"
 
+#include <algorithm>
 #include <fedtime.hh>
 #include <filesystem>
 #include <iostream>
@@ -359,18 +360,20 @@ std::vector<cReflectRecord>& cFederate::get_received_interactions() {
 void cFederate::queue_removed_object(RTI::ObjectHandle handle) {
   for (auto it = discovered_instances.begin(); it != discovered_instances.end(); ++it) {
     if (it->second.handle != handle) continue;
-    // A discovery the pump has not handed over yet is dropped along with the removal: the
-    // script hears of neither.
-    bool queued = false;
-    for (auto q = discovered_queue.begin(); q != discovered_queue.end();) {
-      if (q->name == it->first) {
-        q = discovered_queue.erase(q);
-        queued = true;
-      } else {
-        ++q;
-      }
+    // A discovery the pump has not handed over yet is dropped along with the removal, and so
+    // are the object's changes since: the script hears of none of them.
+    const size_t before = discovered_queue.size();
+    discovered_queue.erase(std::remove_if(discovered_queue.begin(), discovered_queue.end(),
+                                          [&](const DiscoveredItem& q) { return q.name == it->first; }),
+                           discovered_queue.end());
+    if (discovered_queue.size() != before) {
+      std::vector<cReflectRecord>& changes = federate_ambassador->reflected_values;
+      changes.erase(std::remove_if(changes.begin(), changes.end(),
+                                   [handle](const cReflectRecord& r) { return r.object == handle; }),
+                    changes.end());
+    } else {
+      removed_objects.push_back(it->first);
     }
-    if (!queued) removed_objects.push_back(it->first);
     discovered_instances.erase(it);
     return;
   }

@@ -78,6 +78,7 @@ void cFederateAmbassador::reflect(RTI::ObjectHandle theObject, const RTI::Attrib
     FederateFatal(kAmbassadorFile, 329, "cFederateAmbassador::reflectAttributeValues",
                   "error find object instance name");
   cReflectRecord record = NewRecord(instance->first, theTag, time);
+  record.object = theObject;
   const auto& attributes = instance->second.cls->attributes;
   for (RTI::ULong i = 0; i < theAttributes.size(); ++i) {
     const RTI::AttributeHandle h = theAttributes.getHandle(i);

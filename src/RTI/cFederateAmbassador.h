@@ -11,12 +11,15 @@
 class cFederate;
 
 // One queued reflection or interaction: name (object instance or interaction class), tag,
-// time (0.0 for receive order) and the (attribute or parameter name, value) pairs.
+// time (0.0 for receive order) and the (attribute or parameter name, value) pairs. A
+// reflection also keeps its object's handle, so the changes of an object that is dropped
+// before the script heard of it are dropped with it.
 struct cReflectRecord {
   std::string name;
   std::string tag;
   double time = 0.0;
   std::vector<std::pair<std::string, std::string>> values;
+  RTI::ObjectHandle object = 0;  // 0 for an interaction
 };
 
 class cFederateAmbassador : public NullFederateAmbassador {

@@ -86,7 +86,7 @@ class GatewayTest(unittest.TestCase):
                 # The create is parsed in one go on the gateway's loop: linear (once over a
                 # minute), but not yet inside half a second for this size on a busy machine;
                 # far inside the members' 60 s reply time-out.
-                self.assertLess(self.slowest_answer_while(other, raw), 10.0)
+                self.assertLess(self.slowest_answer_while(other, raw), 5.0)
                 self.assertEqual(raw.replies[-1][0], REPLY_OK)
                 raw.request_in_background(frame(KIND_JOIN, 2, text("raw") + text("Big")))
                 self.assertTrue(raw.done.wait(10))

@@ -196,12 +196,48 @@ TEST_F(FederateTest, ADestroyedRemoteObjectStillReceivesReflections) {
   a->set_value("car1", "Name", Text("blue"));
   Steps(*a, *b, 1);
   EXPECT_EQ(logB.Take(), (std::vector<std::string>{"changed car1 Name=blue"}));
-  // When its owner deletes it, the removal finds no such name.
+  // When its owner deletes it, the client hears of the removal and the object is gone for good.
   a->destroy_object("car1");
   a->step(0);
   testing::internal::CaptureStdout();
-  EXPECT_THROW(b->step(0), Net::NetFederateErrorFindObject);
-  testing::internal::GetCapturedStdout();
+  EXPECT_NO_THROW(b->step(0));
+  EXPECT_NO_THROW(b->step(0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(logB.Take(), (std::vector<std::string>{"removed car1"}));
+  // The name is free again: a new object of that name reaches the destroyer as usual.
+  a->create_object("car1", "Car");
+  Steps(*a, *b, 3);
+  EXPECT_EQ(logB.Take().at(0), "added car1 Car");
+}
+
+// A client that destroys an object from inside its own removal call.
+class DestroyOnRemove : public Recorder {
+ public:
+  Federate* federate = nullptr;
+  void object_removed(Net::Object& o) override {
+    Recorder::object_removed(o);
+    federate->destroy_object(o.name());
+  }
+};
+
+TEST_F(FederateTest, DestroyingAnObjectWhileItIsRemovedEndsItOnce) {
+  auto a = Join("A", logA);
+  DestroyOnRemove destroyer;
+  auto b = Join("B", destroyer);
+  destroyer.federate = b.get();
+  a->create_object("car1", "Car");
+  a->create_object("car2", "Car");
+  Steps(*a, *b, 3);
+  destroyer.Take();
+  a->destroy_object("car1");
+  a->destroy_object("car2");
+  testing::internal::CaptureStdout();
+  a->step(0);
+  EXPECT_NO_THROW(b->step(0));
+  EXPECT_NO_THROW(b->step(0));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(destroyer.Take(), (std::vector<std::string>{"removed car1", "removed car2"}));
+  EXPECT_EQ(b->registry().find("car1"), nullptr);
 }
 
 TEST_F(FederateTest, ObjectErrors) {

@@ -142,6 +142,22 @@ TEST_F(DispatchTest, OnePassHandsOverRemovalsThenDiscoveriesThenChangesThenInter
   EXPECT_TRUE(Pass().empty());
 }
 
+TEST_F(DispatchTest, AnObjectGoneWithinOneTickTakesItsChangesAlong) {
+  Start();
+  Inject(Discover(12, "brief"));
+  Inject(Reflect(10, {{kSpeed, Z("1")}}));
+  Inject(Reflect(12, {{kSpeed, Z("2")}}));
+  Inject(Discover(13, "stays"));
+  Inject(Reflect(12, {{kColor, Z("c")}}, 5.0));
+  Inject(Reflect(13, {{kSpeed, Z("3")}}));
+  Inject(Remove(12));
+  EXPECT_EQ(Pass(), (Lines{"discover stays Car", "change x Speed=1 t", "change stays Speed=3 t"}));
+  // An object the script knows keeps its changes up to its removal.
+  Inject(Reflect(13, {{kSpeed, Z("4")}}));
+  Inject(Remove(13));
+  EXPECT_EQ(Pass(), (Lines{"removed stays", "change stays Speed=4 t"}));
+}
+
 TEST_F(DispatchTest, ProxiedValuesOfTimeStampedRecordsGoToTheirProxy) {
   Start();
   Lua(R"(print(RTI_AddProxy("pf", "x", "Data", "file", "got.bin")))");

@@ -419,7 +419,9 @@ TEST(FedTest, ParsingIsLinearInTheFileSize) {
   ASSERT_GT(large.size(), 12u << 20);
   const double seconds = ParseSeconds(large);
 #if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(seconds, 1.0) << "a " << large.size() << "-byte FED file";
+  // About a quarter of a second alone; processor time still grows on a loaded machine (page
+  // faults, shared caches), and the quadratic form needed a minute.
+  EXPECT_LT(seconds, 3.0) << "a " << large.size() << "-byte FED file";
 #else
   EXPECT_LT(seconds, 10.0) << "a " << large.size() << "-byte FED file, sanitized";
 #endif
@@ -430,4 +432,27 @@ TEST(FedTest, ParsingIsLinearInTheFileSize) {
   EXPECT_EQ(m.FindAttribute(1, last)->name, "attributeNumber149999");
   EXPECT_EQ(m.FindAttribute(1, last + 1), nullptr);
   EXPECT_EQ(m.ParameterByName(1, "parameterNumber149999"), 150000u);
+}
+
+TEST(FrameBufferTest, AStreamCutAnywhereGivesTheSameMessages) {
+  // Small messages around a large one that is handed over whole when it ends the buffer.
+  const std::vector<std::string> sent = {RTIwire::Writer(RTIwire::kJoin, 1).Str("a").Message(),
+                                         RTIwire::Writer(RTIwire::kCreate, 2).Str(std::string(300000, 'x')).Message(),
+                                         RTIwire::Writer(RTIwire::kJoin, 3).Str("b").Message()};
+  std::string stream;
+  for (const std::string& m : sent) {
+    const uint32_t n = static_cast<uint32_t>(m.size());
+    stream.append(reinterpret_cast<const char*>(&n), 4).append(m);  // little-endian here
+  }
+  for (size_t piece :
+       {size_t(1), size_t(3), size_t(4096), size_t(65536), sent[0].size() + 4 + sent[1].size() + 4, stream.size()}) {
+    RTIwire::FrameBuffer in;
+    std::deque<std::string> got;
+    for (size_t at = 0; at < stream.size(); at += piece) {
+      in.Append(stream.data() + at, std::min(piece, stream.size() - at));
+      in.Extract(got);
+    }
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), sent) << "pieces of " << piece;
+    EXPECT_EQ(in.Pending(), 0u);
+  }
 }
