@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-
 #include <osg/Quat>
 #include <osg/Vec3>
 #include <osg/ref_ptr>
