@@ -71,6 +71,25 @@ TEST_F(UnZipTest, WrongOrMissingPasswordFailsAndLeavesNoFile) {
   }
 }
 
+TEST_F(UnZipTest, EntryOfAnUnknownMethodFailsAndLeavesNoFile) {
+  QString package = infoZip("p.qz", {"-0"});
+  QFile file(package);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  // The method field (offset 10 of the central directory record) of every entry: 0xFFFF.
+  for (int at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4))
+    bytes[at + 10] = bytes[at + 11] = char(0xFF);
+  file.seek(0);
+  file.write(bytes);
+  file.close();
+  UnZip zip;
+  zip.setPassword(kPassword);
+  ASSERT_EQ(zip.openArchive(package), UnZip::Ok);
+  EXPECT_EQ(zip.extractFile("manifest.qz_", out()), UnZip::ReadFailed);
+  EXPECT_TRUE(zip.errorString().contains("Compression method not supported")) << zip.errorString().toStdString();
+  EXPECT_EQ(treeOf(out()), QStringList());
+}
+
 // About one wrong password in 256 passes the one-byte header check; only the checksum at the
 // end of the entry catches it.
 TEST_F(UnZipTest, PasswordPassingTheHeaderCheckIsStillRefused) {

@@ -1,0 +1,56 @@
+// A sound file loaded into a sound object's buffer on OpenAL's null backend; built once for
+// WAV (ALUT's reader) and once for Ogg Vorbis (vorbisfile), by the name's ending.
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alut.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <osg/ref_ptr>
+#include <string>
+
+#include "FuzzFile.h"
+#include "Scene/Audio/BaseSoundObject.h"
+#include "Scene/Audio/SoundRecords.h"
+#include "lua/ErrorClass.h"
+
+#ifndef DRAVIK_FUZZ_SOUND_ENDING
+#error "DRAVIK_FUZZ_SOUND_ENDING must name the file ending, \".wav\" or \".ogg\""
+#endif
+
+// The player keeps these among its process-wide objects; the harness has its own.
+std::deque<uint32_t>& ReleasedSourceQueue::Names() {
+  static std::deque<uint32_t> names;
+  return names;
+}
+std::map<std::string, unsigned>& SoundNameRegistry::Names() {
+  static std::map<std::string, unsigned> names;
+  return names;
+}
+
+// ALUT allocates a WAV chunk at the size its header claims before it reads it, and reports a
+// short file as truncated. Outside the sanitizer that allocation is lazy and costs nothing;
+// inside, gigabytes are shadowed and each such input takes seconds. Refused, as a machine
+// that does not overcommit refuses it, ALUT reports the same error at once.
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=1024:allocator_may_return_null=1"; }
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+  if (!context || !alcMakeContextCurrent(context) || !alutInitWithoutContext(nullptr, nullptr)) abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  osg::ref_ptr<BaseSoundObject> sound = new BaseSoundObject("fuzz");
+  try {
+    sound->Load(fuzz::AsFile(data, size, DRAVIK_FUZZ_SOUND_ENDING));
+    if (sound->Length() < 0) __builtin_trap();
+  } catch (const ErrorClass&) {
+  }
+  return 0;
+}
