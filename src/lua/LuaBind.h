@@ -8,6 +8,7 @@
 #include <exception>
 #include <lua.hpp>
 #include <string>
+#include <string_view>
 
 #include "Net/Base/Exception.h"
 #include "lua/ErrorClass.h"
@@ -32,13 +33,18 @@ inline int ArgInt(lua_State* L, int i) { return TruncateToInt(ArgDouble(L, i)); 
 
 inline bool ArgBool(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
 
-inline std::string ArgString(lua_State* L, int i) {
+// The string itself, without a copy: valid while the argument stays on the stack, that is for
+// the rest of the binding. Lua keeps a short string once, so the same name comes back at the
+// same address (the name cache's memo relies on that, and checks it).
+inline std::string_view ArgView(lua_State* L, int i) {
   const int t = lua_type(L, i);
-  if (t != LUA_TSTRING && t != LUA_TNUMBER) return std::string();
+  if (t != LUA_TSTRING && t != LUA_TNUMBER) return std::string_view();
   size_t len = 0;
   const char* s = lua_tolstring(L, i, &len);
-  return s ? std::string(s, len) : std::string();
+  return s ? std::string_view(s, len) : std::string_view();
 }
+
+inline std::string ArgString(lua_State* L, int i) { return std::string(ArgView(L, i)); }
 
 constexpr double kDone = 333.0;
 

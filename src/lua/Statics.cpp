@@ -10,6 +10,7 @@
 #include "Scene/Audio/SoundRecords.h"
 #include "Scene/Effects/AO/AOPrototype.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
+#include "Scene/Graphic/NameCacheMemo.h"
 #include "lua/ManagerClass.h"
 #include "os/Os.h"
 
@@ -22,8 +23,9 @@ AOPrototype aoPrototype;
 // 3. ReleasedSourceQueue and SoundNameRegistry
 std::deque<uint32_t> releasedSources;
 std::map<std::string, unsigned> soundNames;
-// 4. the name search's cache
+// 4. the name search's cache and the memo of its entries
 NameCache nameCache;
+NameCacheMemo nameMemo;
 // 5. the proxy kind names
 const std::vector<std::string> proxyKindNames = {"file", "texture", "sound"};
 // 6. the proxy payload title
@@ -44,6 +46,7 @@ const std::string banner = "Dravik player v.3.2.0 64bit. (c) Dravik simulation t
 
 AOTuning& osgFX::SSAO::Tuning() { return Statics::aoTuning; }
 NameCache& FindNamedNodeVisitor::Cache() { return Statics::nameCache; }
+NameCacheMemo& FindNamedNodeVisitor::Memo() { return Statics::nameMemo; }
 std::deque<uint32_t>& ReleasedSourceQueue::Names() { return Statics::releasedSources; }
 std::map<std::string, unsigned>& SoundNameRegistry::Names() { return Statics::soundNames; }
 const std::vector<std::string>& cRTIProxy::KindNames() { return Statics::proxyKindNames; }

@@ -13,6 +13,7 @@ class cRTIProxyManager;
 
 namespace Statics {
 extern NameCache nameCache;
+extern NameCacheMemo nameMemo;
 extern const std::vector<std::string> proxyKindNames;
 extern const std::string proxyTitle;
 extern std::string nextLevelPath;

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <osg/Camera>
 
+#include "Scene/Graphic/NameCacheMemo.h"
+
 namespace {
 
 // The local-to-world matrix of a path, ignoring the cameras above it as
@@ -50,25 +52,35 @@ void FindNamedNodeVisitor::apply(osg::MatrixTransform& node) {
   traverse(node);
 }
 
-void FindNamedNodeVisitor::ClearCache() { Cache().clear(); }
+void FindNamedNodeVisitor::ClearCache() {
+  Memo().Clear();
+  Cache().clear();
+}
 
 int FindNamedNodeVisitor::GetCacheSize() { return static_cast<int>(Cache().size()); }
 
-const NameCacheEntry* FindNamedNodeVisitor::Lookup(osg::Node* root, const std::string& name, bool bypassCache) {
+const NameCacheEntry* FindNamedNodeVisitor::Lookup(osg::Node* root, std::string_view name, bool bypassCache) {
   NameCache& cache = Cache();
+  NameCacheMemo& memo = Memo();
   if (!bypassCache) {
-    auto it = cache.find(name);
-    if (it != cache.end()) return &it->second;
+    if (const NameCache::value_type* known = memo.Find(name)) return &known->second;
+    auto it = cache.find(std::string(name));
+    if (it != cache.end()) {
+      memo.Remember(name, &*it);
+      return &it->second;
+    }
   }
   // Not cached (or bypassed): the walk writes the entry whenever it matches, and the entry then
   // holds exactly the visitor's answer.
-  FindNamedNodeVisitor v(name, true);
+  FindNamedNodeVisitor v(std::string(name), true);
   if (root) root->accept(v);
   if (v.Found().empty()) return nullptr;
-  return &cache.find(name)->second;
+  auto it = cache.find(v.Name());
+  memo.Remember(name, &*it);
+  return &it->second;
 }
 
-osg::Node* FindNamedNodeVisitor::FindFirst(osg::Node* root, const std::string& name, bool bypassCache,
+osg::Node* FindNamedNodeVisitor::FindFirst(osg::Node* root, std::string_view name, bool bypassCache,
                                            osg::Matrixd* world) {
   const NameCacheEntry* found = Lookup(root, name, bypassCache);
   if (!found) {

@@ -7,6 +7,7 @@
 #include <osg/NodeVisitor>
 #include <osg/ref_ptr>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct NameCacheEntry {
 // (long shared prefixes such as "Obj0".."Obj999" make an ordered map compare whole names at
 // every level). Entries stay where they are when others are added.
 using NameCache = std::unordered_map<std::string, NameCacheEntry>;
+class NameCacheMemo;
 
 class FindNamedNodeVisitor : public osg::NodeVisitor {
  public:
@@ -27,8 +29,6 @@ class FindNamedNodeVisitor : public osg::NodeVisitor {
 
   static void ClearCache();
   static int GetCacheSize();
-  // The process-wide cache (defined with the other static objects).
-  static NameCache& Cache();
 
   // Lets root accept the visitor unless the cache already answered: a cached answer then costs
   // one map lookup, whatever the size of the scene.
@@ -44,11 +44,11 @@ class FindNamedNodeVisitor : public osg::NodeVisitor {
   // The answer of one search without a visitor when the cache has it (no copy, no reference
   // count touched): the cache entry, or null when nothing matches. Valid until the cache next
   // changes.
-  static const NameCacheEntry* Lookup(osg::Node* root, const std::string& name, bool bypassCache = false);
+  static const NameCacheEntry* Lookup(osg::Node* root, std::string_view name, bool bypassCache = false);
   // The common find pattern: searches root; prints "Find objects in Root - FALSE! " with the
   // name when nothing matches (and returns null), "Warning: Duplicate names - " when several
   // do; returns the first match.
-  static osg::Node* FindFirst(osg::Node* root, const std::string& name, bool bypassCache = false,
+  static osg::Node* FindFirst(osg::Node* root, std::string_view name, bool bypassCache = false,
                               osg::Matrixd* world = nullptr);
   // The same for two names: one message for a miss of either.
   static bool FindPair(osg::Node* root, const std::string& first, const std::string& second, osg::Node*& a,
@@ -56,6 +56,11 @@ class FindNamedNodeVisitor : public osg::NodeVisitor {
                        osg::Matrixd* worldB = nullptr);
 
  private:
+  // The process-wide cache and the memo of its entries by name address (defined with the other
+  // static objects); only ClearCache empties them, always together.
+  static NameCache& Cache();
+  static NameCacheMemo& Memo();
+
   std::string name_;
   std::vector<osg::ref_ptr<osg::Node>> found_;
   osg::Matrixd world_;

@@ -41,7 +41,7 @@ GraphicSceneClass::~GraphicSceneClass() {
   root_ = nullptr;
 }
 
-osg::MatrixTransform* GraphicSceneClass::Find(const std::string& name) {
+osg::MatrixTransform* GraphicSceneClass::Find(std::string_view name) {
   osg::Node* node = FindNamedNodeVisitor::FindFirst(root_.get(), name);
   return node ? node->asTransform()->asMatrixTransform() : nullptr;
 }

@@ -11,6 +11,7 @@
 #include <osg/StateSet>
 #include <osg/ref_ptr>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Net/Base/Observer.h"
@@ -35,15 +36,15 @@ class GraphicSceneClass : public Base::HasObserver<GraphicSceneClassObserver> {
   bool RSetVisible(const std::string& name, bool visible);
 
   // Transforms: R works on the object's own matrix, A on world matrices; angles in radians.
-  bool RGetPosition(const std::string& name, float& x, float& y, float& z);
+  bool RGetPosition(std::string_view name, float& x, float& y, float& z);
   bool RGetRotate(const std::string& name, float& x, float& y, float& z, float& w);
   bool RGetScale(const std::string& name, float& x, float& y, float& z);
   bool AGetPosition(const std::string& name, float& x, float& y, float& z);
-  bool RSetPosition(const std::string& name, float x, float y, float z);
-  bool RSetRotate(const std::string& name, float ax, float ay, float az);
+  bool RSetPosition(std::string_view name, float x, float y, float z);
+  bool RSetRotate(std::string_view name, float ax, float ay, float az);
   bool RSetRotate2(const std::string& name, float a1, float x1, float y1, float z1, float a2, float x2, float y2,
                    float z2, float a3, float x3, float y3, float z3);
-  bool RSetScale(const std::string& name, float x, float y, float z);
+  bool RSetScale(std::string_view name, float x, float y, float z);
   bool RResetObject(const std::string& name, bool dropPosition, bool dropRotation, bool dropScale);
   bool RSetAt(const std::string& first, const std::string& second);
   bool ASetAt(const std::string& first, const std::string& second);
@@ -86,7 +87,7 @@ class GraphicSceneClass : public Base::HasObserver<GraphicSceneClassObserver> {
 
  private:
   // The common find pattern, for the first match as a matrix transform.
-  osg::MatrixTransform* Find(const std::string& name);
+  osg::MatrixTransform* Find(std::string_view name);
   bool FindTwo(const std::string& first, const std::string& second, bool bypassSecond, osg::MatrixTransform*& a,
                osg::MatrixTransform*& b, osg::Matrixd& worldB);
 

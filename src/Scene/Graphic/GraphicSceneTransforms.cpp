@@ -23,14 +23,23 @@ osg::Quat RotationOf(const osg::Matrixd& m) {
   return r;
 }
 
+// x * 0 is 0 for every finite x and NaN otherwise; the tests are and-ed without a branch and
+// without a chain of additions waiting on each other.
+bool AllFinite(const double* v, int n) {
+  bool finite = true;
+  for (int i = 0; i < n; ++i) finite &= v[i] * 0.0 == 0.0;
+  return finite;
+}
+
+void ReportNotFinite(const char* op, const osg::MatrixTransform* mt) {
+  std::cout << op << ": " << mt->getName() << " would get a matrix that is not finite" << std::endl;
+}
+
 // Writes m as the object's matrix unless it holds a NaN or an infinity (from script numbers
 // that are not finite, or from a degenerate matrix), which would spread to every bound above.
 bool SetFinite(const char* op, osg::MatrixTransform* mt, const osg::Matrixd& m) {
-  // x * 0 is 0 for every finite x and NaN otherwise: one branch for the whole matrix.
-  double probe = 0;
-  for (int i = 0; i < 16; ++i) probe += m.ptr()[i] * 0.0;
-  if (probe != 0) {
-    std::cout << op << ": " << mt->getName() << " would get a matrix that is not finite" << std::endl;
+  if (!AllFinite(m.ptr(), 16)) {
+    ReportNotFinite(op, mt);
     return false;
   }
   mt->setMatrix(m);
@@ -45,7 +54,7 @@ bool UsableScale(const osg::Vec3d& s) {
 
 }  // namespace
 
-bool GraphicSceneClass::RGetPosition(const std::string& name, float& x, float& y, float& z) {
+bool GraphicSceneClass::RGetPosition(std::string_view name, float& x, float& y, float& z) {
   Zero(x, y, z);
   osg::MatrixTransform* mt = Find(name);
   if (!mt) return false;
@@ -82,16 +91,35 @@ bool GraphicSceneClass::AGetPosition(const std::string& name, float& x, float& y
   return true;
 }
 
-bool GraphicSceneClass::RSetPosition(const std::string& name, float x, float y, float z) {
+bool GraphicSceneClass::RSetPosition(std::string_view name, float x, float y, float z) {
   osg::MatrixTransform* mt = Find(name);
   if (!mt) return false;
-  // The matrix times a translation on the right, without a whole matrix product.
-  osg::Matrixd m = mt->getMatrix();
-  m.postMultTranslate(osg::Vec3d(x, y, z));
-  return SetFinite("RSetPosition", mt, m);
+  // The matrix times a translation on the right, as osg::Matrixd::postMultTranslate makes it,
+  // each new value tested for being finite while it is still in a register (the script's most
+  // frequent call: reading a just-written matrix back stalls on its stores).
+  const osg::Matrixd& old = mt->getMatrix();
+  const double t[3] = {x, y, z};
+  osg::Matrixd m;
+  bool finite = true;
+  for (int r = 0; r < 4; ++r) {
+    const double w = old(r, 3);
+    for (int c = 0; c < 3; ++c) {
+      const double v = t[c] == 0 ? old(r, c) : old(r, c) + t[c] * w;
+      finite &= v * 0.0 == 0.0;
+      m(r, c) = v;
+    }
+    finite &= w * 0.0 == 0.0;
+    m(r, 3) = w;
+  }
+  if (!finite) {
+    ReportNotFinite("RSetPosition", mt);
+    return false;
+  }
+  mt->setMatrix(m);
+  return true;
 }
 
-bool GraphicSceneClass::RSetRotate(const std::string& name, float ax, float ay, float az) {
+bool GraphicSceneClass::RSetRotate(std::string_view name, float ax, float ay, float az) {
   osg::MatrixTransform* mt = Find(name);
   if (!mt) return false;
   osg::Matrixd m = mt->getMatrix();
@@ -110,7 +138,7 @@ bool GraphicSceneClass::RSetRotate2(const std::string& name, float a1, float x1,
   return SetFinite("RSetRotate2", mt, r * mt->getMatrix());
 }
 
-bool GraphicSceneClass::RSetScale(const std::string& name, float x, float y, float z) {
+bool GraphicSceneClass::RSetScale(std::string_view name, float x, float y, float z) {
   osg::MatrixTransform* mt = Find(name);
   if (!mt) return false;
   return SetFinite("RSetScale", mt, osg::Matrixd::scale(x, y, z) * mt->getMatrix());

@@ -64,13 +64,12 @@ int l_GetParent(lua_State* L) {
 
 int l_RSetPosition(lua_State* L) {
   if (GraphicSceneClass* g = Graphic())
-    g->RSetPosition(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+    g->RSetPosition(ArgView(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
   return Push333(L);
 }
 
 int l_RSetRotate(lua_State* L) {
-  if (GraphicSceneClass* g = Graphic())
-    g->RSetRotate(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+  if (GraphicSceneClass* g = Graphic()) g->RSetRotate(ArgView(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
   return Push333(L);
 }
 
@@ -83,8 +82,7 @@ int l_RSetRotate2(lua_State* L) {
 }
 
 int l_RSetScale(lua_State* L) {
-  if (GraphicSceneClass* g = Graphic())
-    g->RSetScale(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+  if (GraphicSceneClass* g = Graphic()) g->RSetScale(ArgView(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
   return Push333(L);
 }
 
@@ -110,7 +108,7 @@ int l_RSetVisible(lua_State* L) {
 
 int l_RGetPosition(lua_State* L) {
   float x = 0, y = 0, z = 0;
-  if (GraphicSceneClass* g = Graphic()) g->RGetPosition(ArgString(L, 1), x, y, z);
+  if (GraphicSceneClass* g = Graphic()) g->RGetPosition(ArgView(L, 1), x, y, z);
   return PushValues(L, {x, y, z});
 }
 

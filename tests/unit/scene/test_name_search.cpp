@@ -1,6 +1,7 @@
 // The name search: which nodes it finds, in which order, and what its cache remembers.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <osg/Geode>
 #include <osg/Group>
 
@@ -125,6 +126,32 @@ TEST_F(NameSearch, BypassRefreshesTheEntry) {
   EXPECT_TRUE(world.getTrans() == osg::Vec3d(4, 0, 0));
   Search("Target", false, &world);
   EXPECT_TRUE(world.getTrans() == osg::Vec3d(4, 0, 0));
+}
+
+// Answers by the address of the name's characters (a script's interned strings) stay the
+// answers for the characters that are there now.
+TEST_F(NameSearch, NameAtAReusedAddressGetsItsOwnAnswer) {
+  auto first = [&](const char* chars) { return FindNamedNodeVisitor::FindFirst(root.get(), std::string_view(chars)); };
+  char buffer[16] = "Target";
+  ASSERT_EQ(first(buffer), targetMt.get());
+  ASSERT_EQ(first(buffer), targetMt.get());  // now remembered by this address
+  std::snprintf(buffer, sizeof buffer, "Hidden");
+  EXPECT_EQ(first(buffer), hidden.get());
+  std::snprintf(buffer, sizeof buffer, "Target");
+  EXPECT_EQ(first(buffer), targetMt.get());
+  // A longer or shorter name at the same address.
+  std::snprintf(buffer, sizeof buffer, "Targe");
+  EXPECT_EQ(CaptureStdout([&] { EXPECT_EQ(first(buffer), nullptr); }), "Find objects in Root - FALSE! Targe\n");
+  // A refreshed entry is what the remembered address answers.
+  std::snprintf(buffer, sizeof buffer, "Target");
+  osg::ref_ptr<osg::MatrixTransform> second = Mt("Target");
+  root->insertChild(0, second.get());
+  FindNamedNodeVisitor::Lookup(root.get(), "Target", true);
+  EXPECT_EQ(CaptureStdout([&] { EXPECT_EQ(first(buffer), second.get()); }), "Warning: Duplicate names - Target\n");
+  // Clearing forgets the addresses with the entries: the next use searches again.
+  root->removeChild(second.get());
+  FindNamedNodeVisitor::ClearCache();
+  EXPECT_EQ(CaptureStdout([&] { EXPECT_EQ(first(buffer), targetMt.get()); }), "");
 }
 
 }  // namespace
