@@ -13,6 +13,8 @@ namespace RTIgate {
 
 using ConnId = uint64_t;
 
+struct GatewayState;
+
 // Where the core's messages go: the socket loop of rtig, or the in-process gateway.
 class Outlet {
  public:
@@ -42,8 +44,7 @@ class Core {
   std::string Describe(ConnId conn) const;
 
  private:
-  struct State;
-  std::unique_ptr<State> s_;
+  std::unique_ptr<GatewayState> s_;  // GatewayState.h
 };
 
 }  // namespace RTIgate

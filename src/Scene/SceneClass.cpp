@@ -62,17 +62,17 @@ SceneClass::SceneClass(ConfigureClass* config) {
   const bool bump = config && config->GetString("#Shaders") == "ON";
   customGeometryDir_ = config ? config->GetStringOr("#CustomGeometryDir", "./") : "./";
 
-  graphic_ = new GraphicSceneClass(root_);
+  graphic_ = std::make_unique<GraphicSceneClass>(root_);
   graphic_->SetSampleImagesDir(config ? config->GetStringOr("#SampleImagesDir", "./Images/") : "./Images/");
-  audio_ = new AudioSceneClass(root_, audioDisabled);
-  skin_ = new InterfaceForSkinAnimation(root_);
-  old_ = new InterfaceForOLD(root_);
-  texts_ = new InterfaceForText(root_);
-  lights_ = new InterfaceForLight(root_);
-  shaders_ = new InterfaceForShaders(root_, bump);
-  graphic_->set_observer(shaders_);
-  videos_ = new InterfaceForVideo(root_);
-  particles_ = new InterfaceForParticle(root_);
+  audio_ = std::make_unique<AudioSceneClass>(root_, audioDisabled);
+  skin_ = std::make_unique<InterfaceForSkinAnimation>(root_);
+  old_ = std::make_unique<InterfaceForOLD>(root_);
+  texts_ = std::make_unique<InterfaceForText>(root_);
+  lights_ = std::make_unique<InterfaceForLight>(root_);
+  shaders_ = std::make_unique<InterfaceForShaders>(root_, bump);
+  graphic_->set_observer(shaders_.get());
+  videos_ = std::make_unique<InterfaceForVideo>(root_);
+  particles_ = std::make_unique<InterfaceForParticle>(root_);
 
   osg::ref_ptr<osg::MatrixTransform> hud3d = new osg::MatrixTransform;
   hud3d->setName("HUD3D");
@@ -106,24 +106,27 @@ SceneClass::SceneClass(ConfigureClass* config) {
 SceneClass::~SceneClass() {
   std::cout << "Destructor SceneClass." << std::endl;
   Reset();
-  delete hud_;
-  delete old_;
-  delete texts_;
-  delete lights_;
+  // The parts go in this order, each while the root group still lives, not in the members'
+  // reverse order: their destructors print, and the graphic scene must forget its observer
+  // before the shaders go.
+  hud_.reset();
+  old_.reset();
+  texts_.reset();
+  lights_.reset();
   graphic_->set_observer(nullptr);
-  delete shaders_;
-  delete videos_;
-  delete particles_;
-  delete graphic_;
-  delete audio_;
-  delete skin_;
+  shaders_.reset();
+  videos_.reset();
+  particles_.reset();
+  graphic_.reset();
+  audio_.reset();
+  skin_.reset();
   root_ = nullptr;
   top_ = nullptr;
 }
 
 void SceneClass::CreateHUD(int windowWidth, int windowHeight) {
-  delete hud_;
-  hud_ = new InterfaceForHUD(root_, windowWidth, windowHeight);
+  hud_.reset();  // the old HUD is gone (and has said so) before the new one is made
+  hud_ = std::make_unique<InterfaceForHUD>(root_, windowWidth, windowHeight);
 }
 
 bool SceneClass::Update(float x, float y, float z) {

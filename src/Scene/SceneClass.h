@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <osg/Group>
 #include <osg/ref_ptr>
 #include <string>
@@ -40,28 +41,28 @@ class SceneClass {
   size_t GetVirtualVoiceCount() const;
   size_t GetUsedSourceCount() const;
 
-  GraphicSceneClass* Graphic() const { return graphic_; }
-  AudioSceneClass* Audio() const { return audio_; }
-  InterfaceForSkinAnimation* SkinAnimation() const { return skin_; }
-  InterfaceForHUD* HUD() const { return hud_; }
-  InterfaceForOLD* Old() const { return old_; }
-  InterfaceForText* Texts() const { return texts_; }
-  InterfaceForLight* Lights() const { return lights_; }
-  InterfaceForShaders* Shaders() const { return shaders_; }
-  InterfaceForVideo* Videos() const { return videos_; }
-  InterfaceForParticle* Particles() const { return particles_; }
+  GraphicSceneClass* Graphic() const { return graphic_.get(); }
+  AudioSceneClass* Audio() const { return audio_.get(); }
+  InterfaceForSkinAnimation* SkinAnimation() const { return skin_.get(); }
+  InterfaceForHUD* HUD() const { return hud_.get(); }
+  InterfaceForOLD* Old() const { return old_.get(); }
+  InterfaceForText* Texts() const { return texts_.get(); }
+  InterfaceForLight* Lights() const { return lights_.get(); }
+  InterfaceForShaders* Shaders() const { return shaders_.get(); }
+  InterfaceForVideo* Videos() const { return videos_.get(); }
+  InterfaceForParticle* Particles() const { return particles_.get(); }
 
  private:
-  GraphicSceneClass* graphic_ = nullptr;
-  AudioSceneClass* audio_ = nullptr;
-  InterfaceForSkinAnimation* skin_ = nullptr;
-  InterfaceForHUD* hud_ = nullptr;
-  InterfaceForOLD* old_ = nullptr;
-  InterfaceForText* texts_ = nullptr;
-  InterfaceForLight* lights_ = nullptr;
-  InterfaceForShaders* shaders_ = nullptr;
-  InterfaceForVideo* videos_ = nullptr;
-  InterfaceForParticle* particles_ = nullptr;
+  std::unique_ptr<GraphicSceneClass> graphic_;
+  std::unique_ptr<AudioSceneClass> audio_;
+  std::unique_ptr<InterfaceForSkinAnimation> skin_;
+  std::unique_ptr<InterfaceForHUD> hud_;
+  std::unique_ptr<InterfaceForOLD> old_;
+  std::unique_ptr<InterfaceForText> texts_;
+  std::unique_ptr<InterfaceForLight> lights_;
+  std::unique_ptr<InterfaceForShaders> shaders_;
+  std::unique_ptr<InterfaceForVideo> videos_;
+  std::unique_ptr<InterfaceForParticle> particles_;
   osg::ref_ptr<osg::Group> top_;
   osg::ref_ptr<osg::Group> root_;
   std::string customGeometryDir_;

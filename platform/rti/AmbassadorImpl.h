@@ -1,0 +1,104 @@
+// The client side's state, shared by the connection and callback code (Ambassador.cpp) and
+// the service requests (AmbassadorServices.cpp). Private to the RTI library.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "rti/Connection.h"
+#include "rti/RTI.hh"
+#include "rti/Wire.h"
+
+namespace RTI {
+
+struct RTIambassador::Impl {
+  // Answers of unanswered updates are collected at the latest after this many.
+  static constexpr size_t kMaxUnanswered = 256;
+
+  std::unique_ptr<Connection> link;
+  FederateAmbassador* callbacks = nullptr;
+  std::deque<std::string> pending;  // callback messages waiting for a tick
+  uint32_t nextId = 1;
+  bool ticking = false;
+  bool lost = false;
+
+  uint32_t NextId() { return nextId++; }
+
+  [[noreturn]] void Lose(const char* why) {
+    lost = true;
+    throw RTIinternalError(why);
+  }
+
+  // Moves what has arrived into pending; a reply to reqId goes to reply instead.
+  void Collect(double wait, uint32_t reqId, std::string* reply);
+
+  // Updates that cannot fail are sent without waiting for their answer (see
+  // updateAttributeValues), so a burst of them costs no round trip each.
+  std::set<uint32_t> unanswered;
+  std::map<ObjectClassHandle, std::set<AttributeHandle>> published;
+  std::map<ObjectHandle, std::set<AttributeHandle>> owned;  // registered here, never given away
+
+  bool SurelyOwns(ObjectHandle object, const RTIwire::Pairs& values) const {
+    auto it = owned.find(object);
+    if (it == owned.end()) return false;
+    for (const auto& v : values)
+      if (!it->second.count(v.first)) return false;
+    return true;
+  }
+
+  void SendUnanswered(const RTIwire::Writer& request) {
+    if (lost) throw RTIinternalError("connection to rtig lost");
+    if (!link->Send(request.Message())) Lose("connection to rtig lost");
+    unanswered.insert(RTIwire::Reader(request.Message()).Id());
+    if (unanswered.size() >= kMaxUnanswered) Collect(0.0, 0, nullptr);
+  }
+
+  // Cannot happen while the gateway and this bookkeeping agree; said, never swallowed.
+  static void ReportRefusedUpdate(const std::string& m);
+
+  // One request and its reply; an error reply raises the exception it names.
+  std::string Call(const RTIwire::Writer& request);
+
+  // A reply without results.
+  void Do(const RTIwire::Writer& request) {
+    const std::string reply = Call(request);
+    Checked(reply, [](RTIwire::Reader&) {});
+  }
+
+  template <class F>
+  void Checked(const std::string& reply, F read) {
+    try {
+      RTIwire::Reader r(reply);
+      read(r);
+      r.End();
+    } catch (const RTIwire::Error&) {
+      Lose("malformed reply from rtig");
+    }
+  }
+
+  uint32_t CallU32(const RTIwire::Writer& request) {
+    uint32_t v = 0;
+    Checked(Call(request), [&](RTIwire::Reader& r) { v = r.U32(); });
+    return v;
+  }
+
+  std::string CallStr(const RTIwire::Writer& request) {
+    std::string v;
+    Checked(Call(request), [&](RTIwire::Reader& r) { v = r.Str(); });
+    return v;
+  }
+
+  void Deliver(const std::string& m);
+
+  static std::unique_ptr<AttributeHandleSet> ToSet(const RTIwire::Handles& hs) {
+    std::unique_ptr<AttributeHandleSet> set(AttributeHandleSetFactory::create(static_cast<ULong>(hs.size())));
+    for (ULong h : hs) set->add(h);
+    return set;
+  }
+};
+
+}  // namespace RTI

@@ -1,0 +1,284 @@
+// The service requests, grouped as the services are: federation, declaration, object,
+// ownership and time management, then the support services.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "rti/AmbassadorImpl.h"
+#include "rti/RTI.hh"
+#include "rti/Wire.h"
+#include "rti/fedtime.hh"
+
+using namespace RTIwire;
+
+namespace RTI {
+
+namespace {
+
+Handles ToHandles(const AttributeHandleSet& set) {
+  Handles hs;
+  for (ULong i = 0; i < set.size(); ++i) hs.push_back(set.getHandle(i));
+  return hs;
+}
+
+template <class Set>
+Pairs ToPairs(const Set& set) {
+  Pairs ps;
+  ps.reserve(set.size());
+  for (ULong i = 0; i < set.size(); ++i) {
+    ULong len = 0;
+    const char* p = set.getValuePointer(i, len);
+    ps.emplace_back(set.getHandle(i), std::string(p, len));
+  }
+  return ps;
+}
+
+double TimeOf(const FedTime& t) { return RTIfedTime(t).getTime(); }
+
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+}  // namespace
+
+// ---- federation management ----
+
+void RTIambassador::createFederationExecution(const char* executionName, const char* FED) {
+  // The gateway never opens a path it receives: the file is read here and its text sent.
+  std::string text;
+  bool readable = false;
+  if (FILE* f = std::fopen(Text(FED).c_str(), "rb")) {
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    readable = !std::ferror(f);
+    std::fclose(f);
+  }
+  if (!readable) text = Text(FED);
+  // One message carries the whole file; over the bound the gateway could only drop the link.
+  const size_t room = kMaxFrame - kHeader - 16 - std::strlen(Text(executionName).c_str());
+  if (text.size() > room)
+    throw RTIinternalError(("the FED file is too large: " + std::to_string(text.size()) + " bytes, at most " +
+                            std::to_string(room) + " fit one message to rtig")
+                               .c_str());
+  impl_->Do(Writer(kCreate, impl_->NextId()).Str(Text(executionName)).U8(readable ? 1 : 0).Str(text));
+}
+
+void RTIambassador::destroyFederationExecution(const char* executionName) {
+  impl_->Do(Writer(kDestroy, impl_->NextId()).Str(Text(executionName)));
+}
+
+FederateHandle RTIambassador::joinFederationExecution(const char* yourName, const char* executionName,
+                                                      FederateAmbassadorPtr federateAmbassadorReference) {
+  const FederateHandle h = impl_->CallU32(Writer(kJoin, impl_->NextId()).Str(Text(yourName)).Str(Text(executionName)));
+  impl_->callbacks = federateAmbassadorReference;
+  return h;
+}
+
+void RTIambassador::resignFederationExecution(ResignAction theAction) {
+  impl_->Do(Writer(kResign, impl_->NextId()).U32(static_cast<uint32_t>(theAction)));
+  impl_->owned.clear();
+  impl_->published.clear();
+}
+
+void RTIambassador::registerFederationSynchronizationPoint(const char* label, const char* theTag) {
+  impl_->Do(Writer(kRegisterSync, impl_->NextId()).Str(Text(label)).Str(Text(theTag)).U8(0).Set({}));
+}
+
+void RTIambassador::registerFederationSynchronizationPoint(const char* label, const char* theTag,
+                                                           const FederateHandleSet& syncSet) {
+  Handles hs;
+  for (ULong i = 0; i < syncSet.size(); ++i) hs.push_back(syncSet.getHandle(i));
+  impl_->Do(Writer(kRegisterSync, impl_->NextId()).Str(Text(label)).Str(Text(theTag)).U8(1).Set(hs));
+}
+
+void RTIambassador::synchronizationPointAchieved(const char* label) {
+  impl_->Do(Writer(kSyncAchieved, impl_->NextId()).Str(Text(label)));
+}
+
+// ---- declaration management ----
+
+void RTIambassador::publishObjectClass(ObjectClassHandle theClass, const AttributeHandleSet& attributeList) {
+  const Handles hs = ToHandles(attributeList);
+  impl_->Do(Writer(kPublishClass, impl_->NextId()).U32(theClass).Set(hs));
+  if (hs.empty())
+    impl_->published.erase(theClass);
+  else
+    impl_->published[theClass] = std::set<AttributeHandle>(hs.begin(), hs.end());
+}
+
+void RTIambassador::unpublishObjectClass(ObjectClassHandle theClass) {
+  impl_->Do(Writer(kUnpublishClass, impl_->NextId()).U32(theClass));
+  impl_->published.erase(theClass);
+}
+
+void RTIambassador::subscribeObjectClassAttributes(ObjectClassHandle theClass, const AttributeHandleSet& attributeList,
+                                                   Boolean active) {
+  impl_->Do(Writer(kSubscribeClass, impl_->NextId()).U32(theClass).Set(ToHandles(attributeList)).U8(active));
+}
+
+void RTIambassador::unsubscribeObjectClass(ObjectClassHandle theClass) {
+  impl_->Do(Writer(kUnsubscribeClass, impl_->NextId()).U32(theClass));
+}
+
+void RTIambassador::publishInteractionClass(InteractionClassHandle theInteraction) {
+  impl_->Do(Writer(kPublishInteraction, impl_->NextId()).U32(theInteraction));
+}
+
+void RTIambassador::unpublishInteractionClass(InteractionClassHandle theInteraction) {
+  impl_->Do(Writer(kUnpublishInteraction, impl_->NextId()).U32(theInteraction));
+}
+
+void RTIambassador::subscribeInteractionClass(InteractionClassHandle theClass, Boolean active) {
+  impl_->Do(Writer(kSubscribeInteraction, impl_->NextId()).U32(theClass).U8(active));
+}
+
+void RTIambassador::unsubscribeInteractionClass(InteractionClassHandle theClass) {
+  impl_->Do(Writer(kUnsubscribeInteraction, impl_->NextId()).U32(theClass));
+}
+
+// ---- object management ----
+
+// The registrant owns what it publishes of the class.
+ObjectHandle RTIambassador::registerObjectInstance(ObjectClassHandle theClass, const char* theObject) {
+  const ObjectHandle h =
+      impl_->CallU32(Writer(kRegisterObject, impl_->NextId()).U32(theClass).U8(1).Str(Text(theObject)));
+  impl_->owned[h] = impl_->published[theClass];
+  return h;
+}
+
+ObjectHandle RTIambassador::registerObjectInstance(ObjectClassHandle theClass) {
+  const ObjectHandle h = impl_->CallU32(Writer(kRegisterObject, impl_->NextId()).U32(theClass).U8(0).Str(""));
+  impl_->owned[h] = impl_->published[theClass];
+  return h;
+}
+
+EventRetractionHandle RTIambassador::updateAttributeValues(ObjectHandle theObject,
+                                                           const AttributeHandleValuePairSet& theAttributes,
+                                                           const FedTime& theTime, const char* theTag) {
+  Writer w(kUpdate, impl_->NextId());
+  w.U32(theObject).Values(ToPairs(theAttributes)).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
+  return EventRetractionHandle{impl_->CallU32(w), 0};
+}
+
+void RTIambassador::updateAttributeValues(ObjectHandle theObject, const AttributeHandleValuePairSet& theAttributes,
+                                          const char* theTag) {
+  const Pairs values = ToPairs(theAttributes);
+  Writer w(kUpdate, impl_->NextId());
+  w.U32(theObject).Values(values).Str(Text(theTag)).U8(0).F64(0.0);
+  // An object registered here, attributes owned since then: the gateway cannot refuse it, so
+  // there is no answer to wait for. Anything else waits, and may raise.
+  if (impl_->SurelyOwns(theObject, values))
+    impl_->SendUnanswered(w);
+  else
+    impl_->CallU32(w);
+}
+
+EventRetractionHandle RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
+                                                     const ParameterHandleValuePairSet& theParameters,
+                                                     const FedTime& theTime, const char* theTag) {
+  Writer w(kSend, impl_->NextId());
+  w.U32(theInteraction).Values(ToPairs(theParameters)).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
+  return EventRetractionHandle{impl_->CallU32(w), 0};
+}
+
+void RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
+                                    const ParameterHandleValuePairSet& theParameters, const char* theTag) {
+  Writer w(kSend, impl_->NextId());
+  w.U32(theInteraction).Values(ToPairs(theParameters)).Str(Text(theTag)).U8(0).F64(0.0);
+  impl_->CallU32(w);
+}
+
+EventRetractionHandle RTIambassador::deleteObjectInstance(ObjectHandle theObject, const FedTime& theTime,
+                                                          const char* theTag) {
+  Writer w(kDeleteObject, impl_->NextId());
+  w.U32(theObject).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
+  const EventRetractionHandle h{impl_->CallU32(w), 0};
+  impl_->owned.erase(theObject);
+  return h;
+}
+
+void RTIambassador::deleteObjectInstance(ObjectHandle theObject, const char* theTag) {
+  impl_->CallU32(Writer(kDeleteObject, impl_->NextId()).U32(theObject).Str(Text(theTag)).U8(0).F64(0.0));
+  impl_->owned.erase(theObject);
+}
+
+void RTIambassador::requestObjectAttributeValueUpdate(ObjectHandle theObject, const AttributeHandleSet& theAttributes) {
+  impl_->Do(Writer(kRequestUpdate, impl_->NextId()).U32(theObject).Set(ToHandles(theAttributes)));
+}
+
+// ---- ownership management ----
+
+void RTIambassador::negotiatedAttributeOwnershipDivestiture(ObjectHandle theObject,
+                                                            const AttributeHandleSet& theAttributes,
+                                                            const char* theTag) {
+  // Attributes on offer may be taken at any time: their updates wait for the gateway's word.
+  auto it = impl_->owned.find(theObject);
+  for (ULong i = 0; it != impl_->owned.end() && i < theAttributes.size(); ++i)
+    it->second.erase(theAttributes.getHandle(i));
+  impl_->Do(Writer(kDivest, impl_->NextId()).U32(theObject).Set(ToHandles(theAttributes)).Str(Text(theTag)));
+}
+
+void RTIambassador::attributeOwnershipAcquisition(ObjectHandle theObject, const AttributeHandleSet& desiredAttributes,
+                                                  const char* theTag) {
+  impl_->Do(Writer(kAcquire, impl_->NextId()).U32(theObject).Set(ToHandles(desiredAttributes)).Str(Text(theTag)));
+}
+
+AttributeHandleSet* RTIambassador::attributeOwnershipReleaseResponse(ObjectHandle theObject,
+                                                                     const AttributeHandleSet& theAttributes) {
+  Handles released;
+  impl_->Checked(impl_->Call(Writer(kReleaseResponse, impl_->NextId()).U32(theObject).Set(ToHandles(theAttributes))),
+                 [&](Reader& r) { released = r.Set(); });
+  auto it = impl_->owned.find(theObject);
+  for (ULong h : released)
+    if (it != impl_->owned.end()) it->second.erase(h);
+  return Impl::ToSet(released).release();
+}
+
+// ---- time management ----
+
+void RTIambassador::enableTimeRegulation(const FedTime& theFederateTime, const FedTime& theLookahead) {
+  impl_->Do(Writer(kEnableRegulation, impl_->NextId()).F64(TimeOf(theFederateTime)).F64(TimeOf(theLookahead)));
+}
+
+void RTIambassador::enableTimeConstrained() { impl_->Do(Writer(kEnableConstrained, impl_->NextId())); }
+
+void RTIambassador::timeAdvanceRequest(const FedTime& theTime) {
+  impl_->Do(Writer(kTimeAdvance, impl_->NextId()).F64(TimeOf(theTime)));
+}
+
+// ---- support services ----
+
+ObjectClassHandle RTIambassador::getObjectClassHandle(const char* theName) {
+  return impl_->CallU32(Writer(kClassHandle, impl_->NextId()).Str(Text(theName)));
+}
+
+namespace {
+char* Copy(const std::string& s) {
+  char* out = new char[s.size() + 1];
+  std::memcpy(out, s.c_str(), s.size() + 1);
+  return out;
+}
+}  // namespace
+
+char* RTIambassador::getObjectClassName(ObjectClassHandle theHandle) {
+  return Copy(impl_->CallStr(Writer(kClassName, impl_->NextId()).U32(theHandle)));
+}
+
+AttributeHandle RTIambassador::getAttributeHandle(const char* theName, ObjectClassHandle whichClass) {
+  return impl_->CallU32(Writer(kAttributeHandle, impl_->NextId()).Str(Text(theName)).U32(whichClass));
+}
+
+InteractionClassHandle RTIambassador::getInteractionClassHandle(const char* theName) {
+  return impl_->CallU32(Writer(kInteractionHandle, impl_->NextId()).Str(Text(theName)));
+}
+
+ParameterHandle RTIambassador::getParameterHandle(const char* theName, InteractionClassHandle whichClass) {
+  return impl_->CallU32(Writer(kParameterHandle, impl_->NextId()).Str(Text(theName)).U32(whichClass));
+}
+
+char* RTIambassador::getObjectInstanceName(ObjectHandle theHandle) {
+  return Copy(impl_->CallStr(Writer(kObjectName, impl_->NextId()).U32(theHandle)));
+}
+
+}  // namespace RTI

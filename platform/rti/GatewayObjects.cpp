@@ -1,0 +1,184 @@
+// Object management: registering and deleting objects, updates and their reflections,
+// interactions, and requests for updates. Discovery follows the subscriptions.
+#include "rti/GatewayState.h"
+
+namespace RTIgate {
+
+using namespace RTIwire;
+
+namespace {
+
+void RegisterObject(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
+  Execution& e = *f.exec;
+  const Handle cls = r.U32();
+  const bool named = r.U8() != 0;
+  std::string name = r.Str();
+  r.End();
+  s.ObjectClass(f, cls);
+  auto pub = f.published.find(cls);
+  if (pub == f.published.end()) throw RTI::ObjectClassNotPublished(e.model.Object(cls)->name.c_str());
+  const Handle h = e.nextObject++;
+  if (!named) name = "HLAobject" + std::to_string(h);
+  if (e.objectNames.count(name)) throw RTI::ObjectAlreadyRegistered(name.c_str());
+  Object& o = e.objects[h];
+  o.handle = h;
+  o.name = name;
+  o.cls = cls;
+  o.registrant = f.handle;
+  for (Handle a : pub->second) o.owners[a] = f.handle;
+  e.objectNames[name] = h;
+  ok.U32(h);
+  for (auto& m : e.members)
+    if (m.second != &f) s.Discover(*m.second, o);
+}
+
+void DeleteObject(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
+  Execution& e = *f.exec;
+  const Handle obj = r.U32();
+  const std::string tag = r.Str();
+  r.U8();
+  r.F64();
+  r.End();
+  Object& o = s.FindObject(f, obj);
+  if (o.registrant != f.handle) throw RTI::DeletePrivilegeNotHeld(o.name.c_str());
+  s.RemoveObject(e, obj, tag, f.handle);
+  ok.U32(++e.serial);
+}
+
+// What an update and an interaction carry alike. Its time stamp is checked against the
+// sender's time, and its serial counted and answered, before its target is looked at.
+struct Sent {
+  Handle target = 0;
+  Pairs values;
+  std::string tag;
+  bool timed = false;
+  double time = 0.0;
+  uint32_t serial = 0;
+};
+
+Sent ReadSent(Federate& f, Reader& r, Writer& ok) {
+  Sent m;
+  m.target = r.U32();
+  m.values = r.Values();
+  m.tag = r.Str();
+  m.timed = r.U8() != 0;
+  m.time = r.F64();
+  r.End();
+  if (m.timed && f.regulating && !(m.time >= f.time + f.lookahead))
+    throw RTI::InvalidFederationTime("time stamp below the federate's time plus lookahead");
+  m.serial = ++f.exec->serial;
+  ok.U32(m.serial);
+  return m;
+}
+
+void Update(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
+  Execution& e = *f.exec;
+  const Sent m = ReadSent(f, r, ok);
+  Object& o = s.FindObject(f, m.target);
+  for (const auto& p : m.values) {
+    if (!e.model.FindAttribute(o.cls, p.first))
+      throw RTI::AttributeNotDefined(HandleText("attribute", p.first).c_str());
+    CheckOwned(o, f, p.first);
+  }
+  auto reflectRo = [&](const Pairs& ps) {
+    return Writer(kCbReflect, 0).U32(o.handle).Values(ps).Str(m.tag).U8(0).F64(0.0).U32(m.serial).U32(f.handle);
+  };
+  auto reflectTs = [&](const Pairs& ps) {
+    return Writer(kCbReflect, 0).U32(o.handle).Values(ps).Str(m.tag).U8(1).F64(m.time).U32(m.serial).U32(f.handle);
+  };
+  // Most receivers want every value sent: their messages are made once.
+  std::unique_ptr<Writer> everyRo, everyTs;
+  for (auto& member : e.members) {
+    Federate& rcv = *member.second;
+    if (&rcv == &f || !s.Knows(rcv, o)) continue;
+    const Handle cls = s.SubscribedClassFor(rcv, o.cls);
+    if (!cls) continue;
+    const std::set<Handle>& wanted = rcv.subscribed[cls];
+    Pairs ro, ts;
+    bool every = true;
+    for (const auto& p : m.values) {
+      if (!Has(wanted, p.first)) {
+        every = false;
+        continue;
+      }
+      const bool stamped = m.timed && f.regulating && e.model.FindAttribute(o.cls, p.first)->timestamp;
+      (stamped ? ts : ro).push_back(p);
+    }
+    if (every && !everyRo) {
+      everyRo.reset(new Writer(reflectRo(ro)));
+      everyTs.reset(new Writer(reflectTs(ts)));
+    }
+    if (!ro.empty()) s.Send(rcv, every ? *everyRo : reflectRo(ro));
+    if (!ts.empty()) s.DeliverTimed(rcv, m.time, every ? *everyTs : reflectTs(ts));
+  }
+}
+
+void SendInteraction(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
+  Execution& e = *f.exec;
+  const Sent m = ReadSent(f, r, ok);
+  const RTIfed::InteractionClass& ic = s.InteractionClass(f, m.target);
+  if (!Has(f.publishedInteractions, m.target)) throw RTI::InteractionClassNotPublished(ic.name.c_str());
+  for (const auto& p : m.values)
+    if (!e.model.FindParameter(m.target, p.first))
+      throw RTI::InteractionParameterNotDefined(HandleText("parameter", p.first).c_str());
+  const bool stamped = m.timed && f.regulating && ic.timestamp;
+  for (auto& member : e.members) {
+    Federate& rcv = *member.second;
+    if (&rcv == &f) continue;
+    const Handle cls = s.SubscribedInteractionFor(rcv, m.target);
+    if (!cls) continue;
+    Pairs kept;
+    for (const auto& p : m.values)
+      if (e.model.FindParameter(cls, p.first)) kept.push_back(p);
+    Writer w(kCbReceive, 0);
+    w.U32(cls).Values(kept).Str(m.tag).U8(stamped ? 1 : 0).F64(stamped ? m.time : 0.0).U32(m.serial).U32(f.handle);
+    if (stamped)
+      s.DeliverTimed(rcv, m.time, w);
+    else
+      s.Send(rcv, w);
+  }
+}
+
+void RequestUpdate(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  Execution& e = *f.exec;
+  const Handle obj = r.U32();
+  const Handles attrs = r.Set();
+  r.End();
+  Object& o = s.FindObject(f, obj, attrs);
+  std::map<Handle, Handles> byOwner;
+  for (Handle a : attrs) {
+    auto own = o.owners.find(a);
+    if (own != o.owners.end() && own->second != f.handle) byOwner[own->second].push_back(a);
+  }
+  for (const auto& b : byOwner) s.Send(*e.members[b.first], Writer(kCbProvideUpdate, 0).U32(obj).Set(b.second));
+}
+
+}  // namespace
+
+const RequestReg kObjectRequests[] = {
+    {kRegisterObject, RegisterObject}, {kDeleteObject, DeleteObject},   {kUpdate, Update},
+    {kSend, SendInteraction},          {kRequestUpdate, RequestUpdate}, {0, nullptr},
+};
+
+void GatewayState::Discover(Federate& f, Object& o) {
+  if (Knows(f, o)) return;
+  const Handle cls = SubscribedClassFor(f, o.cls);
+  if (!cls) return;
+  o.knownBy.insert(f.handle);
+  Send(f, Writer(kCbDiscover, 0).U32(o.handle).U32(cls).Str(o.name));
+}
+
+void GatewayState::RemoveObject(Execution& e, Handle obj, const std::string& tag, Handle sender) {
+  auto it = e.objects.find(obj);
+  if (it == e.objects.end()) return;
+  Object o = std::move(it->second);
+  e.objects.erase(it);
+  e.objectNames.erase(o.name);
+  for (auto& m : e.members) {
+    Federate& f = *m.second;
+    if (f.handle == sender || !Has(o.knownBy, f.handle)) continue;
+    Send(f, Writer(kCbRemove, 0).U32(o.handle).Str(tag).U8(0).F64(0.0).U32(0).U32(sender));
+  }
+}
+
+}  // namespace RTIgate
