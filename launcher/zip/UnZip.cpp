@@ -120,16 +120,23 @@ UnZip::ErrorCode UnZip::extractEntry(qint64 index, const QString& dir) {
   if (!makeFolders(dir, slash > 0 ? name.left(slash) : QString()))
     return fail(CreateDirFailed, name + ": cannot create its folder");
 
-  // An entry packed by a method this libzip cannot unpack is refused before it is opened: the
-  // failing open would keep part of the archive's memory until the process ends.
+  // An entry packed or encrypted by a method this libzip cannot undo is refused before it is
+  // opened: the failing open would keep part of the archive's memory until the process ends.
   zip_stat_t stat;
-  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_METHOD) &&
-      !zip_compression_method_supported(stat.comp_method, 0)) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, ZIP_ER_COMPNOTSUPP);
-    const QString text = QString::fromUtf8(zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return fail(ReadFailed, name + ": " + text);
+  if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) == 0) {
+    int unsupported = ZIP_ER_OK;
+    if ((stat.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(stat.comp_method, 0))
+      unsupported = ZIP_ER_COMPNOTSUPP;
+    else if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE &&
+             !zip_encryption_method_supported(stat.encryption_method, 0))
+      unsupported = ZIP_ER_ENCRNOTSUPP;
+    if (unsupported != ZIP_ER_OK) {
+      zip_error_t error;
+      zip_error_init_with_code(&error, unsupported);
+      const QString text = QString::fromUtf8(zip_error_strerror(&error));
+      zip_error_fini(&error);
+      return fail(ReadFailed, name + ": " + text);
+    }
   }
   zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
   if (!entry) return fail(ReadFailed, name + ": " + QString::fromUtf8(zip_strerror(archive)));
