@@ -128,10 +128,12 @@ class TwoPlayersTest(unittest.TestCase):
             "discover\tcarA\tCar", "change\tcarA\tColor=,Speed=42\tno_time_shtamp", "send\ttrue",
             "Reflect Object Removed: handle=", "removed\tcarA", "bye.", "Resigned from Federation"]), "\n".join(out_b))
         self.assertNotIn("gave up", out_a + out_b)
-        # Whoever leaves last destroys the execution; the other finds federates still joined.
+        # One of the two destroys the execution. The other either finds a federate still joined
+        # or, when both resigned before either destroyed, finds the execution gone already.
         both = out_a + out_b
         self.assertEqual(both.count("Destroyed Federation"), 1, "\n".join(both))
-        self.assertEqual(both.count("Didn't destroy federation, federates still joined"), 1)
+        self.assertEqual(both.count("Didn't destroy federation, federates still joined") +
+                         both.count("No need to destroy federation, it doesn't exist"), 1, "\n".join(both))
 
 
 if __name__ == "__main__":
