@@ -213,6 +213,8 @@ def main():
     try:
         rounds = ARGS.rounds
         cases = [("empty scene", 0, 1000), ("1,000 boxes moved by script", BOXES, 200)]
+        if ARGS.startup_only:
+            cases = []
         results = {}
         for r in range(rounds):
             for name, moved, passes in cases:
@@ -228,7 +230,7 @@ def main():
             for alternative in (False, True):
                 label = "%s, %s, ms per pass" % (name, "alternative control" if alternative else "mouse look")
                 ok &= report(label, results[(name, alternative)], TARGETS["boxes" if moved else "empty"])
-        for alternative in (False, True):
+        for alternative in (False, True) if cases else ():
             writes = bench.x_writes_per_pass(alternative)
             if writes is not None:
                 verdict = "ok" if writes <= TARGETS["writes"] else "OVER TARGET"
@@ -261,6 +263,7 @@ if __name__ == "__main__":
     parser.add_argument("--build", required=True)
     parser.add_argument("--source", required=True)
     parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--startup-only", action="store_true", help="measure only the start-up")
     parser.add_argument("--strict", action="store_true", help="exit 1 when a ratio is over its target")
     ARGS = parser.parse_args()
     sys.exit(main())

@@ -216,6 +216,13 @@ DynLib::DynLib(const std::string& name) {
   }
 }
 
+DynLib::DynLib(const std::string& file, FromSystem) {
+  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_) return;
+  const char* e = dlerror();
+  error_ = e ? e : "cannot load " + file;
+}
+
 DynLib::~DynLib() {
   if (handle_) dlclose(handle_);
 }

@@ -59,6 +59,10 @@ std::optional<std::string> FindContentPath(const std::string& path, const std::s
 class DynLib {
  public:
   explicit DynLib(const std::string& name);
+  // A library of the system by its file name ("libcurl.so.4"), searched as the loader searches
+  // for the libraries a program links.
+  struct FromSystem {};
+  DynLib(const std::string& file, FromSystem);
   ~DynLib();
   DynLib(const DynLib&) = delete;
   DynLib& operator=(const DynLib&) = delete;

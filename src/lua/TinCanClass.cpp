@@ -1,7 +1,6 @@
 #include "lua/TinCanClass.h"
 
 #include <cjson/cJSON.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "lua/CurlLibrary.h"
 #include "lua/ScormClass.h"
 #include "os/Os.h"
 
@@ -238,11 +238,7 @@ std::string PrintStatement(const cJSON* root) {
   return out;
 }
 
-TinCanClass::TinCanClass() : root_(cJSON_CreateObject()) {
-  // Before the viewer starts its threads: libcurl's lazy global set-up is not thread-safe.
-  static const bool curlReady = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  (void)curlReady;
-}
+TinCanClass::TinCanClass() : root_(cJSON_CreateObject()) {}
 
 TinCanClass::~TinCanClass() { cJSON_Delete(root_); }
 
@@ -322,50 +318,56 @@ void TinCanClass::PostToLRS(const std::string& url, const std::string& user, con
 }
 
 void TinCanClass::SendToLRS(const std::string& json) {
+  const CurlLibrary& lib = CurlLibrary::Get();
+  if (!lib.Ready()) {
+    std::cerr << lib.Error() << std::endl;
+    std::cout << "false" << std::endl;
+    return;
+  }
   curl_slist* headers = nullptr;
   for (const char* h : {"Accept: application/json", "Content-Type: application/json", "X-Experience-API-Version:1.0.0",
                         "charsets: utf-8"})
-    headers = curl_slist_append(headers, h);
-  CURL* curl = curl_easy_init();
+    headers = lib.slistAppend(headers, h);
+  CURL* curl = lib.easyInit();
   if (!curl) {
     std::cout << "false" << std::endl;
-    curl_slist_free_all(headers);
+    lib.slistFreeAll(headers);
     return;
   }
-  curl_easy_setopt(curl, CURLOPT_VERBOSE, 1L);
+  lib.easySetopt(curl, CURLOPT_VERBOSE, 1L);
   // libcurl's own trace shows the credentials: the Authorization header (the password in
   // Base64), the HTTP/2 request headers as information lines, and the user name.
   const std::vector<std::string> secrets = {user_ + ":" + password_, Base64(user_ + ":" + password_), password_, user_};
-  curl_easy_setopt(curl, CURLOPT_DEBUGFUNCTION, TraceWithoutCredentials);
-  curl_easy_setopt(curl, CURLOPT_DEBUGDATA, &secrets);
-  curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-  curl_easy_setopt(curl, CURLOPT_USERNAME, user_.c_str());
-  curl_easy_setopt(curl, CURLOPT_PASSWORD, password_.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDS, json.c_str());
-  curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(json.size()));
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!gCertificateAuthorities.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, gCertificateAuthorities.c_str());
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, kTransferTimeoutS);
+  lib.easySetopt(curl, CURLOPT_DEBUGFUNCTION, TraceWithoutCredentials);
+  lib.easySetopt(curl, CURLOPT_DEBUGDATA, &secrets);
+  lib.easySetopt(curl, CURLOPT_URL, url_.c_str());
+  lib.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  lib.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  lib.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+  lib.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+  lib.easySetopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+  lib.easySetopt(curl, CURLOPT_USERNAME, user_.c_str());
+  lib.easySetopt(curl, CURLOPT_PASSWORD, password_.c_str());
+  lib.easySetopt(curl, CURLOPT_POSTFIELDS, json.c_str());
+  lib.easySetopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(json.size()));
+  lib.easySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+  lib.easySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!gCertificateAuthorities.empty()) lib.easySetopt(curl, CURLOPT_CAINFO, gCertificateAuthorities.c_str());
+  lib.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutS);
+  lib.easySetopt(curl, CURLOPT_TIMEOUT, kTransferTimeoutS);
   // Time limits without SIGALRM: the player has other threads.
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  lib.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
 
   std::cout << "..." << std::endl;
   std::fflush(stdout);
-  const CURLcode res = curl_easy_perform(curl);
+  const CURLcode res = lib.easyPerform(curl);
   std::fflush(stdout);
   std::cout << std::endl << "..." << std::endl;
   if (res != CURLE_OK) {
     std::cout << "error:" << std::endl;
-    std::cerr << "curl_easy_perform() failed: " << curl_easy_strerror(res) << std::endl;
+    std::cerr << "curl_easy_perform() failed: " << lib.easyStrerror(res) << std::endl;
     std::cout << std::endl;
   }
-  curl_easy_cleanup(curl);
-  curl_slist_free_all(headers);
+  lib.easyCleanup(curl);
+  lib.slistFreeAll(headers);
 }

@@ -17,6 +17,17 @@ SOURCE = os.environ.get("DRAVIK_SOURCE", os.path.join(os.path.dirname(__file__),
 PLAYER = os.path.join(BUILD, "Dravikrun")
 FIXTURES = os.path.join(SOURCE, "tests", "fixtures")
 
+# A Lua function for a start script: whether the player has a file whose path holds the text
+# mapped now (a library loaded on demand).
+LUA_MAPPED = r"""
+local function mapped(text)
+  local f = io.open("/proc/self/maps")
+  local maps = f:read("a")
+  f:close()
+  return tostring(maps:find(text, 1, true) ~= nil)
+end
+"""
+
 WINDOWED = "#windowed 1\n#window.left 0\n#window.top 0\n#window.width 640\n#window.height 480\n"
 
 

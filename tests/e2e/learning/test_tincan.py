@@ -111,6 +111,39 @@ def free_port():
     return port
 
 
+class CurlLoadedAtFirstPostTest(unittest.TestCase):
+    """libcurl and what it links are loaded by the first post to a store, not at start-up."""
+
+    SCRIPT = "UserData = {}\n" + harness.LUA_MAPPED + r"""
+function LocalInits()
+  print("before post: " .. mapped("libcurl"))
+  TinCanAddRecord("actor:::name:::Trainee", "string")
+  print("result", TinCanPostToLRS(%s, "u", "p"))
+  print("after post: " .. mapped("libcurl"))
+  print("second", TinCanPostToLRS(%s, "u", "p"))
+  Exit(true)
+end
+"""
+
+    def test_player_links_no_curl(self):
+        out = subprocess.run(["ldd", harness.PLAYER], capture_output=True, text=True, timeout=60).stdout
+        self.assertNotIn("libcurl", out)
+        self.assertNotIn("libssl", out)
+
+    def test_loaded_by_the_first_post(self):
+        server = Server()
+        url = json.dumps("http://127.0.0.1:%d/xapi/statements" % server.port)
+        try:
+            r = harness.run_player(self.SCRIPT % (url, url), timeout=60)
+        finally:
+            server.close()
+        self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+        self.assertIn("before post: false", r.lines, r.stdout)
+        self.assertIn("after post: true", r.lines, r.stdout)
+        self.assertEqual(len(server.requests), 2)
+        self.assertEqual(r.stdout.count('["statement-1"]'), 2, r.stdout)
+
+
 class TinCanLrsTest(unittest.TestCase):
     def assertHidden(self, secrets, r):
         for line in (r.stdout + r.stderr).splitlines():

@@ -13,19 +13,11 @@ import harness
 FFMPEG_LIBRARY = re.compile(r"lib(avcodec|avformat|avutil|swscale|swresample)\b")
 
 # What the process has mapped, before and after its first video.
-SCRIPT = r"""
-UserData = {}
-local function mapped()
-  local f = io.open("/proc/self/maps")
-  local text = f:read("a")
-  f:close()
-  return tostring(text:find("osgdb_ffmpeg.so", 1, true) ~= nil) .. " " ..
-         tostring(text:find("libavcodec", 1, true) ~= nil)
-end
+SCRIPT = "UserData = {}\n" + harness.LUA_MAPPED + r"""
 function LocalInits()
-  print("before video: " .. mapped())
+  print("before video: " .. mapped("osgdb_ffmpeg.so") .. " " .. mapped("libavcodec"))
   CreateVideoPlane("Screen", "clip.mp4")
-  print("after video: " .. mapped())
+  print("after video: " .. mapped("osgdb_ffmpeg.so") .. " " .. mapped("libavcodec"))
   print("length", GetLengthVideo("Screen"))
   Exit(true)
 end

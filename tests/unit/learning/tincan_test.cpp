@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "lua/CurlLibrary.h"
 #include "lua/TinCanClass.h"
 
 namespace fs = std::filesystem;
@@ -310,4 +311,28 @@ TEST(TinCanTrace, NoCredentialsOverHttp2WithTls) {
       << err;
   for (const char* secret : {"bHJzdXNlcjpscnMtcGFzcy0xMjM=", "lrs-pass-123", "lrsuser"})
     EXPECT_EQ((out + err).find(secret), std::string::npos) << secret << "\n" << err;
+}
+
+// libcurl is loaded on demand: a missing library or function is a line for the user, never a
+// call through a null pointer.
+TEST(TinCanCurl, LoadedOnDemandOrExplained) {
+  const CurlLibrary missing("libcurl-not-installed.so.4");
+  EXPECT_FALSE(missing.Ready());
+  EXPECT_NE(missing.Error().find("libcurl-not-installed.so.4 cannot be loaded ("), std::string::npos)
+      << missing.Error();
+  EXPECT_NE(missing.Error().find("statements cannot be sent"), std::string::npos) << missing.Error();
+
+  // A library that loads but is not libcurl.
+  const CurlLibrary other("libz.so.1");
+  EXPECT_FALSE(other.Ready());
+  EXPECT_EQ(other.Error(), "libz.so.1 has no function curl_global_init: statements cannot be sent");
+
+  const CurlLibrary& curl = CurlLibrary::Get();
+  ASSERT_TRUE(curl.Ready()) << curl.Error();
+  EXPECT_EQ(&curl, &CurlLibrary::Get());
+  CURL* handle = curl.easyInit();
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(curl.easySetopt(handle, CURLOPT_URL, "http://127.0.0.1:1/"), CURLE_OK);
+  EXPECT_STREQ(curl.easyStrerror(CURLE_COULDNT_CONNECT), "Couldn't connect to server");
+  curl.easyCleanup(handle);
 }
