@@ -244,6 +244,10 @@ def main():
             model = bench.boxes
         runs = [bench.startup(model) for _ in range(max(rounds, 5))]
         print("start-up model: " + os.path.basename(model))
+        if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+            # libdbus then forks dbus-launch inside SDL's joystick set-up; a desktop has a bus.
+            print("no D-Bus session bus: the player's joystick set-up starts dbus-launch "
+                  "(run under dbus-run-session to measure as on a desktop)")
         ok &= report("start-up to the end of the second pass, s", [(p[0], b[0]) for p, b, _ in runs],
                      TARGETS["startup_time"], "s")
         ok &= report("start-up peak memory, MiB", [(p[1], b[1]) for p, b, _ in runs], TARGETS["startup_memory"],
