@@ -185,6 +185,8 @@ std::string Core::Describe(ConnId conn) const {
   return "federate '" + it->second.name + "' of '" + it->second.exec->name + "'";
 }
 
+bool Core::Waiting(ConnId conn) const { return s_->held.count(conn) != 0; }
+
 void Core::Lost(ConnId conn) { s_->Lose(conn); }
 
 void Core::Received(ConnId conn, std::string message) { s_->Receive(conn, std::move(message)); }

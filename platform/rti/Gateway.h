@@ -42,6 +42,9 @@ class Core {
   void Received(ConnId conn, std::string message);
   // The connection is gone: resign with action 3; the last member's loss destroys the execution.
   void Lost(ConnId conn);
+  // The connection's requests wait for an execution being created: the loop reads no more of
+  // them until then, so what a member sends meanwhile stays in its socket.
+  bool Waiting(ConnId conn) const;
   // Applies what the worker has finished, in the order of the requests, and serves the
   // requests that waited for it.
   void Finish();

@@ -156,8 +156,8 @@ int main(int argc, char** argv) {
     fds.assign({pollfd{listener, POLLIN, 0}, pollfd{outlet.wakeFd, POLLIN, 0}});
     ids.assign(2, 0);
     for (auto& c : outlet.clients) {
-      short ev = POLLIN;
-      if (c.second.out.blocked) ev |= POLLOUT;
+      const short ev = (core.Waiting(c.first) ? 0 : POLLIN) | (c.second.out.blocked ? POLLOUT : 0);
+      if (!ev) continue;
       fds.push_back(pollfd{c.second.fd, ev, 0});
       ids.push_back(c.first);
     }
@@ -185,8 +185,9 @@ int main(int argc, char** argv) {
       auto it = outlet.clients.find(ids[i]);
       if (it == outlet.clients.end()) continue;
       Client& c = it->second;
-      if (fds[i].revents & POLLOUT) c.out.blocked = false;
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+      // A failed socket is tried once more, so the write reports it.
+      if (fds[i].revents & (POLLOUT | POLLHUP | POLLERR)) c.out.blocked = false;
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && !core.Waiting(ids[i])) {
         char buf[65536];
         const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {

@@ -435,7 +435,7 @@ TEST(FedTest, ParsingIsLinearInTheFileSize) {
 }
 
 TEST(FrameBufferTest, AStreamCutAnywhereGivesTheSameMessages) {
-  // Small messages around a large one that is handed over whole when it ends the buffer.
+  // Small messages around a large one, which is received into a buffer of its own.
   const std::vector<std::string> sent = {RTIwire::Writer(RTIwire::kJoin, 1).Str("a").Message(),
                                          RTIwire::Writer(RTIwire::kCreate, 2).Str(std::string(300000, 'x')).Message(),
                                          RTIwire::Writer(RTIwire::kJoin, 3).Str("b").Message()};
@@ -444,8 +444,8 @@ TEST(FrameBufferTest, AStreamCutAnywhereGivesTheSameMessages) {
     const uint32_t n = static_cast<uint32_t>(m.size());
     stream.append(reinterpret_cast<const char*>(&n), 4).append(m);  // little-endian here
   }
-  for (size_t piece :
-       {size_t(1), size_t(3), size_t(4096), size_t(65536), sent[0].size() + 4 + sent[1].size() + 4, stream.size()}) {
+  for (size_t piece : {size_t(1), size_t(3), size_t(4096), size_t(65536), sent[0].size() + 4 + sent[1].size() + 4,
+                       sent[0].size() + 4 + 6, stream.size()}) {
     RTIwire::FrameBuffer in;
     std::deque<std::string> got;
     for (size_t at = 0; at < stream.size(); at += piece) {
