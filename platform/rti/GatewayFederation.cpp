@@ -18,6 +18,10 @@ struct Creation {
   std::string error;
 };
 
+// A FED up to this size is parsed at once (well under a millisecond): quicker than handing it
+// over, and it never waits behind a large one.
+constexpr size_t kParseAtOnce = 64 * 1024;
+
 // The parse of a large FED takes long, so it runs off the loop; the answer comes after it.
 void Create(GatewayState& s, Federate& f, Reader& r, Writer&) {
   const std::string name = r.Str();
@@ -33,28 +37,33 @@ void Create(GatewayState& s, Federate& f, Reader& r, Writer&) {
   const ConnId conn = f.conn;
   const uint32_t id = r.Id();
   s.Defer(conn, name);
-  s.worker.Post(
-      [job, name] {
-        auto e = std::make_unique<Execution>();
-        e->name = name;
-        try {
-          e->model = RTIfed::Parse(job->fed);
-          job->execution = std::move(e);
-        } catch (const RTIfed::FedError& err) {
-          job->error = err.what();
-        }
-        job->fed = {};
-        job->request = std::string();  // freed here, off the loop
-      },
-      [&s, job, conn, id, name] {
-        if (job->execution) {
-          s.executions[name] = std::move(job->execution);
-          s.outlet.Deliver(conn, Writer(kReplyOk, id).Message());
-        } else {
-          s.outlet.Deliver(conn, ErrorReply(id, RTI::ErrorReadingFED(job->error.c_str())));
-        }
-        s.Created(name);
-      });
+  auto parse = [job, name] {
+    auto e = std::make_unique<Execution>();
+    e->name = name;
+    try {
+      e->model = RTIfed::Parse(job->fed);
+      job->execution = std::move(e);
+    } catch (const RTIfed::FedError& err) {
+      job->error = err.what();
+    }
+    job->fed = {};
+    job->request = std::string();  // freed once parsed (on the worker, for a large one)
+  };
+  auto apply = [&s, job, conn, id, name] {
+    if (job->execution) {
+      s.executions[name] = std::move(job->execution);
+      s.outlet.Deliver(conn, Writer(kReplyOk, id).Message());
+    } else {
+      s.outlet.Deliver(conn, ErrorReply(id, RTI::ErrorReadingFED(job->error.c_str())));
+    }
+    s.Created(name);
+  };
+  if (fed.size() <= kParseAtOnce) {
+    parse();
+    apply();
+  } else {
+    s.worker.Post(parse, apply);
+  }
 }
 
 void Destroy(GatewayState& s, Federate&, Reader& r, Writer&) {

@@ -510,10 +510,8 @@ std::string JoinMessage(uint32_t id, const std::string& federate, const std::str
 TEST(GatewayWorkerTest, ACreateHoldsOnlyWhatNamesItsExecution) {
   AnswerRecorder out;
   RTIgate::Core core(out, true);
-  for (RTIgate::ConnId c = 1; c <= 4; ++c) core.Connected(c);
+  for (RTIgate::ConnId c = 1; c <= 5; ++c) core.Connected(c);
   core.Received(4, CreateMessage(1, "X", Fed(1)));
-  ASSERT_TRUE(out.WaitForJobs(1));
-  core.Finish();
   core.Received(4, JoinMessage(2, "other", "X"));
   // Until the worker's result is applied: the creator's join behind its create, another
   // member's join and another create of the name all wait; the member of X does not.
@@ -522,19 +520,21 @@ TEST(GatewayWorkerTest, ACreateHoldsOnlyWhatNamesItsExecution) {
   core.Received(2, JoinMessage(1, "joiner", "Big"));
   core.Received(3, CreateMessage(1, "Big", Fed(1)));
   core.Received(4, RTIwire::Writer(RTIwire::kPublishClass, 3).U32(1).Set({1}).Message());
+  core.Received(5, CreateMessage(1, "Y", Fed(1)));  // a small FED is not queued behind it
   EXPECT_EQ(out.answers[4], (Log{"ok", "ok 1", "ok"}));
+  EXPECT_EQ(out.answers[5], (Log{"ok"}));
   for (RTIgate::ConnId c = 1; c <= 3; ++c) {
     EXPECT_TRUE(core.Waiting(c)) << c;
     EXPECT_TRUE(out.answers[c].empty()) << c;
   }
   EXPECT_FALSE(core.Waiting(4));
-  ASSERT_TRUE(out.WaitForJobs(2));
+  ASSERT_TRUE(out.WaitForJobs(1));
   core.Finish();
   EXPECT_EQ(out.answers[1], (Log{"ok", "ok 1"}));
   EXPECT_EQ(out.answers[2], (Log{"ok 2"}));
   EXPECT_EQ(out.answers[3], (Log{"FederationExecutionAlreadyExists"}));
   for (RTIgate::ConnId c = 1; c <= 3; ++c) EXPECT_FALSE(core.Waiting(c)) << c;
-  EXPECT_EQ(core.ExecutionCount(), 2u);
+  EXPECT_EQ(core.ExecutionCount(), 3u);
 }
 
 TEST(GatewayWorkerTest, WhoWaitedForACreateSeesHowItEnded) {
