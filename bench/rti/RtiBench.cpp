@@ -3,7 +3,9 @@
 // limit): (a) round-trip latency, one value out and its echo back; (b) throughput, a batch of
 // values out and all their echoes back. Then (c) the same throughput with a third member that
 // subscribes and never reads, against (b): what a stalled member costs the others. Prints one
-// ratio per pair, and rtig's peak memory.
+// ratio per pair, and rtig's peak memory. Last, (d) the worst round trip of that pair while
+// another connection has rtig serve a large request in an execution of its own: the create of
+// a 12 MB FED (320,000 attributes), and a 4 MB subscription against a 20,000-attribute class.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -16,6 +18,8 @@
 #include <NullFederateAmbassador.hh>
 #include <RTI.hh>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -24,6 +28,7 @@
 #include <thread>
 
 #include "RatioReporter.h"
+#include "rti/Wire.h"
 
 namespace {
 
@@ -195,6 +200,7 @@ class RtiPair {
       execl(rtig ? rtig : DRAVIK_RTIG, "rtig", static_cast<char*>(nullptr));
       _exit(127);
     }
+    port_ = port;
     close(Connect(port));
     rti_.reset(new RTI::RTIambassador());
     rti_->createFederationExecution("Bench", DRAVIK_SOURCE_DIR "/tests/fixtures/rti/car.fed");
@@ -246,8 +252,10 @@ class RtiPair {
     while (counter_.echoes < n) rti_->tick(0.001, 0.001);
   }
   long echoes() const { return counter_.echoes; }
+  int port() const { return port_; }
 
  private:
+  int port_ = 0;
   pid_t rtig_ = -1, echoer_ = -1, stalled_ = -1;
   std::unique_ptr<RTI::RTIambassador> rti_;
   Counter counter_;
@@ -274,6 +282,103 @@ void BM_RtiBatch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
+// ---- (d) a large request of another connection ----
+
+// A connection speaking the wire directly, as a federate that sends the largest requests.
+class RawLink {
+ public:
+  explicit RawLink(int port) : fd_(Connect(port)) {}
+  ~RawLink() { close(fd_); }
+  // Sends one request and waits for its reply; true when the reply is ok.
+  bool Call(const RTIwire::Writer& request) {
+    const std::string framed = RTIwire::Framed(request.Message());
+    if (!WriteAll(fd_, framed.data(), framed.size())) return false;
+    for (;;) {
+      char head[4];
+      if (!ReadAll(fd_, head, 4)) return false;
+      uint32_t n = 0;
+      for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(static_cast<uint8_t>(head[i])) << (8 * i);
+      std::string body(n, '\0');
+      if (n < RTIwire::kHeader || !ReadAll(fd_, &body[0], n)) return false;
+      const uint8_t kind = static_cast<uint8_t>(body[0]);
+      if (kind == RTIwire::kReplyOk || kind == RTIwire::kReplyError) return kind == RTIwire::kReplyOk;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+std::string BigFed(int attributes) {
+  std::string fed = "(FED (Federation Big) (FEDversion v1.3)\n (objects (class ObjectRoot\n";
+  for (int i = 0; i < attributes; ++i) fed += "  (attribute a" + std::to_string(i) + " reliable receive)\n";
+  return fed + ")))\n";
+}
+
+RTIwire::Writer CreateRequest(uint32_t id, const std::string& name, const std::string& fed) {
+  RTIwire::Writer w(RTIwire::kCreate, id);
+  w.Str(name).U8(1).Str(fed);
+  return w;
+}
+
+std::map<std::string, double> worstDelay;  // seconds, by benchmark
+
+// Round trips of the pair until `serve` (run on a thread of its own) returns; the slowest one.
+template <typename Serve>
+double WorstRoundTripWhile(RtiPair& pair, Serve serve) {
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    serve();
+    done = true;
+  });
+  double worst = 0;
+  while (!done) {
+    const auto start = std::chrono::steady_clock::now();
+    const long want = pair.echoes() + 1;
+    pair.Send();
+    pair.AwaitEchoes(want);
+    worst = std::max(worst, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  other.join();
+  return worst;
+}
+
+void BM_DelayDuringLargeCreate(benchmark::State& state) {
+  RtiPair pair;
+  RawLink raw(pair.port());
+  const std::string fed = BigFed(320000);
+  double worst = 0;
+  uint32_t id = 1;
+  bool ok = true;
+  for (auto _ : state) {
+    const std::string name = "Big" + std::to_string(id);
+    worst = std::max(worst, WorstRoundTripWhile(pair, [&] {
+                       ok = raw.Call(CreateRequest(id++, name, fed)) && ok;
+                       ok = raw.Call(RTIwire::Writer(RTIwire::kDestroy, id++).Str(name)) && ok;
+                     }));
+  }
+  if (!ok) state.SkipWithError("the large create or its destroy failed");
+  state.counters["worst_s"] = worst;
+  worstDelay["create"] = worst;
+}
+
+void BM_DelayDuringLargeSubscribe(benchmark::State& state) {
+  RtiPair pair;
+  RawLink raw(pair.port());
+  constexpr uint32_t kAttributes = 20000, kHandles = 1000000;  // 4 MB of handles
+  bool ok = raw.Call(CreateRequest(1, "Wide", BigFed(kAttributes))) &&
+            raw.Call(RTIwire::Writer(RTIwire::kJoin, 2).Str("raw").Str("Wide"));
+  RTIwire::Handles handles(kHandles);
+  for (uint32_t i = 0; i < kHandles; ++i) handles[i] = 1 + i % kAttributes;
+  RTIwire::Writer subscribe(RTIwire::kSubscribeClass, 3);
+  subscribe.U32(1).Set(handles).U8(1);
+  double worst = 0;
+  for (auto _ : state) worst = std::max(worst, WorstRoundTripWhile(pair, [&] { ok = raw.Call(subscribe) && ok; }));
+  if (!ok) state.SkipWithError("the large subscription failed");
+  state.counters["worst_s"] = worst;
+  worstDelay["subscribe"] = worst;
+}
+
 BENCHMARK(BM_TcpEchoRoundTrip)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RtiRoundTrip)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_TcpEchoBatch)->UseRealTime()->MinTime(1.0);
@@ -281,6 +386,8 @@ BENCHMARK(BM_RtiBatch)->Arg(0)->UseRealTime()->MinTime(1.0);
 // Shorter than the stalled member takes to fill its cap at these rates, so it is measured
 // while still a member.
 BENCHMARK(BM_RtiBatch)->Arg(1)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_DelayDuringLargeCreate)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DelayDuringLargeSubscribe)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -305,5 +412,11 @@ int main(int argc, char** argv) {
     std::printf("ratio updates/s with a stalled third member / without = %.2f (%.0f vs %.0f updates/s)\n",
                 two / stalled, kBatch * 1e9 / stalled, kBatch * 1e9 / two);
   std::printf("rtig peak memory: %.1f MiB\n", rtigPeakMiB);
+  const char* what[][2] = {{"create", "a 12 MB create (320,000 attributes)"},
+                           {"subscribe", "a 4 MB subscription (20,000-attribute class)"}};
+  for (const auto& w : what)
+    if (worstDelay.count(w[0]))
+      std::printf("worst delay of an unrelated member during %s of another execution: %.3f s (target <= 0.500 s)\n",
+                  w[1], worstDelay[w[0]]);
   return 0;
 }

@@ -2,6 +2,8 @@
 // synchronisation points, ownership and time. Each connection is one federate; its rights
 // (identity, registrations, ownership, sync membership, time state) belong to the connection.
 // A malformed message drops its connection, which counts as resign with action 3.
+// With a worker, the long part of a request (the parse of a create's FED text) runs off the
+// caller's loop; whatever names that execution waits for it, every other request goes on.
 #pragma once
 
 #include <cstdint>
@@ -22,19 +24,30 @@ class Outlet {
   virtual void Deliver(ConnId conn, const std::string& message) = 0;
   // The core has given up on this connection (after a malformed message).
   virtual void Drop(ConnId conn) = 0;
+  // The worker has finished a job: the loop is to call Core::Finish. Called on the worker's
+  // thread, so it may only wake the loop.
+  virtual void Wake() {}
 };
 
 class Core {
  public:
-  explicit Core(Outlet& outlet);
+  // worker: do the long work on a thread of its own (rtig); without, every call does all of
+  // its work before it returns (the in-process gateway, whose tests want that).
+  explicit Core(Outlet& outlet, bool worker = false);
   ~Core();
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
 
   void Connected(ConnId conn);
-  void Received(ConnId conn, const std::string& message);
+  void Received(ConnId conn, std::string message);
   // The connection is gone: resign with action 3; the last member's loss destroys the execution.
   void Lost(ConnId conn);
+  // The connection's requests wait for an execution being created: the loop reads no more of
+  // them until then, so what a member sends meanwhile stays in its socket.
+  bool Waiting(ConnId conn) const;
+  // Applies what the worker has finished, in the order of the requests, and serves the
+  // requests that waited for it.
+  void Finish();
 
   // The connection of the joined federate of that name, or 0.
   ConnId FindFederate(const std::string& execution, const std::string& federate) const;

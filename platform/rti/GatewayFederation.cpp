@@ -9,21 +9,61 @@ using namespace RTIwire;
 
 namespace {
 
-void Create(GatewayState& s, Federate&, Reader& r, Writer&) {
+// What a create leaves to the worker: the request that holds the FED text, and the execution
+// parsed from it, or why there is none.
+struct Creation {
+  std::string request;
+  std::string_view fed;  // in request
+  std::unique_ptr<Execution> execution;
+  std::string error;
+};
+
+// A FED up to this size is parsed at once (well under a millisecond): quicker than handing it
+// over, and it never waits behind a large one.
+constexpr size_t kParseAtOnce = 64 * 1024;
+
+// The parse of a large FED takes long, so it runs off the loop; the answer comes after it.
+void Create(GatewayState& s, Federate& f, Reader& r, Writer&) {
   const std::string name = r.Str();
   const uint8_t readable = r.U8();
   const std::string_view fed = r.View();  // up to the frame bound: parsed where it lies
   r.End();
   if (s.executions.count(name)) throw RTI::FederationExecutionAlreadyExists(name.c_str());
   if (!readable) throw RTI::CouldNotOpenFED(std::string(fed).c_str());
-  auto e = std::make_unique<Execution>();
-  e->name = name;
-  try {
-    e->model = RTIfed::Parse(fed);
-  } catch (const RTIfed::FedError& err) {
-    throw RTI::ErrorReadingFED(err.what());
+  auto job = std::make_shared<Creation>();
+  const size_t at = static_cast<size_t>(fed.data() - s.request.data());
+  job->request = std::move(s.request);
+  job->fed = std::string_view(job->request).substr(at, fed.size());
+  const ConnId conn = f.conn;
+  const uint32_t id = r.Id();
+  s.Defer(conn, name);
+  auto parse = [job, name] {
+    auto e = std::make_unique<Execution>();
+    e->name = name;
+    try {
+      e->model = RTIfed::Parse(job->fed);
+      job->execution = std::move(e);
+    } catch (const RTIfed::FedError& err) {
+      job->error = err.what();
+    }
+    job->fed = {};
+    job->request = std::string();  // freed once parsed (on the worker, for a large one)
+  };
+  auto apply = [&s, job, conn, id, name] {
+    if (job->execution) {
+      s.executions[name] = std::move(job->execution);
+      s.outlet.Deliver(conn, Writer(kReplyOk, id).Message());
+    } else {
+      s.outlet.Deliver(conn, ErrorReply(id, RTI::ErrorReadingFED(job->error.c_str())));
+    }
+    s.Created(name);
+  };
+  if (fed.size() <= kParseAtOnce) {
+    parse();
+    apply();
+  } else {
+    s.worker.Post(parse, apply);
   }
-  s.executions[name] = std::move(e);
 }
 
 void Destroy(GatewayState& s, Federate&, Reader& r, Writer&) {
@@ -32,7 +72,7 @@ void Destroy(GatewayState& s, Federate&, Reader& r, Writer&) {
   auto it = s.executions.find(name);
   if (it == s.executions.end()) throw RTI::FederationExecutionDoesNotExist(name.c_str());
   if (!it->second->members.empty()) throw RTI::FederatesCurrentlyJoined(name.c_str());
-  s.executions.erase(it);
+  s.Retire(it);
 }
 
 void Join(GatewayState& s, Federate& f, Reader& r, Writer& ok) {

@@ -3,15 +3,18 @@
 // gateway core (Gateway.cpp and its Gateway*.cpp service groups).
 #pragma once
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "rti/Fed.h"
 #include "rti/Gateway.h"
 #include "rti/RTI.hh"
 #include "rti/Wire.h"
+#include "rti/Worker.h"
 
 namespace RTIgate {
 
@@ -70,6 +73,11 @@ inline void CheckOwned(const Object& o, const Federate& f, Handle a) {
     throw RTI::AttributeNotOwned(HandleText("attribute", a).c_str());
 }
 
+// The error answer to request `id`: the exception's name and reason.
+inline std::string ErrorReply(uint32_t id, const RTI::Exception& e) {
+  return RTIwire::Writer(RTIwire::kReplyError, id).Str(e._name).Str(e._reason).Message();
+}
+
 // A name lookup's answer: 0 means the FED has no such name.
 inline Handle Found(Handle h, const std::string& name) {
   if (!h) throw RTI::NameNotFound(name.c_str());
@@ -77,10 +85,34 @@ inline Handle Found(Handle h, const std::string& name) {
 }
 
 struct GatewayState {
-  explicit GatewayState(Outlet& o) : outlet(o) {}
+  GatewayState(Outlet& o, bool background)
+      : outlet(o), worker(background ? Worker::Task([&o] { o.Wake(); }) : nullptr) {}
   Outlet& outlet;
   std::map<ConnId, Federate> conns;
   std::map<std::string, std::unique_ptr<Execution>> executions;
+
+  // ---- requests and losses, in order (Gateway.cpp) ----
+  void Receive(ConnId conn, std::string message);
+  void Lose(ConnId conn);
+  // The request being served; a handler may take it over (with deferred) to finish later.
+  std::string request;
+  bool deferred = false;  // its answer is not given on return: it comes when the work is done
+  // Executions being created off the loop, each with the connections that wait for it (its
+  // creator first, then in order of arrival): a request naming it would see it half made.
+  std::map<std::string, std::vector<ConnId>> creating;
+  // What a waiting connection sent meanwhile, and whether it was lost meanwhile.
+  struct Held {
+    std::deque<std::string> messages;
+    bool lost = false;
+  };
+  std::map<ConnId, Held> held;
+  // The request being served will be answered once execution `name` is made; until then, conn's
+  // requests and all that name the execution wait.
+  void Defer(ConnId conn, const std::string& name);
+  // The create of `name` is answered: the connections that waited for it are served.
+  void Created(const std::string& name);
+  // An execution leaves; a large one is freed off the loop.
+  void Retire(std::map<std::string, std::unique_ptr<Execution>>::iterator it);
 
   void Send(const Federate& f, const RTIwire::Writer& w) { outlet.Deliver(f.conn, w.Message()); }
 
@@ -148,6 +180,12 @@ struct GatewayState {
   void CheckSynchronized(Execution& e, const std::string& label);                      // time and sync
   void GrantWhatCan(Execution& e);                                                     // time and sync
   void Resign(Federate& f, uint32_t action);                                           // federation
+
+  Worker worker;  // last: gone first, before the state the thens of its jobs use
+
+ private:
+  bool Hold(ConnId conn, std::string& message);
+  void Replay(ConnId conn);
 };
 
 // One request kind and the function that serves it, as luaL_Reg pairs a name with a function.

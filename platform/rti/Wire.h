@@ -213,35 +213,48 @@ inline std::string Framed(const std::string& message) {
 // Collects stream bytes and cuts whole messages out of them.
 class FrameBuffer {
  public:
-  void Append(const char* data, size_t n) { buf_.append(data, n); }
+  void Append(const char* data, size_t n) {
+    if (want_ > 0) {  // the rest of a large message goes straight to its own buffer
+      const size_t take = n < want_ ? n : want_;
+      large_.append(data, take);
+      want_ -= take;
+      data += take;
+      n -= take;
+    }
+    buf_.append(data, n);
+  }
   // Moves every complete message to out; throws Error on a length outside the bounds.
   void Extract(std::deque<std::string>& out) {
+    if (!large_.empty()) {
+      if (want_ > 0) return;
+      out.push_back(std::move(large_));
+      large_.clear();
+    }
     size_t pos = 0;
     while (buf_.size() - pos >= 4) {
       const uint32_t n = Length(pos);
       if (buf_.size() - pos - 4 < n) {
-        // A large message arrives in many pieces: one buffer of its size, not a doubling
-        // series of copies. The length is within the frame bound.
-        if (pos == 0) buf_.reserve(4 + static_cast<size_t>(n));
+        if (n > kOwnBuffer) {
+          // A large message arrives in many pieces: one buffer of its size, filled as they
+          // come and handed over whole, so its bytes are never copied or moved again. The
+          // length is within the frame bound.
+          large_.reserve(n);
+          large_.assign(buf_, pos + 4, std::string::npos);
+          want_ = n - large_.size();
+          buf_.clear();
+          return;
+        }
         break;
-      }
-      if (pos + 4 + n == buf_.size() && n > kMoveOver) {
-        // The last message fills the rest: hand the buffer over instead of copying it.
-        buf_.erase(0, pos + 4);
-        out.push_back(std::move(buf_));
-        buf_.clear();
-        return;
       }
       out.push_back(buf_.substr(pos + 4, n));
       pos += 4 + n;
     }
     buf_.erase(0, pos);
-    if (buf_.size() >= 4) buf_.reserve(4 + static_cast<size_t>(Length(0)));
   }
-  size_t Pending() const { return buf_.size(); }
+  size_t Pending() const { return buf_.size() + large_.size(); }
 
  private:
-  static constexpr uint32_t kMoveOver = 64u * 1024u;
+  static constexpr uint32_t kOwnBuffer = 64u * 1024u;
   // The length in the frame header at pos; throws Error outside the bounds.
   uint32_t Length(size_t pos) const {
     uint32_t n = 0;
@@ -250,6 +263,8 @@ class FrameBuffer {
     return n;
   }
   std::string buf_;
+  std::string large_;  // the large message being received
+  size_t want_ = 0;    // the bytes it still lacks
 };
 
 }  // namespace RTIwire

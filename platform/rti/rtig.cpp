@@ -1,5 +1,7 @@
-// rtig: the gateway that federates connect to. A single-threaded poll loop around the
-// gateway core, listening on DRAVIK_RTI_HOST:DRAVIK_RTI_PORT (127.0.0.1:60400 by default).
+// rtig: the gateway that federates connect to. A poll loop around the gateway core, listening
+// on DRAVIK_RTI_HOST:DRAVIK_RTI_PORT (127.0.0.1:60400 by default). Large messages arrive over
+// many turns of the loop, and the core's long work runs on its worker, which wakes the loop
+// through an eventfd when done, so no request holds the other members.
 // Each client has a capped outbox so a stalled federate blocks nobody; a client over the cap
 // is dropped with a line naming it, and so is one that sends a malformed message (both count
 // as resign, action 3).
@@ -9,15 +11,18 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rti/Connection.h"
@@ -56,6 +61,12 @@ class SocketOutlet : public RTIgate::Outlet {
     auto it = clients.find(conn);
     if (it != clients.end()) it->second.dropped = true;
   }
+  void Wake() override {
+    const uint64_t one = 1;
+    // Fails only when the counter is full, and then the loop is awake anyway.
+    if (write(wakeFd, &one, sizeof one) < 0) return;
+  }
+  int wakeFd = -1;
 };
 
 void Flush(Client& c) {
@@ -131,17 +142,22 @@ int main(int argc, char** argv) {
   }
 
   SocketOutlet outlet;
-  RTIgate::Core core(outlet);
+  outlet.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (outlet.wakeFd < 0) {
+    std::fprintf(stderr, "rtig: cannot make an eventfd: %s\n", std::strerror(errno));
+    return 1;
+  }
+  RTIgate::Core core(outlet, true);
   RTIgate::ConnId nextId = 1;
   std::vector<pollfd> fds;
   std::vector<RTIgate::ConnId> ids;
 
   while (!stopRequested) {
-    fds.assign(1, pollfd{listener, POLLIN, 0});
-    ids.assign(1, 0);
+    fds.assign({pollfd{listener, POLLIN, 0}, pollfd{outlet.wakeFd, POLLIN, 0}});
+    ids.assign(2, 0);
     for (auto& c : outlet.clients) {
-      short ev = POLLIN;
-      if (c.second.out.blocked) ev |= POLLOUT;
+      const short ev = (core.Waiting(c.first) ? 0 : POLLIN) | (c.second.out.blocked ? POLLOUT : 0);
+      if (!ev) continue;
       fds.push_back(pollfd{c.second.fd, ev, 0});
       ids.push_back(c.first);
     }
@@ -161,12 +177,17 @@ int main(int argc, char** argv) {
         core.Connected(id);
       }
     }
-    for (size_t i = 1; i < fds.size(); ++i) {
+    if (fds[1].revents & POLLIN) {
+      uint64_t count = 0;
+      if (read(outlet.wakeFd, &count, sizeof count) == sizeof count) core.Finish();
+    }
+    for (size_t i = 2; i < fds.size(); ++i) {
       auto it = outlet.clients.find(ids[i]);
       if (it == outlet.clients.end()) continue;
       Client& c = it->second;
-      if (fds[i].revents & POLLOUT) c.out.blocked = false;
-      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+      // A failed socket is tried once more, so the write reports it.
+      if (fds[i].revents & (POLLOUT | POLLHUP | POLLERR)) c.out.blocked = false;
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && !core.Waiting(ids[i])) {
         char buf[65536];
         const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
@@ -179,9 +200,9 @@ int main(int argc, char** argv) {
           } catch (const RTIwire::Error&) {
             c.overflow = true;
           }
-          for (const auto& m : messages) {
+          for (auto& m : messages) {
             if (c.dropped || c.overflow) break;
-            core.Received(ids[i], m);
+            core.Received(ids[i], std::move(m));
           }
         }
       }

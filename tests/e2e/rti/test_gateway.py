@@ -30,17 +30,23 @@ class RawMember:
         self.sock = socket.create_connection(("127.0.0.1", gateway.port), timeout=120)
         self.replies = []
         self.done = threading.Event()
+        self.sent = threading.Event()
 
-    def request_in_background(self, data):
+    def request_in_background(self, data, answers=1):
+        """Sends data and collects that many answers (raw reply messages) on a thread."""
         def run():
             try:
                 self.sock.sendall(data)
-                head = self._read(4)
-                self.replies.append(self._read(struct.unpack("<I", head)[0]))
+                self.sent.set()
+                for _ in range(answers):
+                    head = self._read(4)
+                    self.replies.append(self._read(struct.unpack("<I", head)[0]))
             except OSError as e:
                 self.replies.append(repr(e).encode())
+            self.sent.set()
             self.done.set()
         self.done.clear()
+        self.sent.clear()
         threading.Thread(target=run, daemon=True).start()
 
     def _read(self, n):
@@ -52,11 +58,81 @@ class RawMember:
             out += got
         return out
 
+    def wait_until_read(self, timeout=60):
+        """Waits until rtig has read all that was sent (both ends' TCP queues are empty), so
+        a request sent next reaches it after this one."""
+        def key(addr):  # as /proc/net/tcp writes an IPv4 address and port
+            return "%08X:%04X" % (struct.unpack("<I", socket.inet_aton(addr[0]))[0], addr[1])
+        here, there = key(self.sock.getsockname()), key(self.sock.getpeername())
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            queued = 0
+            with open("/proc/net/tcp") as f:
+                for line in f.readlines()[1:]:
+                    fields = line.split()
+                    tx, rx = (int(q, 16) for q in fields[4].split(":"))
+                    if (fields[1], fields[2]) == (here, there):
+                        queued += tx
+                    elif (fields[1], fields[2]) == (there, here):
+                        queued += rx
+            if queued == 0:
+                return True
+            time.sleep(0.005)
+        return False
+
     def close(self):
         self.sock.close()
 
 
-KIND_CREATE, KIND_JOIN, KIND_SUBSCRIBE, REPLY_OK = 1, 3, 12, 64
+KIND_CREATE, KIND_JOIN, KIND_SUBSCRIBE, REPLY_OK, REPLY_ERROR = 1, 3, 12, 64, 65
+
+
+def answer(reply):
+    """A reply as text: "ok", "ok <handle>" for a join, or the exception's name."""
+    if reply[0] == REPLY_OK:
+        return "ok" if len(reply) == 5 else "ok %d" % struct.unpack("<I", reply[5:9])[0]
+    if reply[0] == REPLY_ERROR:
+        n = struct.unpack("<I", reply[5:9])[0]
+        return reply[9:9 + n].decode()
+    return repr(reply)
+
+
+def big_fed(attributes, tail=""):
+    """A FED of one class with that many attributes (37 bytes each), and tail inside it."""
+    return "(FED (Federation Big) (FEDversion v1.3)\n (objects (class ObjectRoot\n%s%s)))\n" % (
+        "".join("  (attribute a%d reliable receive)\n" % i for i in range(attributes)), tail)
+
+
+def create(request_id, name, fed):
+    return frame(KIND_CREATE, request_id, text(name) + b"\x01" + text(fed))
+
+
+def join(request_id, federate, execution):
+    return frame(KIND_JOIN, request_id, text(federate) + text(execution))
+
+
+class TimedCalls:
+    """A member calling the gateway over and over on a thread, timing each answer."""
+
+    def __init__(self, member):
+        self.slowest = 0.0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._run, args=(member,), daemon=True)
+        self._thread.start()
+
+    def _run(self, member):
+        while not self._stop.is_set():
+            start = time.time()
+            if member.call("publish Car Speed", timeout=60) != "ok publish":
+                self.slowest = float("inf")
+                return
+            self.slowest = max(self.slowest, time.time() - start)
+
+    def stop(self):
+        """The slowest answer so far."""
+        self._stop.set()
+        self._thread.join(70)
+        return self.slowest
 
 
 class GatewayTest(unittest.TestCase):
@@ -83,10 +159,8 @@ class GatewayTest(unittest.TestCase):
             raw = RawMember(gw)
             try:
                 raw.request_in_background(frame(KIND_CREATE, 1, text("Big") + b"\x01" + text(fed)))
-                # The create is parsed in one go on the gateway's loop: linear (once over a
-                # minute), but not yet inside half a second for this size on a busy machine;
-                # far inside the members' 60 s reply time-out.
-                self.assertLess(self.slowest_answer_while(other, raw), 5.0)
+                # Parsed off the gateway's loop (it once held the others for over a minute).
+                self.assertLess(self.slowest_answer_while(other, raw), 0.5)
                 self.assertEqual(raw.replies[-1][0], REPLY_OK)
                 raw.request_in_background(frame(KIND_JOIN, 2, text("raw") + text("Big")))
                 self.assertTrue(raw.done.wait(10))
@@ -94,10 +168,74 @@ class GatewayTest(unittest.TestCase):
                 handles = struct.pack("<I", 1000000) + b"".join(
                     struct.pack("<I", 1 + i % 20000) for i in range(1000000))
                 raw.request_in_background(frame(KIND_SUBSCRIBE, 3, struct.pack("<I", 1) + handles + b"\x01"))
-                self.assertLess(self.slowest_answer_while(other, raw), 2.0)
+                # Served on the loop, in hashed lookups (once 10 s).
+                self.assertLess(self.slowest_answer_while(other, raw), 0.5)
                 self.assertEqual(raw.replies[-1][0], REPLY_OK)
             finally:
                 raw.close()
+
+    def test_a_create_holds_only_its_own_execution(self):
+        # The largest create the frame bound lets through (over a second of parsing here):
+        # the member of another execution goes on being answered. Requests naming the new
+        # execution wait for it and see it whole: the creator's join sent right behind its
+        # create comes first, then another member's join, then another create of the name.
+        fed = big_fed(1400000)
+        self.assertGreater(len(fed), 50000000)
+        # Made before the timed calls start: building it holds Python's other threads.
+        request = create(1, "Big", fed) + join(2, "creator", "Big")
+        with rtihelp.Gateway() as gw, rtihelp.Peer(gw) as other:
+            self.assertEqual(other.call("create X car.fed"), "ok create")
+            self.assertEqual(other.call("join other X"), "joined 1")
+            creator, joiner, rival = RawMember(gw), RawMember(gw), RawMember(gw)
+            calls = TimedCalls(other)
+            try:
+                creator.request_in_background(request, answers=2)
+                self.assertTrue(creator.sent.wait(60) and creator.wait_until_read())
+                joiner.request_in_background(join(1, "joiner", "Big"))
+                self.assertTrue(joiner.sent.wait(10) and joiner.wait_until_read())
+                rival.request_in_background(create(1, "Big", big_fed(1)))
+                for member in (creator, joiner, rival):
+                    self.assertTrue(member.done.wait(60))
+                self.assertEqual([answer(r) for r in creator.replies], ["ok", "ok 1"])
+                self.assertEqual(answer(joiner.replies[0]), "ok 2")
+                self.assertEqual(answer(rival.replies[0]), "FederationExecutionAlreadyExists")
+                self.assertLess(calls.stop(), 0.5)
+            finally:
+                calls.stop()
+                for member in (creator, joiner, rival):
+                    member.close()
+
+    def test_the_members_waiting_for_a_create_see_how_it_ended(self):
+        # (FED text, whether the creator's connection closes at once, the joiner's answer)
+        rows = [
+            (big_fed(320000, "  (attribute a0 reliable receive)\n"), False, "FederationExecutionDoesNotExist"),
+            (big_fed(320000), True, "ok 1"),  # made, though its creator has gone
+        ]
+        with rtihelp.Gateway() as gw, rtihelp.Peer(gw) as other:
+            self.assertEqual(other.call("create X car.fed"), "ok create")
+            self.assertEqual(other.call("join other X"), "joined 1")
+            for i, (fed, leaves, expected) in enumerate(rows):
+                name = "Big%d" % i
+                creator, joiner = RawMember(gw), RawMember(gw)
+                try:
+                    creator.request_in_background(create(1, name, fed))
+                    self.assertTrue(creator.sent.wait(60) and creator.wait_until_read())
+                    if leaves:
+                        creator.close()
+                    joiner.request_in_background(join(1, "joiner", name))
+                    self.assertTrue(joiner.done.wait(60), name)
+                    self.assertEqual(answer(joiner.replies[0]), expected, name)
+                    if not leaves:
+                        self.assertTrue(creator.done.wait(10))
+                        self.assertEqual(answer(creator.replies[0]), "ErrorReadingFED")
+                    self.assertEqual(other.call("publish Car Speed"), "ok publish")
+                finally:
+                    creator.close()
+                    joiner.close()
+            # The failed name is free again.
+            with rtihelp.Peer(gw) as again:
+                self.assertEqual(again.call("create Big0 car.fed"), "ok create")
+            self.assertTrue(gw.alive())
 
     def test_bad_messages_close_only_their_own_connection(self):
         with rtihelp.Gateway() as gw, rtihelp.Peer(gw) as a, rtihelp.Peer(gw) as b:

@@ -2,13 +2,18 @@
 // gateway ticked in turn.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "RtiTestSupport.h"
 #include "rti/Fed.h"
+#include "rti/Gateway.h"
 #include "rti/Wire.h"
 
 using namespace rtitest;
@@ -435,7 +440,7 @@ TEST(FedTest, ParsingIsLinearInTheFileSize) {
 }
 
 TEST(FrameBufferTest, AStreamCutAnywhereGivesTheSameMessages) {
-  // Small messages around a large one that is handed over whole when it ends the buffer.
+  // Small messages around a large one, which is received into a buffer of its own.
   const std::vector<std::string> sent = {RTIwire::Writer(RTIwire::kJoin, 1).Str("a").Message(),
                                          RTIwire::Writer(RTIwire::kCreate, 2).Str(std::string(300000, 'x')).Message(),
                                          RTIwire::Writer(RTIwire::kJoin, 3).Str("b").Message()};
@@ -444,8 +449,8 @@ TEST(FrameBufferTest, AStreamCutAnywhereGivesTheSameMessages) {
     const uint32_t n = static_cast<uint32_t>(m.size());
     stream.append(reinterpret_cast<const char*>(&n), 4).append(m);  // little-endian here
   }
-  for (size_t piece :
-       {size_t(1), size_t(3), size_t(4096), size_t(65536), sent[0].size() + 4 + sent[1].size() + 4, stream.size()}) {
+  for (size_t piece : {size_t(1), size_t(3), size_t(4096), size_t(65536), sent[0].size() + 4 + sent[1].size() + 4,
+                       sent[0].size() + 4 + 6, stream.size()}) {
     RTIwire::FrameBuffer in;
     std::deque<std::string> got;
     for (size_t at = 0; at < stream.size(); at += piece) {
@@ -454,5 +459,126 @@ TEST(FrameBufferTest, AStreamCutAnywhereGivesTheSameMessages) {
     }
     EXPECT_EQ(std::vector<std::string>(got.begin(), got.end()), sent) << "pieces of " << piece;
     EXPECT_EQ(in.Pending(), 0u);
+  }
+}
+
+namespace {
+
+// The core as rtig runs it, with its worker, and an outlet that keeps each connection's answers.
+class AnswerRecorder : public RTIgate::Outlet {
+ public:
+  std::map<RTIgate::ConnId, Log> answers;  // "ok", "ok <handle>" or the exception's name
+  void Deliver(RTIgate::ConnId conn, const std::string& message) override {
+    RTIwire::Reader r(message);
+    if (r.Kind() == RTIwire::kReplyOk)
+      answers[conn].push_back(message.size() == RTIwire::kHeader ? "ok" : "ok " + std::to_string(r.U32()));
+    else if (r.Kind() == RTIwire::kReplyError)
+      answers[conn].push_back(r.Str());
+  }
+  void Drop(RTIgate::ConnId) override {}
+  void Wake() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++wakes_;
+    woken_.notify_all();
+  }
+  // Waits (at most 30 s) for the worker to have finished n jobs in all.
+  bool WaitForJobs(int n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return woken_.wait_for(lock, std::chrono::seconds(30), [&] { return wakes_ >= n; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable woken_;
+  int wakes_ = 0;
+};
+
+std::string Fed(int attributes, const std::string& tail = "") {
+  std::string fed = "(FED (objects (class ObjectRoot";
+  for (int i = 0; i < attributes; ++i) fed += " (attribute a" + std::to_string(i) + " reliable receive)";
+  return fed + tail + ")))";
+}
+std::string CreateMessage(uint32_t id, const std::string& name, const std::string& fed) {
+  return RTIwire::Writer(RTIwire::kCreate, id).Str(name).U8(1).Str(fed).Message();
+}
+std::string JoinMessage(uint32_t id, const std::string& federate, const std::string& execution) {
+  return RTIwire::Writer(RTIwire::kJoin, id).Str(federate).Str(execution).Message();
+}
+
+}  // namespace
+
+TEST(GatewayWorkerTest, ACreateHoldsOnlyWhatNamesItsExecution) {
+  AnswerRecorder out;
+  RTIgate::Core core(out, true);
+  for (RTIgate::ConnId c = 1; c <= 5; ++c) core.Connected(c);
+  core.Received(4, CreateMessage(1, "X", Fed(1)));
+  core.Received(4, JoinMessage(2, "other", "X"));
+  // Until the worker's result is applied: the creator's join behind its create, another
+  // member's join and another create of the name all wait; the member of X does not.
+  core.Received(1, CreateMessage(1, "Big", Fed(5000)));
+  core.Received(1, JoinMessage(2, "creator", "Big"));
+  core.Received(2, JoinMessage(1, "joiner", "Big"));
+  core.Received(3, CreateMessage(1, "Big", Fed(1)));
+  core.Received(4, RTIwire::Writer(RTIwire::kPublishClass, 3).U32(1).Set({1}).Message());
+  core.Received(5, CreateMessage(1, "Y", Fed(1)));  // a small FED is not queued behind it
+  EXPECT_EQ(out.answers[4], (Log{"ok", "ok 1", "ok"}));
+  EXPECT_EQ(out.answers[5], (Log{"ok"}));
+  for (RTIgate::ConnId c = 1; c <= 3; ++c) {
+    EXPECT_TRUE(core.Waiting(c)) << c;
+    EXPECT_TRUE(out.answers[c].empty()) << c;
+  }
+  EXPECT_FALSE(core.Waiting(4));
+  ASSERT_TRUE(out.WaitForJobs(1));
+  core.Finish();
+  EXPECT_EQ(out.answers[1], (Log{"ok", "ok 1"}));
+  EXPECT_EQ(out.answers[2], (Log{"ok 2"}));
+  EXPECT_EQ(out.answers[3], (Log{"FederationExecutionAlreadyExists"}));
+  for (RTIgate::ConnId c = 1; c <= 3; ++c) EXPECT_FALSE(core.Waiting(c)) << c;
+  EXPECT_EQ(core.ExecutionCount(), 3u);
+}
+
+TEST(GatewayWorkerTest, WhoWaitedForACreateSeesHowItEnded) {
+  struct Row {
+    const char* what;
+    std::string fed;
+    bool creatorJoins, creatorLost;
+    Log creator, joiner;
+    size_t executions;
+  };
+  const Row rows[] = {
+      {"a FED with a fault",
+       Fed(5000, " (attribute a0 reliable receive)"),
+       false,
+       false,
+       {"ErrorReadingFED"},
+       {"FederationExecutionDoesNotExist"},
+       0},
+      {"a creator lost meanwhile", Fed(5000), false, true, {"ok"}, {"ok 1"}, 1},
+      // Its loss comes after what it sent before: it joins, and leaving as the only member ends
+      // the execution before the other join, which came after the loss.
+      {"a creator that joins and is lost",
+       Fed(5000),
+       true,
+       true,
+       {"ok", "ok 1"},
+       {"FederationExecutionDoesNotExist"},
+       0},
+  };
+  for (const Row& row : rows) {
+    AnswerRecorder out;
+    RTIgate::Core core(out, true);
+    core.Connected(1);
+    core.Connected(2);
+    core.Received(1, CreateMessage(1, "Big", row.fed));
+    if (row.creatorJoins) core.Received(1, JoinMessage(2, "creator", "Big"));
+    if (row.creatorLost) core.Lost(1);
+    core.Received(2, JoinMessage(1, "joiner", "Big"));
+    ASSERT_TRUE(out.WaitForJobs(1)) << row.what;
+    core.Finish();
+    EXPECT_EQ(out.answers[1], row.creator) << row.what;
+    EXPECT_EQ(out.answers[2], row.joiner) << row.what;
+    EXPECT_EQ(core.ExecutionCount(), row.executions) << row.what;
+    EXPECT_EQ(core.FindFederate("Big", "creator"), 0u) << row.what;
+    EXPECT_FALSE(core.Waiting(1) || core.Waiting(2)) << row.what;
   }
 }
