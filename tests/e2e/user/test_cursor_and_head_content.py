@@ -89,7 +89,11 @@ class HeadContentTest(unittest.TestCase):
             self.assertTrue(p.wait_for("ready\n"), p.stdout())
             p.x_run("xdotool", "search", "--sync", "--onlyvisible", "--class", "", "windowfocus")
             p.x_run("xdotool", "keydown", "w")
-            time.sleep(2.5)
+            # The walk is so many units a pass: hold the key until the trainee is past the
+            # mark or a loaded machine has had ample time, not for a fixed time.
+            deadline = time.time() + 60
+            while time.time() < deadline and max((y for y, _ in self.poses(p.stdout())), default=0) <= 60:
+                time.sleep(0.1)
             p.x_run("xdotool", "keyup", "w")
             return p.stdout()
 
