@@ -6,7 +6,7 @@
 #include <iostream>
 #include <memory>
 
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 #include "os/Os.h"
 
 const char* const kFederateFile = "src\\RTI\\federate";

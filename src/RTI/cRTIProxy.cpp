@@ -8,7 +8,7 @@
 #include "RTI/Base64.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "Scene/SceneClass.h"
 #include "Scene/Text/InterfaceForText.h"
 #include "lua/BuildInfo.h"
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 #include "lua/Interpritator.h"
 #include "lua/RtiDispatch.h"
 #include "lua/ScormClass.h"

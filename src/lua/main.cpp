@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "Net/Base/Exception.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 #include "lua/ManagerClass.h"
 #include "os/Os.h"
 #include "os/StopRequest.h"

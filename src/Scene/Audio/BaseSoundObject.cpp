@@ -11,7 +11,7 @@
 #include <osg/Shape>
 
 #include "Scene/Audio/SoundRecords.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 #include "os/Os.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicVisitors.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <osgViewer/ViewerEventHandlers>
 #include <vector>
 
-#include "lua/ConfigureClass.h"
-#include "lua/ErrorClass.h"
+#include "base/ConfigureClass.h"
+#include "base/ErrorClass.h"
 #include "os/DesktopDisplay.h"
 #include "os/Os.h"
 #include "vr/Vr.h"
