@@ -12,7 +12,7 @@
 
 #include "RatioReporter.h"
 #include "Scene/SceneClass.h"
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 #include "lua/Interpritator.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"

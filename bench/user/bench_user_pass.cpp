@@ -15,7 +15,7 @@
 #include <string>
 
 #include "RatioReporter.h"
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 #include "user/UserClass.h"
 
 namespace {

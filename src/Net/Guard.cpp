@@ -23,6 +23,6 @@ void EndWithRtiError(const RTI::Exception& error) {
   EndWithLine(line.str());
 }
 
-void EndWithUnknownError() { EndWithLine("unknown error in the second federate layer"); }
+void EndWithOtherError(const char* what) { EndWithLine(what ? what : "unknown error in the second federate layer"); }
 
 }  // namespace Net

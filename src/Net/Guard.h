@@ -5,26 +5,25 @@
 #include <RTI.hh>
 #include <exception>
 
-#include "Net/Base/Exception.h"
+#include "base/Fatal.h"
 
 namespace Net {
 
 [[noreturn]] void EndWithRtiError(const RTI::Exception& error);
-[[noreturn]] void EndWithUnknownError();
+// Any other error's text as the line (null: an error without one).
+[[noreturn]] void EndWithOtherError(const char* what);
 
 template <class F>
 void EndOnError(F call) {
-  try {
-    call();
-  } catch (const Base::Exception& e) {
-    Base::EndWithNetError(e);
-  } catch (const RTI::Exception& e) {
-    EndWithRtiError(e);
-  } catch (const std::exception& e) {
-    Base::EndWithNetError(e);
-  } catch (...) {
-    EndWithUnknownError();
-  }
+  ::EndOnError(
+      [&] {
+        try {
+          call();
+        } catch (const RTI::Exception& e) {
+          EndWithRtiError(e);
+        }
+      },
+      EndWithOtherError);
 }
 
 }  // namespace Net

@@ -6,7 +6,7 @@
 #include <iostream>
 #include <memory>
 
-#include "lua/ErrorClass.h"
+#include "base/Fatal.h"
 #include "os/Os.h"
 
 const char* const kFederateFile = "src\\RTI\\federate";
@@ -22,17 +22,6 @@ bool TooLarge(const std::string& path) {
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(path, ec);
   return !ec && size > kMaxFedFileBytes - 1024;
-}
-}  // namespace
-
-void FederateFatal(const char* file, uint32_t line, const std::string& function, const std::string& description) {
-  // Every federation error ends the player with code 1: a failure never ends it as a success.
-  ErrorClass(file, line, function, description, 1).PrintReport();
-}
-
-namespace {
-[[noreturn]] void Fatal(uint32_t line, const char* function, const std::string& description) {
-  FederateFatal(kFederateFile, line, function, description);
 }
 }  // namespace
 
@@ -54,7 +43,7 @@ bool cFederate::create(const std::string& federate_name, const std::string& fed_
   try {
     rti_ambassador = new RTI::RTIambassador();
   } catch (...) {
-    Fatal(130, "cFederate::create", "Run RTIG.exe!!!");
+    EndWithReport({kFederateFile, 130, "cFederate::create"}, "Run RTIG.exe!!!", kFederateCode);
   }
   const std::string fed_path = Platform::ResolveContentPath(fed_file);
   try {
@@ -64,21 +53,24 @@ bool cFederate::create(const std::string& federate_name, const std::string& fed_
   } catch (const RTI::FederationExecutionAlreadyExists&) {
     std::cout << "Didn't create federation, it already existed" << std::endl;
   } catch (const RTI::CouldNotOpenFED&) {
-    Fatal(149, "cFederate::create", "Could not open fed file: " + fed_file);
+    EndWithReport({kFederateFile, 149, "cFederate::create"}, "Could not open fed file: " + fed_file, kFederateCode);
   } catch (const RTI::ErrorReadingFED& e) {
     std::cout << e << std::endl;  // where in the file
-    Fatal(155, "cFederate::create", "Error reading fed file: " + fed_file);
+    EndWithReport({kFederateFile, 155, "cFederate::create"}, "Error reading fed file: " + fed_file, kFederateCode);
   } catch (const RTI::Exception&) {
-    Fatal(159, "cFederate::create",
-          TooLarge(fed_path) ? "Fed file is too large: " + fed_file : "May be need to run RTIG.exe?");
+    EndWithReport({kFederateFile, 159, "cFederate::create"},
+                  TooLarge(fed_path) ? "Fed file is too large: " + fed_file : "May be need to run RTIG.exe?",
+                  kFederateCode);
   }
   federate_ambassador = new cFederateAmbassador(this);
   try {
     rti_ambassador->joinFederationExecution(federate_name.c_str(), federation.c_str(), federate_ambassador);
   } catch (const RTI::FederateAlreadyExecutionMember&) {
-    Fatal(176, "cFederate::create", "Failed to join federation as '" + federate_name + "', because duplicate name");
+    EndWithReport({kFederateFile, 176, "cFederate::create"},
+                  "Failed to join federation as '" + federate_name + "', because duplicate name", kFederateCode);
   } catch (const RTI::Exception&) {
-    Fatal(182, "cFederate::create", "Failed to join federation as " + federate_name);
+    EndWithReport({kFederateFile, 182, "cFederate::create"}, "Failed to join federation as " + federate_name,
+                  kFederateCode);
   }
   std::cout << "Joined federation as " << federate_name << std::endl;
   return true;
@@ -94,9 +86,9 @@ bool cFederate::declare(std::map<std::string, ObjectClassEntry>& classes, bool p
     try {
       entry.handle = rti_ambassador->getObjectClassHandle(object_class.c_str());
     } catch (const RTI::NameNotFound&) {
-      Fatal(publishing ? 462 : 529, function, "class not found");
+      EndWithReport({kFederateFile, publishing ? 462u : 529u, function}, "class not found", kFederateCode);
     } catch (const RTI::Exception&) {
-      Fatal(publishing ? 466 : 533, function, "internal error");
+      EndWithReport({kFederateFile, publishing ? 466u : 533u, function}, "internal error", kFederateCode);
     }
     it = classes.emplace(object_class, entry).first;
   }
@@ -104,7 +96,7 @@ bool cFederate::declare(std::map<std::string, ObjectClassEntry>& classes, bool p
   try {
     handle = rti_ambassador->getAttributeHandle(attribute.c_str(), it->second.handle);
   } catch (const RTI::Exception&) {
-    Fatal(publishing ? 490 : 558, function, "error to find attribute");
+    EndWithReport({kFederateFile, publishing ? 490u : 558u, function}, "error to find attribute", kFederateCode);
   }
   if (!it->second.attributes.emplace(attribute, handle).second)
     std::cout << (publishing ? "Attribute is duplicated in the publishing: "
@@ -126,7 +118,7 @@ RTI::InteractionClassHandle cFederate::interaction_handle(const std::string& int
   try {
     return rti_ambassador->getInteractionClassHandle(interaction_class.c_str());
   } catch (const RTI::Exception&) {
-    Fatal(line, function, "getInteractionClassHandle");
+    EndWithReport({kFederateFile, line, function}, "getInteractionClassHandle", kFederateCode);
   }
 }
 
@@ -155,7 +147,7 @@ bool cFederate::add_parameter(const std::string& interaction_class, const std::s
   try {
     p.handle = rti_ambassador->getParameterHandle(parameter.c_str(), it->second.handle);
   } catch (const RTI::Exception&) {
-    Fatal(954, "cFederate::add_parameter", "getParameterHandle");
+    EndWithReport({kFederateFile, 954, "cFederate::add_parameter"}, "getParameterHandle", kFederateCode);
   }
   it->second.parameters.push_back(p);
   return true;
@@ -242,20 +234,21 @@ bool cFederate::add_instance_object(const std::string& object_class, const std::
   try {
     cls = rti_ambassador->getObjectClassHandle(object_class.c_str());
   } catch (const RTI::NameNotFound&) {
-    Fatal(590, "cFederate::add_instance_object", "error to find class handle");
+    EndWithReport({kFederateFile, 590, "cFederate::add_instance_object"}, "error to find class handle", kFederateCode);
   } catch (const RTI::Exception&) {
-    Fatal(594, "cFederate::add_instance_object", "getObjectClassHandle");
+    EndWithReport({kFederateFile, 594, "cFederate::add_instance_object"}, "getObjectClassHandle", kFederateCode);
   }
   RTI::ObjectHandle handle = 0;
   try {
     handle = rti_ambassador->registerObjectInstance(cls, name.c_str());
   } catch (const RTI::ObjectAlreadyRegistered&) {
-    Fatal(604, "cFederate::add_instance_object", "ObjectAlreadyRegistered");
+    EndWithReport({kFederateFile, 604, "cFederate::add_instance_object"}, "ObjectAlreadyRegistered", kFederateCode);
   } catch (const RTI::Exception&) {
-    Fatal(608, "cFederate::add_instance_object", "registerObjectInstance");
+    EndWithReport({kFederateFile, 608, "cFederate::add_instance_object"}, "registerObjectInstance", kFederateCode);
   }
   auto it = published_classes.find(object_class);
-  if (it == published_classes.end()) Fatal(614, "cFederate::add_instance_object", "error to find class itera");
+  if (it == published_classes.end())
+    EndWithReport({kFederateFile, 614, "cFederate::add_instance_object"}, "error to find class itera", kFederateCode);
   own_instances.emplace(name, InstanceEntry{handle, &it->second});
   std::cout << "Add instance object: " << name << std::endl;
   return true;
@@ -264,7 +257,8 @@ bool cFederate::add_instance_object(const std::string& object_class, const std::
 bool cFederate::remove_instance_object(const std::string& name) {
   if (idle()) return false;
   auto it = own_instances.find(name);
-  if (it == own_instances.end()) Fatal(639, "cFederate::remove_instance_object", "error find in hash-map");
+  if (it == own_instances.end())
+    EndWithReport({kFederateFile, 639, "cFederate::remove_instance_object"}, "error find in hash-map", kFederateCode);
   for (auto p = pending_updates.begin(); p != pending_updates.end(); ++p) {
     if (p->second.instance == &it->second) {
       pending_updates.erase(p);
@@ -274,7 +268,7 @@ bool cFederate::remove_instance_object(const std::string& name) {
   try {
     rti_ambassador->deleteObjectInstance(it->second.handle, "delete object instance");
   } catch (const RTI::Exception&) {
-    Fatal(663, "cFederate::remove_instance_object", "deleteObjectInstance");
+    EndWithReport({kFederateFile, 663, "cFederate::remove_instance_object"}, "deleteObjectInstance", kFederateCode);
   }
   own_instances.erase(it);
   std::cout << "Remove instance object: " << name << std::endl;
@@ -288,12 +282,15 @@ bool cFederate::set_attribute_value_by_object_instance(const std::string& object
   if (it == pending_updates.end()) {
     auto own = own_instances.find(object);
     if (own == own_instances.end())
-      Fatal(762, "cFederate::set_attribute_value_by_object_instance", "Object handle not found: " + object);
+      EndWithReport({kFederateFile, 762, "cFederate::set_attribute_value_by_object_instance"},
+                    "Object handle not found: " + object, kFederateCode);
     it = pending_updates.emplace(object, PendingUpdate{{}, &own->second}).first;
   }
   const auto& attributes = it->second.instance->cls->attributes;
   auto a = attributes.find(attribute);
-  if (a == attributes.end()) Fatal(801, "cFederate::set_attribute_value_by_object_instance", "error to find attribute");
+  if (a == attributes.end())
+    EndWithReport({kFederateFile, 801, "cFederate::set_attribute_value_by_object_instance"}, "error to find attribute",
+                  kFederateCode);
   PendingValue& v = it->second.values[attribute];
   v.handle = a->second;
   v.value = value;
@@ -311,7 +308,7 @@ void cFederate::update() {
     try {
       rti_ambassador->updateAttributeValues(p.second.instance->handle, *set, "no_time_shtamp");
     } catch (const RTI::Exception&) {
-      Fatal(425, "cFederate::update", "updateAttributeValues");
+      EndWithReport({kFederateFile, 425, "cFederate::update"}, "updateAttributeValues", kFederateCode);
     }
   }
   pending_updates.clear();
@@ -321,10 +318,13 @@ void cFederate::update() {
 bool cFederate::send_interaction(const std::string& interaction_class, const std::vector<std::string>& values) {
   if (idle() || !running) return false;
   auto it = interactions.find(interaction_class);
-  if (it == interactions.end()) Fatal(974, "cFederate::send_interaction", "error to find interaction class");
+  if (it == interactions.end())
+    EndWithReport({kFederateFile, 974, "cFederate::send_interaction"}, "error to find interaction class",
+                  kFederateCode);
   const auto& params = it->second.parameters;
   if (values.size() != params.size())
-    Fatal(980, "cFederate::send_interaction", "number of values and parameters of interaction are not the same");
+    EndWithReport({kFederateFile, 980, "cFederate::send_interaction"},
+                  "number of values and parameters of interaction are not the same", kFederateCode);
   std::unique_ptr<RTI::ParameterHandleValuePairSet> set(
       RTI::ParameterSetFactory::create(static_cast<RTI::ULong>(values.size())));
   for (size_t i = 0; i < values.size(); ++i)
@@ -332,7 +332,8 @@ bool cFederate::send_interaction(const std::string& interaction_class, const std
   try {
     rti_ambassador->sendInteraction(it->second.handle, *set, "hi!");
   } catch (const RTI::Exception&) {
-    Fatal(1008, "cFederate::send_interaction", "sendInteraction with timestamp");
+    EndWithReport({kFederateFile, 1008, "cFederate::send_interaction"}, "sendInteraction with timestamp",
+                  kFederateCode);
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <RTI.hh>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -114,7 +115,7 @@ class cFederate {
   std::map<std::string, InteractionEntry> interactions;
 };
 
-// The fatal reports of this layer: print the framed report and end the process with code 1.
-[[noreturn]] void FederateFatal(const char* file, uint32_t line, const std::string& function,
-                                const std::string& description);
+// The fatal reports of this layer name this file. Every federation error ends the player with
+// code 1: a failure never ends it as a success.
 extern const char* const kFederateFile;
+constexpr int32_t kFederateCode = 1;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "RTI/cFederate.h"
+#include "base/Fatal.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ void cFederateAmbassador::discoverObjectInstance(RTI::ObjectHandle theObject, RT
   auto cls = classes.begin();
   while (cls != classes.end() && cls->second.handle != theObjectClass) ++cls;
   if (cls == classes.end())
-    FederateFatal(kAmbassadorFile, 136, "discoverObjectInstance()", "error find subscribe attribute class");
+    EndWithReport({kAmbassadorFile, 136, "discoverObjectInstance()"}, "error find subscribe attribute class",
+                  kFederateCode);
   auto entry = federate->discovered_instances.emplace(theObjectName, InstanceEntry{theObject, &cls->second}).first;
   // The class of the entry that stays: a second discovery of a name keeps the first entry.
   std::string class_name = cls->first;
@@ -75,8 +77,8 @@ void cFederateAmbassador::reflect(RTI::ObjectHandle theObject, const RTI::Attrib
   auto instance = instances.begin();
   while (instance != instances.end() && instance->second.handle != theObject) ++instance;
   if (instance == instances.end())
-    FederateFatal(kAmbassadorFile, 329, "cFederateAmbassador::reflectAttributeValues",
-                  "error find object instance name");
+    EndWithReport({kAmbassadorFile, 329, "cFederateAmbassador::reflectAttributeValues"},
+                  "error find object instance name", kFederateCode);
   cReflectRecord record = NewRecord(instance->first, theTag, time);
   record.object = theObject;
   const auto& attributes = instance->second.cls->attributes;
@@ -84,7 +86,8 @@ void cFederateAmbassador::reflect(RTI::ObjectHandle theObject, const RTI::Attrib
     const RTI::AttributeHandle h = theAttributes.getHandle(i);
     auto a = attributes.begin();
     while (a != attributes.end() && a->second != h) ++a;
-    if (a == attributes.end()) FederateFatal("src\\rti\\../RTI/federate", 105, "find_by_attribute_handle", "");
+    if (a == attributes.end())
+      EndWithReport({"src\\rti\\../RTI/federate", 105, "find_by_attribute_handle"}, "", kFederateCode);
     record.values.emplace_back(a->first, ValueText(theAttributes, i));
   }
   reflected_values.push_back(std::move(record));
@@ -110,7 +113,8 @@ void cFederateAmbassador::reflect_parameter_values(RTI::InteractionClassHandle t
   auto entry = interactions.begin();
   while (entry != interactions.end() && entry->second.handle != theInteraction) ++entry;
   if (entry == interactions.end())
-    FederateFatal(kAmbassadorFile, 483, "cFederateAmbassador::reflect_parameter_values", "find interaction name");
+    EndWithReport({kAmbassadorFile, 483, "cFederateAmbassador::reflect_parameter_values"}, "find interaction name",
+                  kFederateCode);
   cReflectRecord record = NewRecord(entry->first, theTag, time);
   for (RTI::ULong i = 0; i < theParameters.size(); ++i) {
     const RTI::ParameterHandle h = theParameters.getHandle(i);
@@ -120,7 +124,9 @@ void cFederateAmbassador::reflect_parameter_values(RTI::InteractionClassHandle t
         param = &p;
         break;
       }
-    if (!param) FederateFatal(kAmbassadorFile, 509, "cFederateAmbassador::reflectAttributeValues", "getAttributeName");
+    if (!param)
+      EndWithReport({kAmbassadorFile, 509, "cFederateAmbassador::reflectAttributeValues"}, "getAttributeName",
+                    kFederateCode);
     record.values.emplace_back(param->name, ValueText(theParameters, i));
   }
   received_interactions.push_back(std::move(record));

@@ -8,16 +8,12 @@
 #include "RTI/Base64.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
-#include "lua/ErrorClass.h"
+#include "base/Fatal.h"
 
 namespace {
 
 const char* const kProxyFile = "src\\RTI\\proxy";
 enum Kind { kFile = 0, kTexture = 1 };
-
-[[noreturn]] void Fatal(uint32_t line, const char* function, const std::string& description) {
-  ErrorClass(kProxyFile, line, function, description, 1).PrintReport();
-}
 
 }  // namespace
 
@@ -25,7 +21,7 @@ int cRTIProxy::get_type_by_str(const std::string& kind) {
   const auto& names = KindNames();
   for (size_t i = 0; i < names.size(); ++i)
     if (names[i] == kind) return static_cast<int>(i);
-  Fatal(27, " cRTIProxy::get_type_by_str", "error to find proxy type: " + kind);
+  EndWithReport({kProxyFile, 27, " cRTIProxy::get_type_by_str"}, "error to find proxy type: " + kind, 1);
 }
 
 cRTIFileProxy::cRTIFileProxy(const std::string& file, const std::string& home)
@@ -108,7 +104,8 @@ bool cRTIProxyManager::add_proxy(const std::string& proxy, const std::string& ob
 
 cRTIProxy* cRTIProxyManager::find_proxy(const std::string& proxy) {
   auto it = proxies.find(proxy);
-  if (it == proxies.end()) Fatal(169, "cRTIProxyManager::find_proxy", "error to find proxy: " + proxy);
+  if (it == proxies.end())
+    EndWithReport({kProxyFile, 169, "cRTIProxyManager::find_proxy"}, "error to find proxy: " + proxy, 1);
   return it->second.get();
 }
 
@@ -119,10 +116,12 @@ void cRTIProxyManager::remove_proxy(const std::string& proxy) {
   proxies.erase(it);
   auto obj = proxies_by_object.find(owned->object);
   if (obj == proxies_by_object.end())
-    Fatal(208, "cRTIProxyManager::remove_proxy", "error to find proxy by object name: " + owned->object);
+    EndWithReport({kProxyFile, 208, "cRTIProxyManager::remove_proxy"},
+                  "error to find proxy by object name: " + owned->object, 1);
   auto attr = obj->second.find(owned->attribute);
   if (attr == obj->second.end())
-    Fatal(200, "cRTIProxyManager::remove_proxy", "error to find proxy by attribute name: " + owned->attribute);
+    EndWithReport({kProxyFile, 200, "cRTIProxyManager::remove_proxy"},
+                  "error to find proxy by attribute name: " + owned->attribute, 1);
   obj->second.erase(attr);
   if (obj->second.empty()) proxies_by_object.erase(obj);
   std::cout << "Remove proxy: " << proxy << std::endl;
@@ -140,8 +139,8 @@ cRTIProxy* cRTIProxyManager::get_proxy(const std::string& object, const std::str
 void cRTIProxyManager::process_obtained_proxy(SceneClass* scene, cRTIProxy* proxy, const std::string& value) {
   const std::string& title = cRTIProxy::Title();
   if (value.find(title) == std::string::npos)
-    Fatal(278, "cRTIProxyManager::process_obtained_proxy",
-          "Proxy object with data encoded strings do not have a title 'UUencode': " + proxy->name);
+    EndWithReport({kProxyFile, 278, "cRTIProxyManager::process_obtained_proxy"},
+                  "Proxy object with data encoded strings do not have a title 'UUencode': " + proxy->name, 1);
   // The data starts after the title's length, wherever the title stands.
   proxy->process_data(scene, base64_decode(value.substr(title.size())));
 }

@@ -21,7 +21,7 @@
 #include "Scene/PluginFolder.h"
 #include "Scene/Text/InterfaceForText.h"
 #include "Scene/Video/InterfaceForVideo.h"
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 #include "os/Os.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <vector>
 
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 #include "lua/ScriptApi.h"
 #include "os/Os.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "Net/Base/Exception.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace LuaBind {
 

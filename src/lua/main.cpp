@@ -4,8 +4,7 @@
 #include <exception>
 #include <iostream>
 
-#include "Net/Base/Exception.h"
-#include "lua/ErrorClass.h"
+#include "base/Fatal.h"
 #include "lua/ManagerClass.h"
 #include "os/Os.h"
 #include "os/StopRequest.h"
@@ -14,14 +13,9 @@ int main(int argc, char** argv) {
   Platform::InitThreads();
   Platform::CatchStopRequests();
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  try {
-    return ManagerClass::Main(argc, argv);
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  } catch (const Base::Exception& e) {
-    Base::EndWithNetError(e);
-  } catch (const std::exception& e) {
-    std::cout << "Unexpected error: " << e.what() << std::endl;
-    std::exit(1);
-  }
+  return EndOnError([&] { return ManagerClass::Main(argc, argv); },
+                    [](const char* what) {
+                      std::cout << "Unexpected error: " << (what ? what : "unknown error") << std::endl;
+                      std::exit(1);
+                    });
 }

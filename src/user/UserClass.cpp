@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 #include "user/UserFootClass.h"
 #include "user/UserHandsClass.h"
 #include "user/UserInputClass.h"

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <osg/Timer>
 
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 #include "user/TraineeRayVisitor.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <osgUtil/LineSegmentIntersector>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 #include "os/Os.h"
 #include "user/TraineeRayVisitor.h"
 #include "user/UserFootClass.h"

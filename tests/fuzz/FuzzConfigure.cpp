@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "FuzzFile.h"
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string& path = fuzz::AsFile(data, size, ".cfg");

@@ -15,7 +15,7 @@
 #include "FuzzFile.h"
 #include "Scene/Audio/BaseSoundObject.h"
 #include "Scene/Audio/SoundRecords.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 #ifndef DRAVIK_FUZZ_SOUND_ENDING
 #error "DRAVIK_FUZZ_SOUND_ENDING must name the file ending, \".wav\" or \".ogg\""

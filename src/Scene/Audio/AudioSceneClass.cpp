@@ -10,7 +10,7 @@
 #include "Scene/Audio/BaseSoundObject.h"
 #include "Scene/Audio/SoundRecords.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 

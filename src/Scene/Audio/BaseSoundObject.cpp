@@ -11,7 +11,7 @@
 #include <osg/Shape>
 
 #include "Scene/Audio/SoundRecords.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 #include "os/Os.h"
 
 namespace {
@@ -19,13 +19,9 @@ namespace {
 const char* const kFile = "src\\Scene\\Audio\\BaseSoundObject";
 constexpr int32_t kCode = 4;
 
-[[noreturn]] void Fail(uint32_t line, const char* function, const std::string& description) {
-  throw ErrorClass(kFile, line, function, description, kCode);
-}
-
 // The fatal form of the check that follows most OpenAL calls.
 void CheckOrFail(uint32_t line, const char* function) {
-  if (!CheckALError()) Fail(line, function, "CheckALError");
+  if (!CheckALError()) throw ErrorClass(kFile, line, function, "CheckALError", kCode);
 }
 
 }  // namespace
@@ -96,7 +92,7 @@ void BaseSoundObject::ReleaseSource(uint32_t line, const char* function, const c
   alSourcei(source_, AL_BUFFER, 0);
   ReleasedSourceQueue::Push(source_);
   hasSource_ = false;
-  if (!CheckALError()) Fail(line, function, description);
+  if (!CheckALError()) throw ErrorClass(kFile, line, function, description, kCode);
 }
 
 void BaseSoundObject::DeleteBuffer(uint32_t line, const char* function) {
@@ -228,13 +224,13 @@ std::string BaseSoundObject::GetState() {
       case AL_STOPPED:
         return "STOPPED";
       default:
-        Fail(422, function, "unknown state");
+        throw ErrorClass(kFile, 422, function, "unknown state", kCode);
     }
   }
   if (state_ == "PAUSE") return "PAUSED";
   if (state_ == "PLAY") return "PLAYING";
   if (state_ == "STOP") return "STOPPED";
-  Fail(422, function, "unknown state");
+  throw ErrorClass(kFile, 422, function, "unknown state", kCode);
 }
 
 void BaseSoundObject::ShowDebug() {

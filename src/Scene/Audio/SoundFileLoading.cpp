@@ -10,7 +10,7 @@
 
 #include "Scene/Audio/BaseSoundObject.h"
 #include "Scene/Audio/VorbisDownmix.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 

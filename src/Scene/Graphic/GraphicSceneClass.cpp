@@ -8,15 +8,11 @@
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicVisitors.h"
-#include "lua/ErrorClass.h"
+#include "base/Fatal.h"
 
 namespace {
 
 const char* const kSourceFile = "src\\Scene\\Graphic\\GraphicSceneClass";
-
-[[noreturn]] void Fatal(const char* function, uint32_t line, const std::string& description) {
-  ErrorClass(kSourceFile, line, function, description, 3).PrintReport();
-}
 
 bool IsSystemObject(const std::string& name) {
   for (const char* s : {"__NullPlane__", "__CURSOR__", "HUD", "__CURSORFORHUD__AIR", "__CURSOR_CAMERA__", "CURSOR_AIR"})
@@ -72,10 +68,11 @@ bool GraphicSceneClass::Add3DObject(const std::string& path) {
 bool GraphicSceneClass::UnloadObject(const std::string& name) {
   static const char* const kFunction = "GraphicSceneClass::UnloadObject";
   std::cout << "Unload Object: " << name << std::endl;
-  if (IsSystemObject(name)) Fatal(kFunction, 1293, "False unload Object: " + name + " is system object!");
+  if (IsSystemObject(name))
+    EndWithReport({kSourceFile, 1293, kFunction}, "False unload Object: " + name + " is system object!", 3);
   FindNamedNodeVisitor v(name);
   v.SearchIn(root_.get());
-  if (v.Found().empty()) Fatal(kFunction, 1302, "Find objects in Root - FALSE! " + name);
+  if (v.Found().empty()) EndWithReport({kSourceFile, 1302, kFunction}, "Find objects in Root - FALSE! " + name, 3);
   // The list's own reference keeps the node alive while it leaves its parents.
   osg::ref_ptr<osg::Node> node = v.Found().front();
   DetachFromParents(node.get());
@@ -89,9 +86,10 @@ bool GraphicSceneClass::RConnectObjectTo(const std::string& object, const std::s
     std::cout << "RConnectObjectTo: " << object << "==" << target << std::endl;
     return false;
   }
-  if (IsSystemObject(object)) Fatal(kFunction, 726, "RConnectObjectTo: " + object + " is system object!");
+  if (IsSystemObject(object))
+    EndWithReport({kSourceFile, 726, kFunction}, "RConnectObjectTo: " + object + " is system object!", 3);
   if (target == "__NullPlane__" || target == "__CURSOR__")
-    Fatal(kFunction, 731, "RConnectObjectTo: " + target + " is system object!");
+    EndWithReport({kSourceFile, 731, kFunction}, "RConnectObjectTo: " + target + " is system object!", 3);
   osg::MatrixTransform* node = nullptr;
   osg::MatrixTransform* parent = nullptr;
   osg::Matrixd unused;

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <optional>
 #include <osg/GraphicsContext>
 #include <osg/TexGen>
 #include <osg/Texture3D>
@@ -12,6 +13,7 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/Graphic/GraphicVisitors.h"
+#include "os/Os.h"
 
 namespace {
 
@@ -228,8 +230,8 @@ bool GraphicSceneClass::SetVolumeTexture(const std::string& name) {
 
 osg::ref_ptr<osg::StateSet> GraphicSceneClass::BuildVolumeTextureState() const {
   osg::ref_ptr<osg::GraphicsContext> gc;
-  const char* display = std::getenv("DISPLAY");
-  if (display && *display) {
+  const std::optional<std::string> display = Platform::GetEnv("DISPLAY");
+  if (display && !display->empty()) {
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
     traits->readDISPLAY();
     traits->setUndefinedScreenDetailsToDefaultScreen();

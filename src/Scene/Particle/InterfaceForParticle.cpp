@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Text/BaseTextObject.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 

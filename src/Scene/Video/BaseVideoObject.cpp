@@ -8,7 +8,7 @@
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 #include "os/Os.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/PluginFolder.h"
 #include "Scene/Video/BaseVideoObject.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "lua/ConfigureClass.h"
-#include "lua/ErrorClass.h"
+#include "base/ConfigureClass.h"
+#include "base/ErrorClass.h"
 #include "lua/ExternCall.h"
 #include "lua/LuaBind.h"
 #include "lua/ManagerClass.h"

@@ -5,6 +5,7 @@
 
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
+#include "base/Fatal.h"
 #include "lua/LuaBind.h"
 #include "lua/ScriptApi.h"
 #include "lua/Statics.h"
@@ -17,17 +18,20 @@ namespace {
 // gateway inside a wait, a second time policy) ends the player with its report here.
 template <class F>
 auto Federate(const char* operation, F call) -> decltype(call()) {
-  try {
-    return call();
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  } catch (const RTI::Exception& e) {
-    std::ostringstream text;
-    text << e;
-    ErrorClass(kFederateFile, 0, operation, text.str(), 1).PrintReport();
-  } catch (const std::exception& e) {
-    ErrorClass(kFederateFile, 0, operation, e.what(), 3).PrintReport();
-  }
+  return EndOnError(
+      [&] {
+        try {
+          return call();
+        } catch (const RTI::Exception& e) {
+          std::ostringstream text;
+          text << e;
+          EndWithReport({kFederateFile, 0, operation}, text.str(), kFederateCode);
+        }
+      },
+      [&](const char* what) {
+        if (!what) throw;  // not ours to name: the binding's guard reports it
+        EndWithReport({kFederateFile, 0, operation}, what, 3);
+      });
 }
 
 cFederate& Fed() { return Statics::federate; }

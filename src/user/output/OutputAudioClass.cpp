@@ -7,8 +7,8 @@
 #include <cmath>
 #include <iostream>
 
-#include "lua/ConfigureClass.h"
-#include "lua/ErrorClass.h"
+#include "base/ConfigureClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 const char* const kFile = "src\\user\\output\\OutputAudio";

@@ -10,15 +10,15 @@
 #include <osg/Version>
 #include <osgDB/DatabasePager>
 #include <osgUtil/GLObjectsVisitor>
+#include <osgViewer/GraphicsWindow>
 #include <osgViewer/Renderer>
 #include <osgViewer/ViewerEventHandlers>
-#include <osgViewer/api/X11/GraphicsWindowX11>
 #include <vector>
 
-#include "lua/ConfigureClass.h"
-#include "lua/ErrorClass.h"
+#include "base/ConfigureClass.h"
+#include "base/ErrorClass.h"
+#include "os/DesktopDisplay.h"
 #include "os/Os.h"
-#include "user/output/DesktopDisplay.h"
 #include "vr/Vr.h"
 
 namespace {
@@ -321,9 +321,9 @@ void OutputVideoClass::SetUpHeadset() {
   viewer_->setThreadingModel(osgViewer::ViewerBase::SingleThreaded);
   hmdRealize_ = new OpenVRRealizeOperation(hmdDevice_);
   viewer_->setRealizeOperation(hmdRealize_.get());
-  if (auto* window = dynamic_cast<osgViewer::GraphicsWindowX11*>(hmdContext_.get())) {
+  if (hmdContext_) {
     const std::vector<unsigned long> icon = PlayerIcon();
-    DesktopDisplay::SetWindowIcon(window->getDisplayToUse(), window->getWindow(), 32, icon.data());
+    DesktopDisplay::SetWindowIcon(hmdContext_.get(), 32, icon.data());
   }
   if (hmdContext_) {
     osg::Camera* camera = viewer_->getCamera();

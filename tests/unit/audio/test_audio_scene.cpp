@@ -13,7 +13,7 @@
 #include "Scene/Audio/AudioSceneClass.h"
 #include "Scene/Audio/BaseSoundObject.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 

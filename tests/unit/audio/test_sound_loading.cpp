@@ -6,7 +6,7 @@
 
 #include "AudioTestUtil.h"
 #include "Scene/Audio/BaseSoundObject.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 namespace {
 

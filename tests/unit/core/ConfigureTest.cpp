@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "Capture.h"
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 
 namespace fs = std::filesystem;
 

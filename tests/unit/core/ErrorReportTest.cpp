@@ -4,7 +4,7 @@
 
 #include "Capture.h"
 #include "Net/Base/Exception.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 TEST(ErrorClass, ReportAndExitCode) {
   ChildResult r = RunInChild([] {

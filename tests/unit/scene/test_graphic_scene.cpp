@@ -10,7 +10,7 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "SceneTestUtil.h"
-#include "lua/ErrorClass.h"
+#include "base/ErrorClass.h"
 
 using scenetest::CaptureStdout;
 using scenetest::Mt;

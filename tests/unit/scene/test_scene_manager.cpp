@@ -17,7 +17,7 @@
 #include "Scene/HUD/InterfaceForHUD.h"
 #include "Scene/SceneClass.h"
 #include "SceneTestUtil.h"
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 
 namespace fs = std::filesystem;
 using scenetest::CaptureStdout;

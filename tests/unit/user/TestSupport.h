@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "lua/ConfigureClass.h"
+#include "base/ConfigureClass.h"
 
 namespace TestSupport {
 

@@ -11,7 +11,7 @@
 #include <osgViewer/Renderer>
 
 #include "TestSupport.h"
-#include "user/output/DesktopDisplay.h"
+#include "os/DesktopDisplay.h"
 #include "user/output/OutputVideoClass.h"
 
 namespace {

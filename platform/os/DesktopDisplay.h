@@ -2,6 +2,10 @@
 // DPI, the work area (the desktop without panels) and the primary output's mode.
 #pragma once
 
+namespace osg {
+class GraphicsContext;
+}
+
 namespace DesktopDisplay {
 
 // The desktop's scaling in dots per inch: 96 means no scaling.
@@ -28,5 +32,7 @@ void RestoreMode();
 
 // Gives a window of this process its icon (_NET_WM_ICON): size x size pixels, 0xAARRGGBB each.
 bool SetWindowIcon(void* xDisplay, unsigned long window, int size, const unsigned long* argb);
+// The same for the window of an OpenSceneGraph context; false when it is not an X11 window.
+bool SetWindowIcon(osg::GraphicsContext* context, int size, const unsigned long* argb);
 
 }  // namespace DesktopDisplay

@@ -1,4 +1,4 @@
-#include "user/output/DesktopDisplay.h"
+#include "os/DesktopDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <osgViewer/api/X11/GraphicsWindowX11>
 #include <string>
 
 namespace DesktopDisplay {
@@ -219,6 +220,11 @@ bool SetWindowIcon(void* xDisplay, unsigned long window, int size, const unsigne
   XFlush(d);
   delete[] data;
   return true;
+}
+
+bool SetWindowIcon(osg::GraphicsContext* context, int size, const unsigned long* argb) {
+  auto* window = dynamic_cast<osgViewer::GraphicsWindowX11*>(context);
+  return window && SetWindowIcon(window->getDisplayToUse(), window->getWindow(), size, argb);
 }
 
 }  // namespace DesktopDisplay

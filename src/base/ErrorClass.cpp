@@ -4,6 +4,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "Fatal.h"
+
 ErrorClass::ErrorClass(const std::string& file, uint32_t line, const std::string& function,
                        const std::string& description, int32_t returnCode)
     : file_(file), function_(function), line_(line), returnCode_(returnCode), description_(description) {}
@@ -29,4 +31,8 @@ void ErrorClass::PrintReport() const {
   std::cout << "return code: " << returnCode_ << std::endl;
   std::cout << "----------------error end report----------------------" << std::endl;
   std::exit(returnCode_);
+}
+
+void EndWithReport(const ErrorSite& site, const std::string& description, int32_t code) {
+  ErrorClass(site.file, site.line, site.function, description, code).PrintReport();
 }
