@@ -4,7 +4,7 @@
 function(dravik_unit_test name)
   cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} dravik_test_support GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE DRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DRAVIK_BUILD_DIR="${CMAKE_BINARY_DIR}")
   dravik_target_defaults(${name})

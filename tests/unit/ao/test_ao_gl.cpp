@@ -14,13 +14,13 @@
 #include <sstream>
 #include <thread>
 
-#include "../user/TestSupport.h"
 #include "Scene/Effects/AO/SSAO.h"
+#include "Xvfb.h"
 
 namespace {
 
 // Without a display, a private X server for the whole program.
-const bool kXvfbRegistered = (::testing::AddGlobalTestEnvironment(new TestSupport::XvfbEnvironment), true);
+const bool kXvfbRegistered = testsupport::UsePrivateXvfb();
 
 // Collects what the scene graph library reports at warning level or above: GL errors and
 // failed compiles and links.

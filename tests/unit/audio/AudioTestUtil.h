@@ -7,13 +7,14 @@
 #include <AL/alut.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "Scene/Audio/SoundRecords.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "SoundFiles.h"
+#include "TempFolder.h"
 
 class AudioTest : public ::testing::Test {
  protected:
@@ -25,9 +26,8 @@ class AudioTest : public ::testing::Test {
     ASSERT_NE(context_, nullptr);
     alcMakeContextCurrent(context_);
     alutInitWithoutContext(nullptr, nullptr);
-    dir_ = std::filesystem::temp_directory_path() / ("dravik_audio_" + std::to_string(::getpid()) + "_" +
-                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    temp_.emplace(std::string("audio-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = temp_->path();
     FindNamedNodeVisitor::ClearCache();
     ReleasedSourceQueue::Names().clear();
   }
@@ -37,11 +37,12 @@ class AudioTest : public ::testing::Test {
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context_);
     alcCloseDevice(device_);
-    if (!getenv("KEEP")) std::filesystem::remove_all(dir_);
+    temp_.reset();
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
+  std::optional<testsupport::TempFolder> temp_;
   std::filesystem::path dir_;
 };

@@ -6,26 +6,15 @@
 #include <fstream>
 
 #include "Capture.h"
+#include "TempFolder.h"
 #include "lua/ConfigureClass.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/dravik-cfg-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-  std::string Write(const std::string& rel, const std::string& content) const {
-    fs::path p = path / rel;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-    return p.string();
-  }
-};
+using testsupport::CaptureStdout;
+using testsupport::TempFolder;
 
 struct Case {
   const char* label;
@@ -75,9 +64,9 @@ TEST(ConfigureClass, FilesAndDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    TempDir dir;
-    const std::string local = (dir.path / "sim" / "configure.cfg").string();
-    const std::string user = (dir.path / "home").string();
+    TempFolder dir("cfg");
+    const std::string local = dir.File("sim/configure.cfg");
+    const std::string user = dir.File("home");
     if (c.local) dir.Write("sim/configure.cfg", c.local);
     if (c.perUser) dir.Write("home/.veltrona/configure.cfg", c.perUser);
     ConfigureClass* cfg = nullptr;
@@ -114,7 +103,7 @@ TEST(ConfigureClass, MissingKeyWarnsAndYieldsNotFound) {
 }
 
 TEST(ConfigureClass, BadValuesAndHostileFiles) {
-  TempDir dir;
+  TempFolder dir("cfg");
   std::string binary("#Focus 12abc #MouseSens x1 ");
   binary += std::string("\x00\xff\xfe\x01 \x80\x81", 8);
   const std::string local = dir.Write("configure.cfg", binary);

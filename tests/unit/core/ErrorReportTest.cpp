@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 
-#include "Capture.h"
+#include "Child.h"
 #include "Net/Base/Exception.h"
 #include "lua/ErrorClass.h"
+
+using testsupport::ChildResult;
+using testsupport::RunInChild;
 
 TEST(ErrorClass, ReportAndExitCode) {
   ChildResult r = RunInChild([] {
@@ -12,7 +15,7 @@ TEST(ErrorClass, ReportAndExitCode) {
     ErrorClass("src/lua/Interpritator", 530, "LUAinit2", "Error run start script", 3).PrintReport();
   });
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.out,
+  EXPECT_EQ(r.output,
             "----------------error detected------------------------\n"
             "description: Error run start script\n"
             "function: LUAinit2\n"
@@ -31,5 +34,5 @@ TEST(NetException, MessageAndEnding) {
     Base::EndWithNetError(Net::NetFederateErrorCreate("no gateway"));
   });
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "NetFederateErrorCreate: no gateway\nexit handlers ran\n");
+  EXPECT_EQ(r.output, "NetFederateErrorCreate: no gateway\nexit handlers ran\n");
 }

@@ -6,7 +6,8 @@
 #include <fstream>
 #include <limits>
 
-#include "Capture.h"
+#include "Child.h"
+#include "TempFolder.h"
 #include "lua/Interpritator.h"
 #include "lua/LuaBind.h"
 
@@ -96,11 +97,10 @@ struct StartRun {
 // Runs LUAinit2 on script in a child process inside a fresh folder, with a 800 x 600 window.
 StartRun RunStart(const std::string& script, const std::function<void()>& after = {},
                   const std::function<void()>& before = {}) {
-  char tmpl[] = "/tmp/dravik-lua-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
-  std::ofstream(dir / "start.lua") << script;
-  ChildResult r = RunInChild([&] {
-    if (chdir(dir.c_str()) != 0) _exit(99);
+  const testsupport::TempFolder dir("lua");
+  dir.Write("start.lua", script);
+  const testsupport::ChildResult r = testsupport::RunInChild([&] {
+    if (chdir(dir.path().c_str()) != 0) _exit(99);
     Interpritator::SetWindowSizeSource([] { return std::make_pair(800, 600); });
     Interpritator::CreateLuaState();
     if (before) before();
@@ -108,8 +108,7 @@ StartRun RunStart(const std::string& script, const std::function<void()>& after 
     std::cout << "STARTED" << std::endl;
     if (after) after();
   });
-  fs::remove_all(dir);
-  return {r.out, r.status};
+  return {r.output, r.status};
 }
 }  // namespace
 

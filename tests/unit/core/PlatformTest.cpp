@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TempFolder.h"
 #include "os/Os.h"
 
 namespace fs = std::filesystem;
@@ -93,8 +94,8 @@ TEST(Platform, GetEnvWindowsNames) {
 }
 
 TEST(Platform, ResolveContentPath) {
-  char tmpl[] = "/tmp/dravik-path-XXXXXX";
-  const fs::path root = mkdtemp(tmpl);
+  const testsupport::TempFolder folder("path");
+  const fs::path& root = folder.path();
   fs::create_directories(root / "Models" / "Sub");
   std::ofstream(root / "Models" / "Sub" / "Car.osg") << "x";
   const struct {
@@ -113,7 +114,6 @@ TEST(Platform, ResolveContentPath) {
   const std::string abs = (root / "models" / "SUB" / "car.osg").string();
   EXPECT_TRUE(Platform::FindContentPath(abs).has_value());
   EXPECT_EQ(Platform::ResolveContentPath("no\\such\\File.osg", root.string()), "no\\such\\File.osg");
-  fs::remove_all(root);
 }
 
 TEST(Platform, DynLibNames) {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <lua.hpp>
+#include <memory>
+#include <optional>
 #include <osg/Texture2D>
 
 #include "../scene/SceneTestUtil.h"
@@ -13,11 +14,11 @@
 #include "Scene/Old/InterfaceForOLD.h"
 #include "Scene/Particle/InterfaceForParticle.h"
 #include "Scene/SceneClass.h"
+#include "ScriptState.h"
 #include "SkinFixture.h"
 #include "lua/ManagerClass.h"
-#include "lua/ScriptApi.h"
 
-using scenetest::CaptureStdout;
+using testsupport::CaptureStdout;
 
 namespace {
 
@@ -25,41 +26,33 @@ class EffectBindings : public ::testing::Test {
  protected:
   void SetUp() override {
     FindNamedNodeVisitor::ClearCache();
-    folder = scenetest::TempFolder("effects-bind");
+    temp.emplace("effects-bind");
+    folder = temp->str();
     ASSERT_TRUE(skinfixture::WriteCharacter(folder + "/character.osgt"));
     std::ofstream(folder + "/unit.osg") << "MatrixTransform { name \"Inner\" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 "
                                            "1 } num_children 0 }\n";
     CaptureStdout([&] { ManagerClass::scene = new SceneClass(nullptr); });
-    L = luaL_newstate();
-    luaL_openlibs(L);
-    RegisterLuaFunctions(L);
-    lua_pushstring(L, folder.c_str());
-    lua_setglobal(L, "DIR");
+    lua = std::make_unique<testsupport::ScriptState>();
+    lua_pushstring(lua->get(), folder.c_str());
+    lua_setglobal(lua->get(), "DIR");
   }
   void TearDown() override {
-    lua_close(L);
+    lua.reset();
     CaptureStdout([&] {
       delete ManagerClass::scene;
       ManagerClass::scene = nullptr;
     });
     FindNamedNodeVisitor::ClearCache();
-    std::filesystem::remove_all(folder);
   }
-  std::string Run(const std::string& code) {
-    return CaptureStdout([&] { ASSERT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1); });
-  }
-  std::string Global(const char* name) {
-    lua_getglobal(L, name);
-    std::string s = lua_tostring(L, -1) ? lua_tostring(L, -1) : "nil";
-    lua_pop(L, 1);
-    return s;
-  }
+  std::string Run(const std::string& code) { return lua->Run(code); }
+  std::string Global(const char* name) { return lua->Global(name); }
   SkinAnimationManager* Manager(const std::string& object) {
     SkinAnimationManager* m = nullptr;
     CaptureStdout([&] { m = ManagerClass::scene->SkinAnimation()->FindManager(object); });
     return m;
   }
-  lua_State* L = nullptr;
+  std::unique_ptr<testsupport::ScriptState> lua;
+  std::optional<testsupport::TempFolder> temp;
   std::string folder;
 };
 

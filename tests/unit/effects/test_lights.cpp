@@ -7,8 +7,8 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Lights/InterfaceForLight.h"
 
-using scenetest::CaptureStdout;
 using scenetest::Mt;
+using testsupport::CaptureStdout;
 
 namespace {
 

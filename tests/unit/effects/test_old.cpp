@@ -2,19 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <osg/ComputeBoundsVisitor>
 
 #include "../scene/SceneTestUtil.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Old/InterfaceForOLD.h"
 
-using scenetest::CaptureStdout;
+using testsupport::CaptureStdout;
 
 namespace {
 
 struct OldScene : ::testing::Test {
   void SetUp() override {
-    folder = scenetest::TempFolder("old");
+    temp.emplace("old");
+    folder = temp->str();
     model = folder + "/unit.osg";
     std::ofstream(model) << "MatrixTransform { name \"Inner\" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 }\n"
                             "num_children 1 Geode { num_drawables 1 ShapeDrawable { Box { Center 0 0 0 "
@@ -22,16 +24,14 @@ struct OldScene : ::testing::Test {
     root = new osg::Group;
     FindNamedNodeVisitor::ClearCache();
   }
-  void TearDown() override {
-    FindNamedNodeVisitor::ClearCache();
-    std::filesystem::remove_all(folder);
-  }
+  void TearDown() override { FindNamedNodeVisitor::ClearCache(); }
   // Where the transform puts a point of the model.
   static osg::Vec3d Place(const OLDObject* o, const osg::Vec3d& p) {
     osg::Matrixd m;
     o->Transform()->computeLocalToWorldMatrix(m, nullptr);
     return p * m;
   }
+  std::optional<testsupport::TempFolder> temp;
   std::string folder, model;
   osg::ref_ptr<osg::Group> root;
 };

@@ -9,8 +9,8 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Particle/InterfaceForParticle.h"
 
-using scenetest::CaptureStdout;
-using scenetest::RunInChild;
+using testsupport::CaptureStdout;
+using testsupport::RunInChild;
 
 namespace {
 
@@ -204,8 +204,8 @@ TEST_F(ParticleScene, FatalCases) {
        "InterfaceForParticle::FindParticleObject", 160},
   };
   for (const Case& c : cases) {
-    scenetest::ChildResult r = RunInChild(c.call);
-    EXPECT_EQ(r.exitCode, 3) << c.description;
+    testsupport::ChildResult r = RunInChild(c.call);
+    EXPECT_EQ(r.status, 3) << c.description;
     EXPECT_NE(r.output.find("description: " + c.description + "\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("function: " + c.function + "\n"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("file: src\\Scene\\Particle\\InterfaceForParticle\n"), std::string::npos) << r.output;

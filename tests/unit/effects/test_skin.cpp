@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <osgAnimation/StackedRotateAxisElement>
 #include <osgAnimation/UpdateBone>
 #include <osgUtil/UpdateVisitor>
@@ -13,23 +14,21 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "SkinFixture.h"
 
-using scenetest::CaptureStdout;
+using testsupport::CaptureStdout;
 
 namespace {
 
 struct SkinScene : ::testing::Test {
   void SetUp() override {
     FindNamedNodeVisitor::ClearCache();
-    folder = scenetest::TempFolder("skin");
+    temp.emplace("skin");
+    folder = temp->str();
     file = folder + "/character.osgt";
     ASSERT_TRUE(skinfixture::WriteCharacter(file));
     root = new osg::Group;
     skin.reset(new InterfaceForSkinAnimation(root));
   }
-  void TearDown() override {
-    FindNamedNodeVisitor::ClearCache();
-    std::filesystem::remove_all(folder);
-  }
+  void TearDown() override { FindNamedNodeVisitor::ClearCache(); }
   void Frame(double t) {
     osg::ref_ptr<osg::FrameStamp> fs = new osg::FrameStamp;
     fs->setSimulationTime(t);
@@ -51,6 +50,7 @@ struct SkinScene : ::testing::Test {
     const osg::Vec3d x = osg::Vec3d(1, 0, 0) * osg::Matrixd(m.getRotate());
     return std::atan2(x.y(), x.x());
   }
+  std::optional<testsupport::TempFolder> temp;
   std::string folder, file;
   osg::ref_ptr<osg::Group> root;
   std::unique_ptr<InterfaceForSkinAnimation> skin;

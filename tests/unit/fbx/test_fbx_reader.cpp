@@ -42,9 +42,9 @@ class NotifyCapture : public osg::NotifyHandler {
 class FbxReader : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = scenetest::TempFolder("fbx");
+    dir_ = testsupport::TempFolder::ForProgram("fbx").str();
     if (std::system("which assimp > /dev/null 2>&1") != 0) return;
-    const std::string cmd = "python3 " + scenetest::Source("tests/e2e/fbxfixtures.py") + " " + dir_;
+    const std::string cmd = "python3 " + testsupport::Source("tests/e2e/fbxfixtures.py") + " " + dir_;
     made_ = std::system(cmd.c_str()) == 0;
     ContentFileFinder::Install();
     UsePluginFolder();
@@ -55,7 +55,6 @@ class FbxReader : public ::testing::Test {
     osg::setNotifyHandler(capture_.get());
   }
   void TearDown() override { osg::setNotifyHandler(new osg::StandardNotifyHandler); }
-  static void TearDownTestSuite() { std::filesystem::remove_all(dir_); }
 
   static std::string Path(const std::string& name) { return dir_ + "/" + name; }
   static osg::ref_ptr<osg::Node> Read(const std::string& name) {
@@ -380,11 +379,11 @@ TEST_F(FbxReader, HostileFilesGiveNoModelAndNoCrash) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(Path(c.name), std::ios::binary) << c.content;
-    const scenetest::ChildResult r = scenetest::RunInChild([&] {
+    const testsupport::ChildResult r = testsupport::RunInChild([&] {
       osg::ref_ptr<osg::Node> node = Read(c.name);
       std::cout << (node ? "loaded" : "refused") << "\n" << capture_->text << std::endl;
     });
-    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.output.rfind("refused\n", 0), 0u) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   }

@@ -10,9 +10,9 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 
-using scenetest::CaptureStdout;
 using scenetest::Mt;
 using scenetest::QuadGeode;
+using testsupport::CaptureStdout;
 
 namespace {
 

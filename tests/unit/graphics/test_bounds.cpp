@@ -11,8 +11,8 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 
-using scenetest::CaptureStdout;
 using scenetest::Mt;
+using testsupport::CaptureStdout;
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <osg/LightSource>
 #include <osg/Program>
 #include <osg/Texture2D>
@@ -15,13 +16,11 @@
 #include "Scene/Effects/InterfaceForShaders.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 
-using scenetest::CaptureStdout;
 using scenetest::Mt;
 using scenetest::QuadGeode;
+using testsupport::CaptureStdout;
 
 namespace {
-
-void Write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 // Every test runs in a fresh simulation folder with the shader sources and one image.
 class ShaderFolder : public ::testing::Test {
@@ -29,14 +28,15 @@ class ShaderFolder : public ::testing::Test {
   void SetUp() override {
     FindNamedNodeVisitor::ClearCache();
     ASSERT_NE(getcwd(old, sizeof old), nullptr);
-    dir = scenetest::TempFolder("shaders");
+    temp.emplace("shaders");
+    dir = temp->str();
     ASSERT_EQ(chdir(dir.c_str()), 0);
     std::filesystem::create_directories("shaders/bump");
     for (const char* f : {"bumpmap", "ceramic", "sky"}) {
-      Write(std::string("shaders/") + f + ".vert", "void main() { gl_Position = ftransform(); }\n");
-      Write(std::string("shaders/") + f + ".frag", "void main() { gl_FragColor = vec4(1.0); }\n");
+      testsupport::WriteFile(std::string("shaders/") + f + ".vert", "void main() { gl_Position = ftransform(); }\n");
+      testsupport::WriteFile(std::string("shaders/") + f + ".frag", "void main() { gl_FragColor = vec4(1.0); }\n");
     }
-    Write("shaders/bump/relief.vert", "void main() { gl_Position = ftransform(); }\n");
+    testsupport::WriteFile("shaders/bump/relief.vert", "void main() { gl_Position = ftransform(); }\n");
     osg::ref_ptr<osg::Image> image = new osg::Image;
     image->allocateImage(2, 2, 1, GL_RGB, GL_UNSIGNED_BYTE);
     std::fill(image->data(), image->data() + 12, 200);
@@ -44,10 +44,11 @@ class ShaderFolder : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(chdir(old), 0);
-    std::filesystem::remove_all(dir);
+    temp.reset();
     FindNamedNodeVisitor::ClearCache();
   }
   char old[4096];
+  std::optional<testsupport::TempFolder> temp;
   std::string dir;
 };
 

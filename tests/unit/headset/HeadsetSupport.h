@@ -2,28 +2,22 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "TempFolder.h"
 #include "vr/Vr.h"
 
 namespace HeadsetSupport {
 
-inline std::string TempFolder() {
-  char dir[] = "/tmp/dravik-headset-XXXXXX";
-  return mkdtemp(dir);
-}
-
 // Installs the simulated headset described by text; returns the description file's folder.
 inline std::string Simulate(const std::string& text) {
-  const std::string folder = TempFolder();
-  std::ofstream(folder + "/headset.txt") << text;
-  vr::InstallRuntime(vr::MakeSimulatedRuntime(folder + "/headset.txt"));
-  return folder;
+  const testsupport::TempFolder& folder = testsupport::TempFolder::ForProgram("headset");
+  vr::InstallRuntime(vr::MakeSimulatedRuntime(folder.Write("headset.txt", text)));
+  return folder.str();
 }
 
 inline std::vector<std::string> Lines(const std::string& path) {

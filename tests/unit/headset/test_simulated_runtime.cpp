@@ -123,7 +123,8 @@ TEST(SimulatedRuntime, ManyFramesCostMemoryInProportionToTheFile) {
   for (int i = 0; i < 30000; ++i) text += i % 2 ? "frame\n" : "pose 1 0 1.5 0\nframe\n";
   const struct mallinfo2 before = mallinfo2();
   testing::internal::CaptureStdout();
-  const std::string folder = HeadsetSupport::TempFolder();
+  const testsupport::TempFolder temp("headset");
+  const std::string folder = temp.str();
   std::ofstream(folder + "/headset.txt") << text;
   std::unique_ptr<vr::Runtime> runtime = vr::MakeSimulatedRuntime(folder + "/headset.txt");
   const std::string out = testing::internal::GetCapturedStdout();

@@ -4,7 +4,6 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,10 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <thread>
 
+#include "Capture.h"
+#include "Child.h"
+#include "ScriptState.h"
+#include "TempFolder.h"
 #include "lua/ExternCall.h"
-#include "lua/ScriptApi.h"
 #include "lua/SerialPortClass.h"
 #include "os/Serial.h"
 
@@ -42,12 +46,6 @@ struct Pty {
   }
 };
 
-std::string Capture(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
-
 }  // namespace
 
 TEST(SerialPath, PortNames) {
@@ -69,7 +67,7 @@ TEST(SerialPort, OpensAndConfiguresAPty) {
     Pty pty;
     ASSERT_FALSE(pty.slave.empty());
     bool connected = false;
-    const std::string out = Capture([&] {
+    const std::string out = testsupport::CaptureStdout([&] {
       SerialPortClass port(pty.slave.c_str(), row.baud, 0);
       connected = port.IsConnected();
     });
@@ -95,8 +93,8 @@ TEST(SerialPort, WaitsForTheBoardAfterOpening) {
 }
 
 TEST(SerialPort, Failures) {
-  char tmpl[] = "/tmp/serial-test-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
+  const testsupport::TempFolder temp("serial");
+  const fs::path& dir = temp.path();
   { std::ofstream(dir / "plain") << "not a terminal"; }
   struct Row {
     std::string name;
@@ -110,21 +108,18 @@ TEST(SerialPort, Failures) {
   };
   for (const Row& row : rows) {
     bool connected = true;
-    const std::string out = Capture([&] {
+    const std::string out = testsupport::CaptureStdout([&] {
       SerialPortClass port(row.name.c_str(), 9600, 0);
       connected = port.IsConnected();
     });
     EXPECT_FALSE(connected) << row.name;
     EXPECT_EQ(out, row.message) << row.name;
   }
-  fs::remove_all(dir);
 }
 
 // Root ignores the exclusive flag, so the sharing rules are checked as an ordinary user.
 TEST(SerialPort, ExclusiveWhileOpenAndFreeAfterwards) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
+  const testsupport::ChildResult r = testsupport::RunInChild([] {
     if (geteuid() == 0) {
       if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
         _exit(10);
@@ -155,39 +150,30 @@ TEST(SerialPort, ExclusiveWhileOpenAndFreeAfterwards) {
     if (!busy) _exit(16);
     SerialPortClass again(pty.slave.c_str(), 9600, 0);
     _exit(again.IsConnected() ? 0 : 17);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  });
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0) << r.output;
 }
 
 class PluginCall : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/plugin-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
+    temp_.emplace("plugin");
     previous_ = fs::current_path();
-    fs::copy_file(fs::path(DRAVIK_BUILD_DIR) / "dravik_test_plugin.so", dir_ / "plug.so");
-    fs::current_path(dir_);
-    L_ = luaL_newstate();
-    luaL_openlibs(L_);
-    RegisterLuaFunctions(L_);
+    fs::copy_file(fs::path(DRAVIK_BUILD_DIR) / "dravik_test_plugin.so", temp_->path() / "plug.so");
+    fs::current_path(temp_->path());
+    lua_ = std::make_unique<testsupport::ScriptState>();
   }
   void TearDown() override {
-    lua_close(L_);
+    lua_.reset();
     fs::current_path(previous_);
-    fs::remove_all(dir_);
+    temp_.reset();
   }
   // Runs a chunk that returns one value, as text ("nil" for nil).
-  std::string Eval(const std::string& chunk) {
-    if (luaL_dostring(L_, ("return tostring(" + chunk + ")").c_str()) != LUA_OK) return lua_tostring(L_, -1);
-    std::string s = lua_tostring(L_, -1);
-    lua_pop(L_, 1);
-    return s;
-  }
-  fs::path dir_, previous_;
-  lua_State* L_ = nullptr;
+  std::string Eval(const std::string& chunk) { return lua_->Eval(chunk); }
+  std::optional<testsupport::TempFolder> temp_;
+  fs::path previous_;
+  std::unique_ptr<testsupport::ScriptState> lua_;
 };
 
 TEST_F(PluginCall, ArgumentsResultsAndLifetime) {
@@ -223,7 +209,7 @@ TEST_F(PluginCall, RefusedCalls) {
   };
   for (const Row& row : rows) {
     std::string result;
-    const std::string out = Capture([&] { result = Eval(row.chunk); });
+    const std::string out = testsupport::CaptureStdout([&] { result = Eval(row.chunk); });
     EXPECT_EQ(result, "nil") << row.chunk;
     EXPECT_EQ(out.rfind(row.message, 0), 0u) << row.chunk << ": " << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;

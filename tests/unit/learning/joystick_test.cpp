@@ -2,12 +2,13 @@
 // the snapshot getters and the script functions that read them.
 #include <SDL.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <memory>
 
+#include "Capture.h"
+#include "Child.h"
+#include "ScriptState.h"
 #include "lua/ScriptApi.h"
 #include "user/InputJoystickClass.h"
 
@@ -36,12 +37,6 @@ class Joysticks : public ::testing::Test {
   std::string report_;
 };
 
-std::string Capture(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
-
 }  // namespace
 
 TEST(HatNames, EverySdlValue) {
@@ -54,7 +49,7 @@ TEST(HatNames, EverySdlValue) {
 
 TEST(NoJoystick, ReportAndGetters) {
   std::unique_ptr<InputJoystickClass> input;
-  const std::string report = Capture([&] { input = std::make_unique<InputJoystickClass>(); });
+  const std::string report = testsupport::CaptureStdout([&] { input = std::make_unique<InputJoystickClass>(); });
   SDL_version v;
   SDL_GetVersion(&v);
   char version[64];
@@ -64,7 +59,7 @@ TEST(NoJoystick, ReportAndGetters) {
   const JoystickSnapshot s = input->GetSnapshot();
   EXPECT_EQ(s.count, 0);
   int axis = 1;
-  const std::string out = Capture([&] { axis = s.GetAxisState(0, 0); });
+  const std::string out = testsupport::CaptureStdout([&] { axis = s.GetAxisState(0, 0); });
   EXPECT_EQ(axis, 0);
   EXPECT_EQ(out, "Joysticks 0 not exist!\n");
 }
@@ -123,7 +118,7 @@ TEST_F(Joysticks, OutOfRange) {
   };
   for (const Row& row : rows) {
     bool failed = false;
-    EXPECT_EQ(Capture([&] { failed = row.failed(); }), row.message);
+    EXPECT_EQ(testsupport::CaptureStdout([&] { failed = row.failed(); }), row.message);
     EXPECT_TRUE(failed) << row.message;
   }
 }
@@ -138,20 +133,11 @@ TEST_F(Joysticks, PollingLeavesNoEventsQueued) {
 }
 
 TEST_F(Joysticks, ScriptFunctions) {
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  RegisterLuaFunctions(L);
-  auto eval = [&](const std::string& chunk) {
-    std::string text;
-    if (luaL_dostring(L, ("return " + chunk).c_str()) != LUA_OK) return std::string(lua_tostring(L, -1));
-    const int n = lua_gettop(L);
-    for (int i = 1; i <= n; ++i) text += std::string(i > 1 ? " " : "") + luaL_tolstring(L, i, nullptr);
-    lua_settop(L, 0);
-    return text;
-  };
+  testsupport::ScriptState lua;
+  auto eval = [&](const std::string& chunk) { return lua.EvalAll(chunk); };
   // Without an owner the script sees no joystick.
   EXPECT_EQ(eval("JoyGetNum()"), "0.0");
-  EXPECT_EQ(Capture([&] { eval("JoyGetAxisState(0, 0)"); }), "Joysticks 0 not exist!\n");
+  EXPECT_EQ(testsupport::CaptureStdout([&] { eval("JoyGetAxisState(0, 0)"); }), "Joysticks 0 not exist!\n");
 
   JoysticksStateSource() = [this] { return input_->GetSnapshot(); };
   SDL_JoystickSetVirtualAxis(device_, 1, 32767);
@@ -165,25 +151,19 @@ TEST_F(Joysticks, ScriptFunctions) {
   EXPECT_EQ(eval("JoyGetButtonsState(0, 2)"), "true 333.0");
   EXPECT_EQ(eval("JoyGetHatsState(0, 1)"), "RIGHTDOWN 333.0");
   std::string result;
-  EXPECT_EQ(Capture([&] { result = eval("JoyGetButtonsState(0, 1e20)"); }), "Button 2147483647 not exist!\n");
+  EXPECT_EQ(testsupport::CaptureStdout([&] { result = eval("JoyGetButtonsState(0, 1e20)"); }),
+            "Button 2147483647 not exist!\n");
   EXPECT_EQ(result, "false 333.0");
-  EXPECT_EQ(Capture([&] { result = eval("JoyGetHatsState(-1)"); }), "Joysticks -1 not exist!\n");
+  EXPECT_EQ(testsupport::CaptureStdout([&] { result = eval("JoyGetHatsState(-1)"); }), "Joysticks -1 not exist!\n");
   EXPECT_EQ(result, " 333.0");
-  lua_close(L);
 }
 
 // SDL's own signal handlers would turn SIGTERM into an unread quit event and the player would
 // live on.
 TEST(NoJoystick, TerminationSignalStillEndsTheProcess) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    testing::internal::CaptureStdout();
+  const testsupport::ChildResult r = testsupport::RunInChild([] {
     InputJoystickClass input;
     raise(SIGTERM);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  });
+  EXPECT_EQ(r.status, 128 + SIGTERM) << r.output;
 }

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "Files.h"
+#include "TempFolder.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScormClass.h"
 
@@ -13,26 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteAll(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/scorm-test-XXXXXX";
-    path = mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 // The output file as (key, value) pairs.
 std::vector<std::pair<std::string, std::string>> Pairs(const std::string& text) {
@@ -77,14 +61,14 @@ class ScormWrite : public ::testing::TestWithParam<WriteCase> {};
 
 TEST_P(ScormWrite, OutputRecordsAndConsole) {
   const WriteCase& c = GetParam();
-  TempDir dir;
+  const testsupport::TempFolder dir("scorm");
   ScormClass scorm;
   for (const auto& s : c.sets) scorm.SetValue(s.first, s.second);
   testing::internal::CaptureStdout();
-  scorm.WriteOutput((dir.path / "SCORM.output").string());
+  scorm.WriteOutput((dir.path() / "SCORM.output").string());
   const std::string console = testing::internal::GetCapturedStdout();
-  auto got = Pairs(ReadAll(dir.path / "SCORM.output"));
-  ASSERT_EQ(got.size(), c.expected.size()) << ReadAll(dir.path / "SCORM.output");
+  auto got = Pairs(ReadFile(dir.path() / "SCORM.output"));
+  ASSERT_EQ(got.size(), c.expected.size()) << ReadFile(dir.path() / "SCORM.output");
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].first, c.expected[i].first) << i;
     if (c.expected[i].second == "*") {
@@ -94,7 +78,7 @@ TEST_P(ScormWrite, OutputRecordsAndConsole) {
     }
   }
   for (const std::string& line : c.consoleHas) EXPECT_NE(console.find(line), std::string::npos) << console;
-  EXPECT_FALSE(fs::exists(dir.path / "SCORM.output.part"));
+  EXPECT_FALSE(fs::exists(dir.path() / "SCORM.output.part"));
 }
 
 const std::vector<std::pair<std::string, std::string>> kScore0_10_7 = {
@@ -208,16 +192,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
 TEST(ScormRead, InputFileRules) {
-  TempDir dir;
+  const testsupport::TempFolder dir("scorm");
   // Windows line ends, an empty pair, a duplicate key and a key with no value line at the end.
-  WriteAll(dir.path / "SCORM.input",
-           "cmi.learner_name\r\nAnna Berg\r\n\r\nskipped\r\ncmi.score.max\r\n10\r\ncmi.score.max\r\n20\r\n"
-           "cmi.location");
+  WriteFile(dir.path() / "SCORM.input",
+            "cmi.learner_name\r\nAnna Berg\r\n\r\nskipped\r\ncmi.score.max\r\n10\r\ncmi.score.max\r\n20\r\n"
+            "cmi.location");
   ScormClass scorm;
   testing::internal::CaptureStdout();
-  scorm.ReadInputFile((dir.path / "SCORM.input").string());
+  scorm.ReadInputFile((dir.path() / "SCORM.input").string());
   const std::string console = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(console, "\tRead SCORM.input file (" + (dir.path / "SCORM.input").string() +
+  EXPECT_EQ(console, "\tRead SCORM.input file (" + (dir.path() / "SCORM.input").string() +
                          ") .. \n"
                          "\tread new Record: cmi.learner_name = Anna Berg\n"
                          "\tread new Record: cmi.score.max = 10\n"
@@ -233,12 +217,12 @@ TEST(ScormRead, InputFileRules) {
 }
 
 TEST(ScormRead, InputValuesAreNotWrittenNorDerivedFrom) {
-  TempDir dir;
-  WriteAll(dir.path / "SCORM.input", "cmi.score.min\n0\ncmi.score.max\n10\ncmi.score.raw\n7\n");
+  const testsupport::TempFolder dir("scorm");
+  WriteFile(dir.path() / "SCORM.input", "cmi.score.min\n0\ncmi.score.max\n10\ncmi.score.raw\n7\n");
   ScormClass scorm;
-  scorm.ReadInputFile((dir.path / "SCORM.input").string());
-  scorm.WriteOutput((dir.path / "out").string());
-  const auto got = Pairs(ReadAll(dir.path / "out"));
+  scorm.ReadInputFile((dir.path() / "SCORM.input").string());
+  scorm.WriteOutput((dir.path() / "out").string());
+  const auto got = Pairs(ReadFile(dir.path() / "out"));
   ASSERT_EQ(got.size(), 4u);
   EXPECT_EQ(got[0].first, "cmi.session_time");
   EXPECT_EQ(got[1], std::make_pair(std::string("cmi.exit"), std::string("normal")));
@@ -247,23 +231,23 @@ TEST(ScormRead, InputValuesAreNotWrittenNorDerivedFrom) {
 }
 
 TEST(ScormRead, MissingInputAndMissingDesktop) {
-  TempDir dir;
+  const testsupport::TempFolder dir("scorm");
   ScormClass scorm;
   testing::internal::CaptureStdout();
-  scorm.ReadInputFile((dir.path / "absent").string());
+  scorm.ReadInputFile((dir.path() / "absent").string());
   scorm.SetValue("cmi.exit", "normal");
-  scorm.WriteOutput((dir.path / "Desktop" / "SCORM.output").string());
+  scorm.WriteOutput((dir.path() / "Desktop" / "SCORM.output").string());
   const std::string console = testing::internal::GetCapturedStdout();
   EXPECT_NE(console.find("absent) ..  error. \n\tdone. \n"), std::string::npos) << console;
   EXPECT_NE(console.find("SCORM.output) ..  error. \n"), std::string::npos) << console;
   EXPECT_EQ(console.find("done. ", console.find("Write")), std::string::npos) << console;
-  EXPECT_FALSE(fs::exists(dir.path / "Desktop"));
+  EXPECT_FALSE(fs::exists(dir.path() / "Desktop"));
 }
 
 // The files' home folder from the environment, with the POSIX fallback.
 TEST(ScormHome, HomeFolderFromEnvironment) {
-  TempDir dir;
-  const std::string home = dir.path.string();
+  const testsupport::TempFolder dir("scorm");
+  const std::string home = dir.path().string();
   struct Row {
     std::vector<std::pair<const char*, const char*>> set;
     std::string expected;
@@ -287,10 +271,10 @@ TEST(ScormHome, HomeFolderFromEnvironment) {
 
   // GetOutputPath writes into the home folder's Desktop.
   setenv("homepath", home.c_str(), 1);
-  fs::create_directories(dir.path / "Desktop");
+  fs::create_directories(dir.path() / "Desktop");
   ScormClass scorm;
   scorm.SetValue("cmi.exit", "normal");
   scorm.GetOutputPath();
-  EXPECT_TRUE(fs::exists(dir.path / "Desktop" / "SCORM.output"));
+  EXPECT_TRUE(fs::exists(dir.path() / "Desktop" / "SCORM.output"));
   unsetenv("homepath");
 }

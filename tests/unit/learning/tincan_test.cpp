@@ -20,6 +20,9 @@
 #include <sstream>
 #include <thread>
 
+#include "Capture.h"
+#include "Files.h"
+#include "TempFolder.h"
 #include "lua/TinCanClass.h"
 
 namespace fs = std::filesystem;
@@ -36,12 +39,7 @@ std::string Build(const std::vector<Record>& records) {
   return t.Text();
 }
 
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadFile;
 }  // namespace
 
 TEST(TinCanSplit, Pieces) {
@@ -156,16 +154,16 @@ TEST(TinCanPrint, MatchesTheJsonReader) {
 }
 
 TEST(TinCanFile, PostsExactBytesAndStartsAnew) {
-  char tmpl[] = "/tmp/tincan-test-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
+  const testsupport::TempFolder temp("tincan");
+  const fs::path& dir = temp.path();
   fs::create_directories(dir / "Results");
   TinCanClass t;
   t.AddRecord("verb:::id:::http://example.com/verbs/completed", "string");
   t.PostToFile((dir / "one.json").string());
-  EXPECT_EQ(ReadAll(dir / "one.json"),
+  EXPECT_EQ(ReadFile(dir / "one.json"),
             "{\n\t\"verb\":\t{\n\t\t\"id\":\t\"http://example.com/verbs/completed\"\n\t}\n}");
   t.PostToFile((dir / "two.json").string());
-  EXPECT_EQ(ReadAll(dir / "two.json"), "{\n}");
+  EXPECT_EQ(ReadFile(dir / "two.json"), "{\n}");
 
   // A folder that does not exist: silently not written, and the statement is gone.
   t.AddRecord("a:::b:::c", "string");
@@ -176,8 +174,7 @@ TEST(TinCanFile, PostsExactBytesAndStartsAnew) {
   // A Windows-style path finds its folder without regard to case.
   t.AddRecord("a:::b:::c", "string");
   t.PostToFile((dir / "results").string() + "\\Four.json");
-  EXPECT_EQ(ReadAll(dir / "Results" / "Four.json"), "{\n\t\"a\":\t{\n\t\t\"b\":\t\"c\"\n\t}\n}");
-  fs::remove_all(dir);
+  EXPECT_EQ(ReadFile(dir / "Results" / "Four.json"), "{\n\t\"a\":\t{\n\t\t\"b\":\t\"c\"\n\t}\n}");
 }
 
 TEST(TinCanTrace, EveryFormOfCredentialIsHidden) {
@@ -205,29 +202,6 @@ TEST(TinCanTrace, EveryFormOfCredentialIsHidden) {
 }
 
 namespace {
-// Runs fn with standard output and standard error on temporary files; returns both.
-std::pair<std::string, std::string> CaptureOutAndErr(const std::function<void()>& fn) {
-  std::cout.flush();
-  std::fflush(nullptr);
-  FILE* files[2] = {std::tmpfile(), std::tmpfile()};
-  const int saved[2] = {dup(1), dup(2)};
-  dup2(fileno(files[0]), 1);
-  dup2(fileno(files[1]), 2);
-  fn();
-  std::cout.flush();
-  std::fflush(nullptr);
-  std::string texts[2];
-  for (int i = 0; i < 2; ++i) {
-    dup2(saved[i], i + 1);
-    close(saved[i]);
-    std::rewind(files[i]);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, files[i])) > 0) texts[i].append(buf, n);
-    std::fclose(files[i]);
-  }
-  return {texts[0], texts[1]};
-}
 
 std::string FindProgram(const std::string& name) {
   std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
@@ -266,8 +240,8 @@ TEST(TinCanTrace, NoCredentialsOverHttp2WithTls) {
   const std::string nghttpd = FindProgram("nghttpd");
   const std::string openssl = FindProgram("openssl");
   if (nghttpd.empty() || openssl.empty()) GTEST_SKIP() << "needs nghttpd (nghttp2-server) and openssl";
-  char tmpl[] = "/tmp/tincan-h2-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
+  const testsupport::TempFolder temp("tincan-h2");
+  const fs::path& dir = temp.path();
   fs::create_directories(dir / "htdocs");
   std::ofstream(dir / "htdocs" / "statements") << "[\"stored-1\"]";
   const std::string key = (dir / "key.pem").string(), cert = (dir / "cert.pem").string();
@@ -294,12 +268,11 @@ TEST(TinCanTrace, NoCredentialsOverHttp2WithTls) {
   TinCanClass::UseCertificateAuthorities(cert);
   TinCanClass t;
   t.AddRecord("actor:::name:::Trainee", "string");
-  const auto [out, err] = CaptureOutAndErr(
+  const auto [out, err] = testsupport::CaptureOutput(
       [&] { t.PostToLRS("https://127.0.0.1:" + std::to_string(port) + "/statements", "lrsuser", "lrs-pass-123"); });
   TinCanClass::UseCertificateAuthorities("");
   kill(server, SIGTERM);
   waitpid(server, nullptr, 0);
-  fs::remove_all(dir);
 
   EXPECT_NE(out.find("...\n[\"stored-1\"]\n...\n"), std::string::npos) << out << err;
   EXPECT_NE(err.find("* using HTTP/2"), std::string::npos) << err;

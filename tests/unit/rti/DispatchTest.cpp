@@ -6,11 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
+#include "Capture.h"
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
 #include "RtiTestSupport.h"
+#include "TempFolder.h"
 #include "lua/Interpritator.h"
 #include "lua/RtiDispatch.h"
 #include "lua/ScriptApi.h"
@@ -24,12 +27,7 @@ namespace {
 
 constexpr RTI::ULong kCar = 3, kSpeed = 2, kData = 3, kColor = 4, kHorn = 3, kVolume = 1, kTone = 2;
 
-std::string Output(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
-}
+using testsupport::CaptureStdout;
 
 // The lines the script printed.
 Lines ScriptLines(const std::string& out) {
@@ -67,28 +65,29 @@ function RTI_Interaction(n, t, tag) print("> interaction " .. n .. " " .. dump(t
 class DispatchTest : public ::testing::Test {
  protected:
   RTIgate::ScopedInProcessGateway gw;
+  std::optional<testsupport::TempFolder> home;
   std::string homeDir;
 
   void SetUp() override {
-    char tmpl[] = "/tmp/dravik-dispatch-XXXXXX";
-    homeDir = mkdtemp(tmpl);
+    home.emplace("dispatch");
+    homeDir = home->str();
     setenv("homedrive", "", 1);
     setenv("homepath", homeDir.c_str(), 1);
-    Output([] {
+    CaptureStdout([] {
       Interpritator::CreateLuaState();
       RegisterLuaFunctions(Interpritator::State());
     });
     Lua("HOME = '" + homeDir + "'\nFED = '" + rtitest::FixturePath("car.fed") + "'\n" + kScript);
   }
   void TearDown() override {
-    Output([] {
+    CaptureStdout([] {
       Statics::federate.destroy();
       RemoveAllProxies();
       Interpritator::CloseLuaState();
     });
   }
   std::string Lua(const std::string& chunk) {
-    return Output([&] {
+    return CaptureStdout([&] {
       lua_State* L = Interpritator::State();
       if (luaL_dostring(L, chunk.c_str()) != LUA_OK) {
         ADD_FAILURE() << lua_tostring(L, -1);
@@ -125,7 +124,7 @@ class DispatchTest : public ::testing::Test {
     return std::move(Writer(RTIwire::kCbReceive, 0).U32(kHorn).Values(values).Str("hi").U8(0).F64(0).U32(0).U32(0));
   }
   Lines Pass() {
-    return ScriptLines(Output([] { DispatchRTIEvents(); }));
+    return ScriptLines(CaptureStdout([] { DispatchRTIEvents(); }));
   }
   static std::string Z(const std::string& s) { return s + std::string(1, '\0'); }
 };
@@ -212,10 +211,10 @@ TEST_F(DispatchTest, RunningAgainInsideACallbackDeliversItsCallbacksNextPass) {
   Lua(R"(on_discover = function() RTI_RunFederate() end)");
   Inject(Discover(11, "z"));
   Inject(Reflect(10, {{kSpeed, Z("1")}}));
-  std::string out = Output([] { DispatchRTIEvents(); });
+  std::string out = CaptureStdout([] { DispatchRTIEvents(); });
   EXPECT_EQ(ScriptLines(out), (Lines{"discover z Car", "change x Speed=1 t"}));
   EXPECT_EQ(out.find("Federation Synchronized"), std::string::npos);
-  out = Output([] { DispatchRTIEvents(); });
+  out = CaptureStdout([] { DispatchRTIEvents(); });
   EXPECT_NE(out.find("Federation Synchronized: ReadyToRun"), std::string::npos) << out;
 }
 
@@ -236,7 +235,7 @@ TEST_F(DispatchTest, TooFewInteractionValuesEndThePlayer) {
   Lua(R"(RTI_PublishInteraction("Horn"))");
   EXPECT_EXIT(
       {
-        dup2(2, 1);
+        testsupport::StdoutToStderr();
         luaL_dostring(Interpritator::State(), R"(RTI_SendInteraction("Horn", "only one"))");
       },
       ::testing::ExitedWithCode(1), "number of values and parameters of interaction are not the same");
@@ -248,7 +247,7 @@ TEST_F(DispatchTest, AnRtiExceptionFromAWaitIsAFatalReport) {
   Lua(R"(RTI_RunFederate(true))");
   EXPECT_EXIT(
       {
-        dup2(2, 1);
+        testsupport::StdoutToStderr();
         luaL_dostring(Interpritator::State(), R"(RTI_RunFederate(true))");
       },
       ::testing::ExitedWithCode(1),

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "Capture.h"
 #include "RTI/cFederate.h"
 #include "RtiTestSupport.h"
 #include "rti/Wire.h"
@@ -21,14 +22,10 @@ namespace {
 // car.fed: Car 3 with privilegeToDelete 1, Speed 2, Data 3, Color 4; Horn 3 (Volume 1, Tone 2).
 constexpr RTI::ULong kCar = 3, kSpeed = 2, kData = 3, kColor = 4, kHorn = 3;
 
-std::string Output(const std::function<void()>& f) {
-  testing::internal::CaptureStdout();
-  f();
-  return testing::internal::GetCapturedStdout();
-}
+using testsupport::CaptureStdout;
 
 // Death tests match standard error: the report goes to standard output, so send it there.
-void ToStderr() { dup2(2, 1); }
+using testsupport::StdoutToStderr;
 
 class FederateTest : public ::testing::Test {
  public:
@@ -37,7 +34,7 @@ class FederateTest : public ::testing::Test {
 
   // A running player federate "p" that publishes and subscribes Car {Speed, Color, Data}.
   void Start(cFederate& f, bool run = true) {
-    Output([&] {
+    CaptureStdout([&] {
       f.create("p", fed, "E");
       for (const char* a : {"Speed", "Color", "Data"}) {
         f.publish("Car", a);
@@ -71,7 +68,7 @@ TEST_F(FederateTest, ValuesOfOneFrameGoOutCoalescedPerObjectInNameOrder) {
   Federate obs("obs", "E");
   EXPECT_EQ(obs.Tick(), Log{"announce ReadyToRun "});
   Sub(obs, {kSpeed, kColor});
-  Output([&] {
+  CaptureStdout([&] {
     f.run(false, false, false);
     f.add_instance_object("Car", "b");
     f.add_instance_object("Car", "a");
@@ -81,13 +78,13 @@ TEST_F(FederateTest, ValuesOfOneFrameGoOutCoalescedPerObjectInNameOrder) {
   f.set_attribute_value_by_object_instance("b", "Speed", "22");
   f.set_attribute_value_by_object_instance("b", "Color", "");
   f.set_attribute_value_by_object_instance("a", "Speed", "3");
-  Output([&] { f.update(); });
+  CaptureStdout([&] { f.update(); });
   EXPECT_EQ(obs.Tick(),
             (Log{"reflect 2 tag no_time_shtamp 2=[33 00]", "reflect 1 tag no_time_shtamp 4=[00] 2=[32 32 00]"}));
   // Set and remove in one frame: the removal and no reflection.
   f.set_attribute_value_by_object_instance("a", "Speed", "9");
-  EXPECT_EQ(Output([&] { f.remove_instance_object("a"); }), "Remove instance object: a\n");
-  Output([&] { f.update(); });
+  EXPECT_EQ(CaptureStdout([&] { f.remove_instance_object("a"); }), "Remove instance object: a\n");
+  CaptureStdout([&] { f.update(); });
   EXPECT_EQ(obs.Tick(), Log{"remove 2 tag delete object instance"});
 }
 
@@ -101,7 +98,7 @@ TEST_F(FederateTest, BeforeRunNothingIsSentAndNothingTicks) {
   EXPECT_FALSE(f.send_interaction("Horn", {"1", "2"}));
   f.update();
   EXPECT_TRUE(f.get_discovered_objects().empty());
-  Output([&] {
+  CaptureStdout([&] {
     f.run(false, false, false);
     f.update();
   });
@@ -114,7 +111,7 @@ TEST_F(FederateTest, AJoinerWaitsOnlyForTheAnnouncementAndTheLastToLeaveDestroys
   cFederate creator;
   Start(creator, false);
   auto joiner = std::make_unique<cFederate>();
-  const std::string out = Output([&] {
+  const std::string out = CaptureStdout([&] {
     joiner->create("q", "no-file-needed.fed", "E");
     joiner->register_synchronization_point();
   });
@@ -124,12 +121,12 @@ TEST_F(FederateTest, AJoinerWaitsOnlyForTheAnnouncementAndTheLastToLeaveDestroys
       << out;
   EXPECT_FALSE(joiner->is_creator());
   EXPECT_TRUE(creator.is_creator());
-  EXPECT_EQ(Output([&] { joiner->destroy(); }),
+  EXPECT_EQ(CaptureStdout([&] { joiner->destroy(); }),
             "Resigned from Federation\nDidn't destroy federation, federates still joined\n");
-  EXPECT_EQ(Output([&] { joiner.reset(); }), "");  // after destroy: silent, no RTI call
-  const std::string last = Output([&] { creator.destroy(); });
+  EXPECT_EQ(CaptureStdout([&] { joiner.reset(); }), "");  // after destroy: silent, no RTI call
+  const std::string last = CaptureStdout([&] { creator.destroy(); });
   EXPECT_NE(last.find("Resigned from Federation\nDestroyed Federation\n"), std::string::npos) << last;
-  EXPECT_EQ(Output([&] { creator.publish("Car", "Speed"); }), "RTI: federate not created\n");
+  EXPECT_EQ(CaptureStdout([&] { creator.publish("Car", "Speed"); }), "RTI: federate not created\n");
 }
 
 TEST_F(FederateTest, ValuesAndTimesFromARawSender) {
@@ -147,7 +144,7 @@ TEST_F(FederateTest, ValuesAndTimesFromARawSender) {
     peer.rti->updateAttributeValues(o, *s, "ro");
     peer.rti->updateAttributeValues(o, *s, RTIfedTime(5.0), "ts");
   }
-  Output([&] { f.update(); });
+  CaptureStdout([&] { f.update(); });
   auto& records = f.get_reflected_values();
   ASSERT_EQ(records.size(), 8u);
   for (size_t i = 0; i < 4; ++i) {
@@ -159,7 +156,7 @@ TEST_F(FederateTest, ValuesAndTimesFromARawSender) {
   }
   // Another label is printed and sets nothing.
   ASSERT_TRUE(Inject(Writer(RTIwire::kCbAnnounce, 0).Str("Other").Str("")));
-  EXPECT_EQ(Output([&] { f.tick(); }), "Synchronization point announced: Other\n");
+  EXPECT_EQ(CaptureStdout([&] { f.tick(); }), "Synchronization point announced: Other\n");
 }
 
 TEST_F(FederateTest, ADiscoveryRemovedInTheSameTickIsNeverHandedOver) {
@@ -169,7 +166,7 @@ TEST_F(FederateTest, ADiscoveryRemovedInTheSameTickIsNeverHandedOver) {
   Inject(Writer(RTIwire::kCbDiscover, 0).U32(41).U32(kCar).Str("stays"));
   Inject(Writer(RTIwire::kCbRemove, 0).U32(40).Str("").U8(0).F64(0).U32(0).U32(0));
   Inject(Writer(RTIwire::kCbRemove, 0).U32(99).Str("").U8(0).F64(0).U32(0).U32(0));
-  EXPECT_EQ(Output([&] { f.tick(); }), "Reflect Object Removed: handle=40\nReflect Object Removed: handle=99\n");
+  EXPECT_EQ(CaptureStdout([&] { f.tick(); }), "Reflect Object Removed: handle=40\nReflect Object Removed: handle=99\n");
   ASSERT_EQ(f.get_discovered_objects().size(), 1u);
   EXPECT_EQ(f.get_discovered_objects()[0].name, "stays");
   EXPECT_TRUE(f.get_removed_objects().empty());
@@ -269,7 +266,7 @@ TEST_P(FederateFatalTest, EndsWithItsReport) {
   if (row.start) Start(f);
   EXPECT_EXIT(
       {
-        ToStderr();
+        StdoutToStderr();
         row.act(*this, f);
       },
       ::testing::ExitedWithCode(1), row.report);
@@ -282,7 +279,7 @@ TEST_F(FederateTest, AddingAnObjectBeforeRunIsFatal) {
   Start(f, false);
   EXPECT_EXIT(
       {
-        ToStderr();
+        StdoutToStderr();
         f.add_instance_object("Car", "early");
       },
       ::testing::ExitedWithCode(1), "description: registerObjectInstance\n.*line: 608");

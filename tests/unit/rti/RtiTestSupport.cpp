@@ -1,5 +1,7 @@
 #include "RtiTestSupport.h"
 
+#include "Files.h"
+
 namespace rtitest {
 
 std::string Hex(const char* p, RTI::ULong n) {
@@ -14,9 +16,7 @@ std::string Hex(const char* p, RTI::ULong n) {
   return s;
 }
 
-std::string FixturePath(const std::string& name) {
-  return std::string(DRAVIK_SOURCE_DIR) + "/tests/fixtures/rti/" + name;
-}
+std::string FixturePath(const std::string& name) { return testsupport::Fixture("rti/" + name); }
 
 namespace {
 template <class S>

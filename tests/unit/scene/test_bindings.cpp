@@ -2,17 +2,17 @@
 // and what reaches the scene.
 #include <gtest/gtest.h>
 
-#include <lua.hpp>
+#include <memory>
 #include <osg/Texture2D>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/SceneClass.h"
 #include "SceneTestUtil.h"
+#include "ScriptState.h"
 #include "lua/ManagerClass.h"
-#include "lua/ScriptApi.h"
 
-using scenetest::CaptureStdout;
 using scenetest::Mt;
+using testsupport::CaptureStdout;
 
 namespace {
 
@@ -21,24 +21,20 @@ class Bindings : public ::testing::Test {
   void SetUp() override {
     FindNamedNodeVisitor::ClearCache();
     CaptureStdout([&] { ManagerClass::scene = new SceneClass(nullptr); });
-    L = luaL_newstate();
-    luaL_openlibs(L);
-    RegisterLuaFunctions(L);
+    lua = std::make_unique<testsupport::ScriptState>();
     obj = Mt("Obj");
     ManagerClass::scene->GetRootGroup()->addChild(obj.get());
   }
   void TearDown() override {
-    lua_close(L);
+    lua.reset();
     CaptureStdout([&] {
       delete ManagerClass::scene;
       ManagerClass::scene = nullptr;
     });
     FindNamedNodeVisitor::ClearCache();
   }
-  std::string Run(const std::string& code) {
-    return CaptureStdout([&] { ASSERT_EQ(luaL_dostring(L, code.c_str()), LUA_OK) << lua_tostring(L, -1); });
-  }
-  lua_State* L = nullptr;
+  std::string Run(const std::string& code) { return lua->Run(code); }
+  std::unique_ptr<testsupport::ScriptState> lua;
   osg::ref_ptr<osg::MatrixTransform> obj;
 };
 

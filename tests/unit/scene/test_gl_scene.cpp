@@ -1,15 +1,13 @@
 // What needs a graphics context: the HUD drawn over the 3D picture in window pixels, and the 3D
-// test texture. Runs on a display; without one it starts itself again under xvfb-run.
+// test texture. Runs on a display; without one it starts a private X server.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <osg/Camera>
 #include <osg/Geode>
 #include <osg/ShapeDrawable>
@@ -22,43 +20,15 @@
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/HUD/InterfaceForHUD.h"
 #include "SceneTestUtil.h"
+#include "Xvfb.h"
 
 namespace fs = std::filesystem;
-using scenetest::CaptureStdout;
 using scenetest::Mt;
+using testsupport::CaptureStdout;
 
 namespace {
 
-// Before main: without a display, start a private X server; it picks a free display number
-// itself (-displayfd), so parallel tests never race for one.
-pid_t gXvfb = 0;
-
-const bool kDisplayReady = [] {
-  const char* d = std::getenv("DISPLAY");
-  if (d && *d) return true;
-  int fds[2];
-  if (pipe(fds) != 0) return false;
-  gXvfb = fork();
-  if (gXvfb == 0) {
-    close(fds[0]);
-    const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  std::string number;
-  char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-  close(fds[0]);
-  if (number.empty()) return false;
-  setenv("DISPLAY", (":" + number).c_str(), 1);
-  std::atexit([] {
-    kill(gXvfb, SIGTERM);
-    waitpid(gXvfb, nullptr, 0);
-  });
-  return true;
-}();
+const bool kDisplayReady = testsupport::UsePrivateXvfb("1024x768x24");
 
 osg::ref_ptr<osg::Geode> Box(const osg::Vec3& centre, float size, const osg::Vec4& colour) {
   osg::ref_ptr<osg::ShapeDrawable> d = new osg::ShapeDrawable(new osg::Box(centre, size));
@@ -83,7 +53,7 @@ struct ReadPixels : public osg::Camera::DrawCallback {
 };
 
 TEST(GlScene, HudDrawsOverTheSceneInWindowPixels) {
-  ASSERT_TRUE(kDisplayReady);
+  ASSERT_TRUE(kDisplayReady && std::getenv("DISPLAY"));
   osg::ref_ptr<osg::Group> root = new osg::Group;
   root->addChild(Box({0, 0, 0}, 50, {0, 1, 0, 1}).get());  // fills the view
   std::unique_ptr<InterfaceForHUD> hud(new InterfaceForHUD(root, 800, 600));
@@ -135,9 +105,10 @@ TEST(GlScene, HudDrawsOverTheSceneInWindowPixels) {
 class VolumeTexture : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kDisplayReady);
+    ASSERT_TRUE(kDisplayReady && std::getenv("DISPLAY"));
     FindNamedNodeVisitor::ClearCache();
-    dir = scenetest::TempFolder("images");
+    temp.emplace("images");
+    dir = temp->str();
     root = new osg::Group;
     CaptureStdout([&] { scene.reset(new GraphicSceneClass(root)); });
     scene->SetSampleImagesDir(dir);
@@ -147,7 +118,7 @@ class VolumeTexture : public ::testing::Test {
   }
   void TearDown() override {
     CaptureStdout([&] { scene.reset(); });
-    fs::remove_all(dir);
+    temp.reset();
     FindNamedNodeVisitor::ClearCache();
   }
   void Write(const std::string& file, GLenum format, int size) {
@@ -162,6 +133,7 @@ class VolumeTexture : public ::testing::Test {
     Write("tank.rgb", GL_RGB, 8);
     Write("skymap.jpg", GL_RGB, 16);
   }
+  std::optional<testsupport::TempFolder> temp;
   std::string dir;
   osg::ref_ptr<osg::Group> root;
   std::unique_ptr<GraphicSceneClass> scene;

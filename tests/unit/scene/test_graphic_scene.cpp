@@ -12,8 +12,8 @@
 #include "SceneTestUtil.h"
 #include "lua/ErrorClass.h"
 
-using scenetest::CaptureStdout;
 using scenetest::Mt;
+using testsupport::CaptureStdout;
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST_F(GraphicScene, LoadsModelsAndTellsTheObserverFirst) {
             "no/such/model.osg: No data loaded.\n");
   EXPECT_FALSE(ok);
   EXPECT_EQ(spy.calls, 0);
-  EXPECT_TRUE(scene->Add3DObject(scenetest::Source("tests/fixtures/scene/panel.osg")));
+  EXPECT_TRUE(scene->Add3DObject(testsupport::Source("tests/fixtures/scene/panel.osg")));
   EXPECT_EQ(spy.calls, 1);
   EXPECT_EQ(spy.parentsAtCall, 0u);
   ASSERT_EQ(root->getNumChildren(), 1u);
@@ -78,7 +78,7 @@ TEST_F(GraphicScene, LoadsModelsAndTellsTheObserverFirst) {
   // A second observer replaces the first.
   SpyObserver other;
   scene->set_observer(&other);
-  scene->Add3DObject(scenetest::Source("tests/fixtures/scene/panel.osg"));
+  scene->Add3DObject(testsupport::Source("tests/fixtures/scene/panel.osg"));
   EXPECT_EQ(spy.calls, 1);
   EXPECT_EQ(other.calls, 1);
 }
@@ -262,8 +262,8 @@ TEST_F(GraphicScene, SystemObjectsAndMissingUnloadsAreFatal) {
   osg::ref_ptr<osg::MatrixTransform> plain = Mt("Plain");
   root->addChild(plain.get());
   for (const Row& row : rows) {
-    const scenetest::ChildResult r = scenetest::RunInChild([&] { row.call(*scene); });
-    EXPECT_EQ(r.exitCode, 3) << row.expected.Description();
+    const testsupport::ChildResult r = testsupport::RunInChild([&] { row.call(*scene); });
+    EXPECT_EQ(r.status, 3) << row.expected.Description();
     EXPECT_NE(r.output.find(row.expected.ReportText()), std::string::npos) << r.output;
   }
 }

@@ -8,8 +8,8 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "SceneTestUtil.h"
 
-using scenetest::CaptureStdout;
 using scenetest::Mt;
+using testsupport::CaptureStdout;
 
 namespace {
 

@@ -53,11 +53,11 @@ TEST(NetBase, OnlyTheLastObserverIsToldAndSurvivesItsSubject) {
 }
 
 TEST(NetBase, EndingPrintsTheMessageAndRunsExitHandlers) {
-  const scenetest::ChildResult r = scenetest::RunInChild([] {
+  const testsupport::ChildResult r = testsupport::RunInChild([] {
     std::atexit([] { std::fputs("exit handler ran\n", stdout); });
     Base::EndWithNetError(Net::NetFederateErrorFindAttribute("speed"));
   });
-  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.output, "NetFederateErrorFindAttribute: speed\nexit handler ran\n");
 }
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <osg/Camera>
 #include <osg/PagedLOD>
 #include <osg/Texture2D>
@@ -20,8 +21,8 @@
 #include "lua/ConfigureClass.h"
 
 namespace fs = std::filesystem;
-using scenetest::CaptureStdout;
 using scenetest::Mt;
+using testsupport::CaptureStdout;
 
 namespace {
 
@@ -36,8 +37,9 @@ class SceneManager : public ::testing::Test {
   // A new simulation folder as the working folder.
   void Fresh() {
     FindNamedNodeVisitor::ClearCache();
-    dir = scenetest::TempFolder("scene");
-    fs::copy(scenetest::Source("tests/fixtures/sim"), dir, fs::copy_options::recursive);
+    temp.emplace("scene");
+    dir = temp->str();
+    fs::copy(testsupport::Source("tests/fixtures/sim"), dir, fs::copy_options::recursive);
     fs::current_path(dir);
   }
   void Clean() {
@@ -46,7 +48,7 @@ class SceneManager : public ::testing::Test {
       config.reset();
     });
     fs::current_path(oldDir);
-    fs::remove_all(dir);
+    temp.reset();
     FindNamedNodeVisitor::ClearCache();
   }
 
@@ -67,6 +69,7 @@ class SceneManager : public ::testing::Test {
   }
 
   fs::path oldDir;
+  std::optional<testsupport::TempFolder> temp;
   std::string dir;
   std::unique_ptr<ConfigureClass> config;
   std::unique_ptr<SceneClass> scene;
@@ -250,8 +253,8 @@ TEST_F(SceneManager, PagedTestNodeIsWrittenToTheSettingFolder) {
 TEST_F(SceneManager, ContentWrittenOnWindowsIsFound) {
   Make();
   fs::create_directories(dir + "/Models/Textures");
-  fs::copy(scenetest::Source("tests/fixtures/scene/panel.osg"), dir + "/Models/Panel.osg");
-  fs::copy(scenetest::Source("tests/fixtures/scene/textures/red.ppm"), dir + "/Models/Textures/red.ppm");
+  fs::copy(testsupport::Source("tests/fixtures/scene/panel.osg"), dir + "/Models/Panel.osg");
+  fs::copy(testsupport::Source("tests/fixtures/scene/textures/red.ppm"), dir + "/Models/Textures/red.ppm");
   EXPECT_EQ(CaptureStdout([&] { EXPECT_TRUE(scene->Graphic()->Add3DObject("models\\PANEL.osg")); }), "");
   osg::Node* panel = FindNamedNodeVisitor::FindFirst(scene->GetRootGroup(), "Panel");
   ASSERT_NE(panel, nullptr);

@@ -16,8 +16,8 @@
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "SceneTestUtil.h"
 
-using scenetest::CaptureStdout;
 using scenetest::Mt;
+using testsupport::CaptureStdout;
 
 namespace {
 
@@ -171,7 +171,8 @@ TEST_F(Textures, DrawRefusesImagesOtherThanByteColour) {
 }
 
 TEST_F(Textures, ChangeTextureFromFile) {
-  const std::string dir = scenetest::TempFolder("tex");
+  const testsupport::TempFolder folder("tex");
+  const std::string dir = folder.str();
   osg::ref_ptr<osg::Image> blue = MakeImage(2, 2, GL_RGB, GL_UNSIGNED_BYTE, 0);
   blue->data(0, 0)[2] = 255;
   ASSERT_TRUE(osgDB::writeImageFile(*blue, dir + "/blue.png"));

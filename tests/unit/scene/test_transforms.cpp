@@ -9,8 +9,8 @@
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "SceneTestUtil.h"
 
-using scenetest::CaptureStdout;
 using scenetest::Mt;
+using testsupport::CaptureStdout;
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "Scene/Text/BaseTextObject.h"
 #include "Scene/Text/InterfaceForText.h"
 
-using scenetest::CaptureStdout;
-using scenetest::RunInChild;
+using testsupport::CaptureStdout;
+using testsupport::RunInChild;
 
 TEST(TextObject, NewObjectDefaults) {
   osg::ref_ptr<BaseTextObject> t = new BaseTextObject("Label", "hello");
@@ -158,7 +158,7 @@ TEST(TextInterface, FatalCases) {
       texts.AddTextObject("Text", "t");
       r.call(texts);
     });
-    EXPECT_EQ(child.exitCode, 3) << r.what << "\n" << child.output;
+    EXPECT_EQ(child.status, 3) << r.what << "\n" << child.output;
     EXPECT_NE(child.output.find(r.description), std::string::npos) << r.what << "\n" << child.output;
     EXPECT_NE(child.output.find("src\\Scene\\Text\\InterfaceForText"), std::string::npos) << r.what;
     EXPECT_NE(child.output.find(r.line), std::string::npos) << r.what;

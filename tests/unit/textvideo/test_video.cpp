@@ -19,7 +19,7 @@
 #include "Scene/Video/BaseVideoObject.h"
 #include "Scene/Video/InterfaceForVideo.h"
 
-using scenetest::RunInChild;
+using testsupport::RunInChild;
 
 namespace {
 
@@ -27,7 +27,7 @@ namespace {
 class VideoFiles : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    dir_ = scenetest::TempFolder("video");
+    dir_ = testsupport::TempFolder::ForProgram("video").str();
     if (std::system("which ffmpeg > /dev/null 2>&1") != 0) return;
     const std::string cmd =
         "ffmpeg -v error -y -f lavfi -i \"color=c=red:s=64x48:r=10:d=0.5\" -f lavfi -i "
@@ -223,7 +223,7 @@ TEST_F(VideoFiles, FatalCases) {
       root_->addChild(scenetest::Mt("Model").get());
       r.call(*videos_);
     });
-    EXPECT_EQ(child.exitCode, 3) << r.what << "\n" << child.output;
+    EXPECT_EQ(child.status, 3) << r.what << "\n" << child.output;
     EXPECT_NE(child.output.find(r.description), std::string::npos) << r.what << "\n" << child.output;
     EXPECT_NE(child.output.find(r.file), std::string::npos) << r.what;
     EXPECT_NE(child.output.find(r.line), std::string::npos) << r.what;
