@@ -4,7 +4,7 @@
 #include <osg/Geode>
 #include <osgDB/FileUtils>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Text/BaseTextObject.h"
 #include "Scene/Text/InterfaceForText.h"

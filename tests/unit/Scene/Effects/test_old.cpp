@@ -5,7 +5,7 @@
 #include <optional>
 #include <osg/ComputeBoundsVisitor>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Old/InterfaceForOLD.h"
 

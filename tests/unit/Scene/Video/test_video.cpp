@@ -14,7 +14,7 @@
 #include <osgDB/WriteFile>
 #include <thread>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Video/BaseVideoObject.h"
 #include "Scene/Video/InterfaceForVideo.h"

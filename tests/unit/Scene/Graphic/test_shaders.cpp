@@ -11,7 +11,7 @@
 #include <osg/TextureCubeMap>
 #include <osgDB/WriteFile>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Effects/BumpMaterial.h"
 #include "Scene/Effects/InterfaceForShaders.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"

@@ -8,7 +8,7 @@
 #include <osgAnimation/UpdateBone>
 #include <osgUtil/UpdateVisitor>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Animation/InterfaceForSkinAnimation.h"
 #include "Scene/Animation/SkinAnimationManager.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"

@@ -5,8 +5,8 @@
 #include <osgUtil/UpdateVisitor>
 #include <osgViewer/Viewer>
 
-#include "../user/SceneFixtures.h"
-#include "../user/TestSupport.h"
+#include "../../user/SceneFixtures.h"
+#include "../../user/TestSupport.h"
 #include "HeadsetSupport.h"
 #include "user/output/OpenVRViewer.h"
 #include "user/output/OutputVideoClass.h"

@@ -7,8 +7,8 @@
 #include <osgAnimation/StackedTranslateElement>
 #include <osgAnimation/UpdateBone>
 
-#include "../user/SceneFixtures.h"
-#include "../user/TestSupport.h"
+#include "../../user/SceneFixtures.h"
+#include "../../user/TestSupport.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "user/UserHandModels.h"
 #include "user/UserHandsClass.h"

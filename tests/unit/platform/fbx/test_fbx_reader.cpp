@@ -25,7 +25,7 @@
 #include <osgUtil/UpdateVisitor>
 #include <random>
 
-#include "../scene/SceneTestUtil.h"
+#include "../../Scene/SceneTestUtil.h"
 #include "Scene/ContentFileFinder.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/PluginFolder.h"

@@ -5,7 +5,7 @@
 #include <osg/Geode>
 #include <osgParticle/RandomRateCounter>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Particle/InterfaceForParticle.h"
 

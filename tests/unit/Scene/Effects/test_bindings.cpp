@@ -7,7 +7,7 @@
 #include <optional>
 #include <osg/Texture2D>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Animation/InterfaceForSkinAnimation.h"
 #include "Scene/Animation/SkinAnimationManager.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"

@@ -6,7 +6,7 @@
 #include <osg/PositionAttitudeTransform>
 #include <osgAnimation/MorphGeometry>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 

@@ -3,7 +3,7 @@
 
 #include <osg/LightSource>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Lights/InterfaceForLight.h"
 

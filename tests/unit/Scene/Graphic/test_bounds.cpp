@@ -6,7 +6,7 @@
 #include <osg/PolygonMode>
 #include <osg/ShapeDrawable>
 
-#include "../scene/SceneTestUtil.h"
+#include "../SceneTestUtil.h"
 #include "Scene/Graphic/BoundsVisitors.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
