@@ -7,8 +7,8 @@
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/SceneClass.h"
+#include "SceneScriptTest.h"
 #include "SceneTestUtil.h"
-#include "ScriptState.h"
 #include "lua/ManagerClass.h"
 
 using scenetest::Mt;
@@ -16,25 +16,13 @@ using testsupport::CaptureStdout;
 
 namespace {
 
-class Bindings : public ::testing::Test {
+class Bindings : public SceneScriptTest {
  protected:
   void SetUp() override {
-    FindNamedNodeVisitor::ClearCache();
-    CaptureStdout([&] { ManagerClass::scene = new SceneClass(nullptr); });
-    lua = std::make_unique<testsupport::ScriptState>();
+    SceneScriptTest::SetUp();
     obj = Mt("Obj");
     ManagerClass::scene->GetRootGroup()->addChild(obj.get());
   }
-  void TearDown() override {
-    lua.reset();
-    CaptureStdout([&] {
-      delete ManagerClass::scene;
-      ManagerClass::scene = nullptr;
-    });
-    FindNamedNodeVisitor::ClearCache();
-  }
-  std::string Run(const std::string& code) { return lua->Run(code); }
-  std::unique_ptr<testsupport::ScriptState> lua;
   osg::ref_ptr<osg::MatrixTransform> obj;
 };
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <osg/Texture2D>
 
+#include "../SceneScriptTest.h"
 #include "../SceneTestUtil.h"
 #include "Scene/Animation/InterfaceForSkinAnimation.h"
 #include "Scene/Animation/SkinAnimationManager.h"
@@ -14,7 +15,6 @@
 #include "Scene/Old/InterfaceForOLD.h"
 #include "Scene/Particle/InterfaceForParticle.h"
 #include "Scene/SceneClass.h"
-#include "ScriptState.h"
 #include "SkinFixture.h"
 #include "lua/ManagerClass.h"
 
@@ -22,36 +22,24 @@ using testsupport::CaptureStdout;
 
 namespace {
 
-class EffectBindings : public ::testing::Test {
+class EffectBindings : public SceneScriptTest {
  protected:
   void SetUp() override {
-    FindNamedNodeVisitor::ClearCache();
     temp.emplace("effects-bind");
     folder = temp->str();
     ASSERT_TRUE(skinfixture::WriteCharacter(folder + "/character.osgt"));
     std::ofstream(folder + "/unit.osg") << "MatrixTransform { name \"Inner\" Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 "
                                            "1 } num_children 0 }\n";
-    CaptureStdout([&] { ManagerClass::scene = new SceneClass(nullptr); });
-    lua = std::make_unique<testsupport::ScriptState>();
+    SceneScriptTest::SetUp();
     lua_pushstring(lua->get(), folder.c_str());
     lua_setglobal(lua->get(), "DIR");
   }
-  void TearDown() override {
-    lua.reset();
-    CaptureStdout([&] {
-      delete ManagerClass::scene;
-      ManagerClass::scene = nullptr;
-    });
-    FindNamedNodeVisitor::ClearCache();
-  }
-  std::string Run(const std::string& code) { return lua->Run(code); }
   std::string Global(const char* name) { return lua->Global(name); }
   SkinAnimationManager* Manager(const std::string& object) {
     SkinAnimationManager* m = nullptr;
     CaptureStdout([&] { m = ManagerClass::scene->SkinAnimation()->FindManager(object); });
     return m;
   }
-  std::unique_ptr<testsupport::ScriptState> lua;
   std::optional<testsupport::TempFolder> temp;
   std::string folder;
 };
