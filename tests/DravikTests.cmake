@@ -1,6 +1,6 @@
 # dravik_unit_test(<name> SOURCES <files...> LIBS <targets...> [XVFB])
 # One GoogleTest program and one ctest entry labelled "unit". XVFB: the test needs a display
-# (it runs under xvfb-run when DISPLAY is unset).
+# (without DISPLAY it starts an X server of its own: UsePrivateXvfb in tests/support).
 function(dravik_unit_test name)
   cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
