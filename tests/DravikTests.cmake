@@ -1,10 +1,10 @@
 # dravik_unit_test(<name> SOURCES <files...> LIBS <targets...> [XVFB])
 # One GoogleTest program and one ctest entry labelled "unit". XVFB: the test needs a display
-# (it runs under xvfb-run when DISPLAY is unset).
+# (without DISPLAY it starts an X server of its own: UsePrivateXvfb in tests/support).
 function(dravik_unit_test name)
   cmake_parse_arguments(T "XVFB" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} dravik_test_support GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE DRAVIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     DRAVIK_BUILD_DIR="${CMAKE_BINARY_DIR}")
   dravik_target_defaults(${name})

@@ -8,6 +8,7 @@ import os
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -91,6 +92,19 @@ class Result:
     def file(self, rel):
         with open(os.path.join(self.folder, rel), "rb") as f:
             return f.read()
+
+
+def fixture(group, rel):
+    """The bytes of tests/fixtures/<group>/<rel>."""
+    with open(os.path.join(FIXTURES, group, rel), "rb") as f:
+        return f.read()
+
+
+def free_port():
+    """A TCP port on 127.0.0.1 that was free a moment ago."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 def make_folder(script=None, config=WINDOWED, files=None, fixtures=True):

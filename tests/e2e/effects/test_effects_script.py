@@ -2,23 +2,15 @@
 script functions answer, what they change in the scene and what ends up on screen."""
 import os
 import subprocess
-import sys
 import tempfile
 import unittest
 
 import harness
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scene"))
-from test_scene_script import read_ppm  # noqa: E402
+read_ppm = harness.read_ppm
 
-FIXTURES = os.path.join(harness.FIXTURES, "effects")
 SKIN_WRITER = os.path.join(harness.BUILD, "make_skin_fixture")
 BACKGROUND = (51, 51, 102)
-
-
-def fixture(rel):
-    with open(os.path.join(FIXTURES, rel), "rb") as f:
-        return f.read()
 
 
 def character():
@@ -130,7 +122,7 @@ end
 class EffectsOnThePlayer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        files = {name: fixture(name) for name in ("box.osg", "lamp.osg", "crate.osg", "floor.osg")}
+        files = {name: harness.fixture("effects", name) for name in ("box.osg", "lamp.osg", "crate.osg", "floor.osg")}
         files["character.osgt"] = character()
         cls.r = harness.run_player(script=SCRIPT, files=files, timeout=120)
         cls.shots = {}
@@ -202,7 +194,7 @@ def fatal(script_body, files):
 
 class FatalParticleCases(unittest.TestCase):
     def test_fatal_cases_end_with_code_3_and_their_report(self):
-        files = {"box.osg": fixture("box.osg")}
+        files = {"box.osg": harness.fixture("effects", "box.osg")}
         cases = [
             ('Add3DObject("box.osg") AddParticle("Box")', "Add new Particle: Name already use: Box",
              "InterfaceForParticle::AddParticle", "45"),

@@ -6,12 +6,7 @@ import unittest
 import harness
 
 
-def fixture(group, rel):
-    with open(os.path.join(harness.FIXTURES, group, rel), "rb") as f:
-        return f.read()
-
-
-ROOM = {"models/room.osg": fixture("graphics", "room.osg")}
+ROOM = {"models/room.osg": harness.fixture("graphics", "room.osg")}
 
 CASES = r"""
 UserData = {}
@@ -166,9 +161,9 @@ class SkyShaderOnScreen(unittest.TestCase):
 
     def test_sky_shader_draws_the_scripts_texture(self):
         files = {
-            "models/panel.osg": fixture("scene", "panel.osg"),
-            "models/textures/red.ppm": fixture("scene", "textures/red.ppm"),
-            "blue.ppm": fixture("scene", "blue.ppm"),
+            "models/panel.osg": harness.fixture("scene", "panel.osg"),
+            "models/textures/red.ppm": harness.fixture("scene", "textures/red.ppm"),
+            "blue.ppm": harness.fixture("scene", "blue.ppm"),
             "shaders/sky.vert": SKY_VERT,
             "shaders/sky.frag": SKY_FRAG,
         }
@@ -275,10 +270,10 @@ class SceneEdits(unittest.TestCase):
 
 class BumpMaterialOnScreen(unittest.TestCase):
     def run_stone(self, config, unit=0):
-        stone = fixture("graphics", "stone.osg").replace(b"Map\tBump\t0\t30", b"Map\tBump\t%d\t30" % unit)
+        stone = harness.fixture("graphics", "stone.osg").replace(b"Map\tBump\t0\t30", b"Map\tBump\t%d\t30" % unit)
         files = {
             "models/stone.osg": stone,
-            "models/red.ppm": fixture("scene", "textures/red.ppm"),
+            "models/red.ppm": harness.fixture("scene", "textures/red.ppm"),
             "shaders/bump/relief.vert": RELIEF_VERT,
             "shaders/bump/relief.frag": RELIEF_FRAG,
         }

@@ -9,7 +9,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import harness  # noqa: E402
 from launcher_env import BUILD, TITLE, Env, write  # noqa: E402
-from test_starter import FAKE_GATEWAY, free_port, listening  # noqa: E402
+from test_starter import FAKE_GATEWAY, listening  # noqa: E402
 
 SCRIPT = """
 UserData = {}
@@ -64,7 +64,7 @@ class ChainTest(unittest.TestCase):
         self.home = os.path.join(self.env.root, "home")
         os.makedirs(os.path.join(self.home, "Desktop"))
         self.x = harness.Xvfb()
-        self.port = free_port()
+        self.port = harness.free_port()
 
     def tearDown(self):
         self.x.close()

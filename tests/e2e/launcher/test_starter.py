@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
+import harness
 from launcher_env import BUILD, write
 
 STARTER = os.path.join(BUILD, "starter")
@@ -36,12 +37,6 @@ exit ${FAKE_RC:-0}
 """
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def listening(port):
     with socket.socket() as s:
         s.settimeout(1)
@@ -56,7 +51,7 @@ class StarterCases:
         shutil.copy2(STARTER, os.path.join(self.folder, "starter"))
         write(os.path.join(self.folder, "Dravikrun"), FAKE_PLAYER, 0o755)
         self.install_gateway()
-        self.port = free_port()
+        self.port = harness.free_port()
         self.mark = os.path.join(self.folder, "mark.txt")
 
     def tearDown(self):

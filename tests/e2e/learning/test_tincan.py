@@ -103,13 +103,6 @@ class Forwarder(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def free_port():
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
-
 
 class CurlLoadedAtFirstPostTest(unittest.TestCase):
     """libcurl and what it links are loaded by the first post to a store, not at start-up."""
@@ -215,7 +208,7 @@ class TinCanLrsTest(unittest.TestCase):
         return r
 
     def test_refused_connection(self):
-        r = self.failing_post("http://127.0.0.1:%d/x" % free_port())
+        r = self.failing_post("http://127.0.0.1:%d/x" % harness.free_port())
         self.assertIn("curl_easy_perform() failed: Couldn't connect to server\n", r.stderr)
 
     def test_certificate_that_does_not_verify(self):

@@ -72,7 +72,7 @@ class SinglePlayerTest(unittest.TestCase):
         self.assertEqual(r.lines[-1], "NetFederateErrorFindObject: nosuch")
 
     def test_creation_errors_end_the_player_with_their_message(self):
-        port = rtihelp.free_port()
+        port = harness.free_port()
         create = script('function step(f) if f == 1 then net_create("P1", "%s") print("joined") end end')
         cases = [
             ("no gateway", "training.xml", False, "NetFederateErrorCreate: run rtig"),

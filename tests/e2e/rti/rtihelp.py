@@ -14,15 +14,8 @@ PEER = os.path.join(harness.BUILD, "rti_peer")
 FED_DIR = os.path.join(harness.FIXTURES, "rti")
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def fixture(name):
-    with open(os.path.join(FED_DIR, name)) as f:
-        return f.read()
+    return harness.fixture("rti", name).decode()
 
 
 class Gateway:
@@ -30,7 +23,7 @@ class Gateway:
 
     def __init__(self, stderr=None):
         """stderr: an open file for rtig's log lines (default: discarded)."""
-        self.port = free_port()
+        self.port = harness.free_port()
         self.env = dict(os.environ, DRAVIK_RTI_PORT=str(self.port), DRAVIK_RTI_HOST="127.0.0.1")
         self.proc = subprocess.Popen([RTIG], env=self.env, stdout=subprocess.DEVNULL,
                                      stderr=stderr or subprocess.DEVNULL)

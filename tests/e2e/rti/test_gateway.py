@@ -10,6 +10,7 @@ import threading
 import time
 import unittest
 
+import harness
 import rtihelp
 
 
@@ -316,12 +317,12 @@ class GatewayTest(unittest.TestCase):
     def test_start_and_stop(self):
         gw = rtihelp.Gateway()
         self.assertEqual(gw.stop(), 0)  # SIGTERM ends it cleanly
-        env = dict(os.environ, DRAVIK_RTI_HOST="0.0.0.0", DRAVIK_RTI_PORT=str(rtihelp.free_port()))
+        env = dict(os.environ, DRAVIK_RTI_HOST="0.0.0.0", DRAVIK_RTI_PORT=str(harness.free_port()))
         r = subprocess.run([rtihelp.RTIG], env=env, capture_output=True, text=True, timeout=10)
         self.assertEqual(r.returncode, 2)
         self.assertIn("not a loopback address", r.stderr)
         # A client with nothing to talk to gets RTIinternalError from its constructor.
-        with rtihelp.Peer(None, port=rtihelp.free_port()) as p:
+        with rtihelp.Peer(None, port=harness.free_port()) as p:
             line = p.call("create X car.fed")
             self.assertTrue(line.startswith("error RTIinternalError: cannot reach rtig at 127.0.0.1:"), line)
 

@@ -138,7 +138,7 @@ end
 
     def test_without_a_gateway(self):
         r = harness.run_player(script="UserData = {}\nfunction LocalInits() RTI_CreateFederate('p', 'car.fed') end\n",
-                               env={"DRAVIK_RTI_PORT": str(rtihelp.free_port())}, timeout=60)
+                               env={"DRAVIK_RTI_PORT": str(harness.free_port())}, timeout=60)
         self.assertEqual(r.rc, 1, r.stdout)
         self.assertIsNone(harness.missing_from(r.lines, [
             "----------------error detected", "description: Run RTIG.exe!!!", "function: cFederate::create",

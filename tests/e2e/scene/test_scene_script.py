@@ -5,20 +5,14 @@ import unittest
 
 import harness
 
-FIXTURES = os.path.join(harness.FIXTURES, "scene")
-
-
-def fixture(rel):
-    with open(os.path.join(FIXTURES, rel), "rb") as f:
-        return f.read()
 
 
 # The panel model and its texture as a Windows author would ship them: the script and the model
 # name them with backslashes and another letter case than the files on disk.
 MODEL_FILES = {
-    "models/panel.osg": fixture("panel.osg"),
-    "models/textures/red.ppm": fixture("textures/red.ppm"),
-    "blue.ppm": fixture("blue.ppm"),
+    "models/panel.osg": harness.fixture("scene", "panel.osg"),
+    "models/textures/red.ppm": harness.fixture("scene", "textures/red.ppm"),
+    "blue.ppm": harness.fixture("scene", "blue.ppm"),
 }
 
 CASES = r"""

@@ -9,12 +9,7 @@ import unittest
 import harness
 
 
-def fixture(name):
-    with open(os.path.join(harness.FIXTURES, "user", name), "rb") as f:
-        return f.read()
-
-
-ROOM = fixture("room.osg")
+ROOM = harness.fixture("user", "room.osg")
 
 POINTER_SCRIPT = """
 UserData = {}
@@ -50,7 +45,7 @@ end
 
 class CursorTest(unittest.TestCase):
     def test_leaving_a_hud_object_never_picks_the_cursor_model(self):
-        files = {"Cursor.osg": fixture("Cursor.osg"), "hud_button.osg": fixture("hud_button.osg")}
+        files = {"Cursor.osg": harness.fixture("user", "Cursor.osg"), "hud_button.osg": harness.fixture("user", "hud_button.osg")}
         with harness.LivePlayer(POINTER_SCRIPT, files=files) as p:
             self.assertTrue(p.wait_for("ready\n"), p.stdout())
             p.x_run("xdotool", "search", "--sync", "--onlyvisible", "--class", "", "windowfocus")
@@ -80,7 +75,7 @@ class CursorTest(unittest.TestCase):
 class HeadContentTest(unittest.TestCase):
     def run_head(self, drop, ahead, passes=60, keys=False):
         script = HEAD_SCRIPT.replace("DROP", str(drop)).replace("AHEAD", str(ahead))
-        files = {"room.osg": ROOM, "tablet.osg": fixture("tablet.osg")}
+        files = {"room.osg": ROOM, "tablet.osg": harness.fixture("user", "tablet.osg")}
         if not keys:
             r = harness.run_player(script.replace("PASSES", str(passes)), files=files, timeout=90)
             self.assertEqual(r.rc, 0, r.stdout[-2000:])

@@ -4,16 +4,14 @@ have, interlaced stereo and a stereo visual that the server cannot give."""
 import os
 import re
 import subprocess
-import sys
 import time
 import unittest
 
 import harness
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scene"))
-from test_scene_script import read_ppm  # noqa: E402
+read_ppm = harness.read_ppm
 
-ROOM = open(os.path.join(harness.FIXTURES, "user", "room.osg"), "rb").read()
+ROOM = harness.fixture("user", "room.osg")
 
 # The room's wall ("Button") ahead, for the left eye only (cull mask bit 0), the floor hidden.
 LEFT_EYE_SCRIPT = """

@@ -1,6 +1,6 @@
 // The display tests get a private X server when none is set.
-#include "TestSupport.h"
+#include "Xvfb.h"
 
 namespace {
-::testing::Environment* const kXvfb = ::testing::AddGlobalTestEnvironment(new TestSupport::XvfbEnvironment);
+const bool kXvfb = testsupport::UsePrivateXvfb();
 }

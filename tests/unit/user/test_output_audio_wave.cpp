@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "user/output/OutputAudioClass.h"
 
@@ -79,8 +80,7 @@ Heard Analyse(const std::string& path) {
 
 struct WaveTest : ::testing::Test {
   static void SetUpTestSuite() {
-    char dir[] = "/tmp/dravik-wave-XXXXXX";
-    folder = mkdtemp(dir);
+    folder = testsupport::TempFolder::ForProgram("wave").str();
     std::ofstream(folder + "/alsoft.conf") << "[general]\ndrivers=wave\n[wave]\nfile=" << folder << "/heard.wav\n";
     unsetenv("ALSOFT_DRIVERS");
     setenv("ALSOFT_CONF", (folder + "/alsoft.conf").c_str(), 1);

@@ -10,6 +10,7 @@
 #include <osgDB/ReadFile>
 #include <osgViewer/Renderer>
 
+#include "TempFolder.h"
 #include "TestSupport.h"
 #include "os/DesktopDisplay.h"
 #include "user/output/OutputVideoClass.h"
@@ -191,8 +192,8 @@ TEST_F(VideoTest, ScreenshotWritesTheViewportOncePerRequest) {
   Make("");
   osg::ref_ptr<osg::Group> scene = new osg::Group;
   video->SetSceneData(scene.get());
-  char dir[] = "/tmp/dravik-shot-XXXXXX";
-  const std::string folder = mkdtemp(dir);
+  const testsupport::TempFolder temp("shot");
+  const std::string folder = temp.str();
   const std::string first = folder + "/first.png", second = folder + "/second.png";
   testing::internal::CaptureStdout();
   video->MakeScreenShot(first);
@@ -216,8 +217,8 @@ TEST_F(VideoTest, ScreenshotFromADrawingThread) {
   ASSERT_NE(video->GetViewer()->getThreadingModel(), osgViewer::ViewerBase::SingleThreaded);
   osg::ref_ptr<osg::Group> scene = new osg::Group;
   video->SetSceneData(scene.get());
-  char dir[] = "/tmp/dravik-shot-XXXXXX";
-  const std::string folder = mkdtemp(dir);
+  const testsupport::TempFolder temp("shot");
+  const std::string folder = temp.str();
   testing::internal::CaptureStdout();
   for (int i = 0; i < 6; ++i) {
     video->MakeScreenShot(folder + "/shot" + std::to_string(i % 2) + ".png");
@@ -276,8 +277,8 @@ TEST_F(VideoTest, StereoCullMasksShowAnObjectToOneEyeOnly) {
     camera->setClearColor(osg::Vec4(0, 0, 0, 1));
     camera->setViewMatrix(osg::Matrixd::identity());
     video->SetFocus(60);
-    char dir[] = "/tmp/dravik-stereo-XXXXXX";
-    const std::string shot = std::string(mkdtemp(dir)) + "/stereo.png";
+    const testsupport::TempFolder temp("stereo");
+    const std::string shot = temp.File("stereo.png");
     testing::internal::CaptureStdout();
     video->GetViewer()->frame();
     video->MakeScreenShot(shot);

@@ -1,0 +1,46 @@
+// Helpers of the scene tests: small named nodes and geometry, with the shared test support
+// (output capture, calls in a child, temporary folders, source paths) they go with.
+#pragma once
+
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/MatrixTransform>
+#include <string>
+
+#include "Capture.h"
+#include "Child.h"
+#include "Files.h"
+#include "TempFolder.h"
+
+namespace scenetest {
+
+inline osg::ref_ptr<osg::MatrixTransform> Mt(const std::string& name, const osg::Matrixd& m = osg::Matrixd()) {
+  osg::ref_ptr<osg::MatrixTransform> mt = new osg::MatrixTransform(m);
+  mt->setName(name);
+  return mt;
+}
+
+// A quad geometry with its own state set, in a geode.
+inline osg::ref_ptr<osg::Geode> QuadGeode(osg::Geometry** geometryOut = nullptr) {
+  osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
+  osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array;
+  v->push_back({0, 0, 0});
+  v->push_back({1, 0, 0});
+  v->push_back({1, 0, 1});
+  v->push_back({0, 0, 1});
+  g->setVertexArray(v.get());
+  osg::ref_ptr<osg::Vec2Array> tc = new osg::Vec2Array;
+  tc->push_back({0, 0});
+  tc->push_back({1, 0});
+  tc->push_back({1, 1});
+  tc->push_back({0, 1});
+  g->setTexCoordArray(0, tc.get());
+  g->addPrimitiveSet(new osg::DrawArrays(GL_QUADS, 0, 4));
+  g->getOrCreateStateSet();
+  osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+  geode->addDrawable(g.get());
+  if (geometryOut) *geometryOut = g.get();
+  return geode;
+}
+
+}  // namespace scenetest

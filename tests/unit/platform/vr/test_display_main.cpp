@@ -1,0 +1,6 @@
+// The display tests get a private X server when none is set.
+#include "Xvfb.h"
+
+namespace {
+const bool kXvfb = testsupport::UsePrivateXvfb();
+}
