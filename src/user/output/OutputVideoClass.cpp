@@ -426,6 +426,9 @@ void OutputVideoClass::CreateDebugCamera(osg::Group* scene) {
   debugText_ = new osgText::Text;
   debugText_->setDataVariance(osg::Object::DYNAMIC);
   debugText_->setFontResolution(14, 14);
+  // The label's depth test is off, so its second, depth-only pass writes nothing; on a software
+  // rasterizer that pass alone costs as much as drawing the text.
+  debugText_->setEnableDepthWrites(false);
   osg::ref_ptr<osg::Camera> camera = new osg::Camera;
   camera->setName("__DEBUG_CAMERA__");
   camera->setProjectionMatrix(osg::Matrixd::ortho2D(0, windowWidth_, 0, windowHeight_));

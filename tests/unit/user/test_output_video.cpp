@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <osg/DisplaySettings>
 #include <osg/Geode>
@@ -254,6 +255,57 @@ TEST_F(VideoTest, DebugCameraAndLabel) {
   video->FullCompileScene(true);
   video->CompileOnNextDraw();
   video->GetViewer()->frame();
+}
+
+// The label is drawn in one pass: the depth-only pass osgText adds by default writes nothing with
+// the label's depth test off, so leaving it out must not change a pixel. Over a white box and over
+// the black clear, with the overlay's own kind of text.
+TEST_F(VideoTest, DebugLabelLooksTheSameWithoutTheDepthPass) {
+  Make("");
+  osg::ref_ptr<osg::Group> scene = new osg::Group;
+  osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+  osg::ref_ptr<osg::ShapeDrawable> box =
+      new osg::ShapeDrawable(new osg::Box(osg::Vec3(0.5f, -2 / 3.0f, -10), 1, 2 / 3.0f, 1));
+  box->setColor(osg::Vec4(1, 1, 1, 1));
+  geode->addDrawable(box.get());
+  geode->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+  scene->addChild(geode.get());
+  video->SetSceneData(scene.get());
+  osg::Camera* camera = video->GetViewer()->getCamera();
+  camera->setClearColor(osg::Vec4(0, 0, 0, 1));
+  camera->setViewMatrix(osg::Matrixd::identity());
+  camera->setProjectionMatrix(osg::Matrixd::ortho(-1, 1, -1, 1, 1, 100));
+  video->SetDebugText(
+      "\n\nDEVELOP MODE\n\nfps: 71\nx: 0 y: 0 z: 30\nHeadX: 90 HeadY: 0 HeadZ: 0\nobject: \nparent: Sphere01\n"
+      "CASHE size=      : 00000003\nUserInput_T      : 0012.500\n");
+  // The player's screenshot is taken before the overlay is drawn; read the finished frame instead.
+  struct Grab : osg::Camera::DrawCallback {
+    osg::ref_ptr<osg::Image> image = new osg::Image;
+    void operator()(osg::RenderInfo&) const override { image->readPixels(0, 0, 640, 480, GL_RGB, GL_UNSIGNED_BYTE); }
+  };
+  auto shot = [&](bool depthPass) {
+    video->DebugText()->setEnableDepthWrites(depthPass);
+    osg::ref_ptr<Grab> grab = new Grab;
+    camera->setFinalDrawCallback(grab.get());
+    video->GetViewer()->frame();
+    camera->setFinalDrawCallback(nullptr);
+    return grab->image;
+  };
+  osg::ref_ptr<osg::Image> ours = shot(video->DebugText()->getEnableDepthWrites());
+  osg::ref_ptr<osg::Image> twoPass = shot(true);
+  ASSERT_TRUE(ours->data() && twoPass->data());
+  ASSERT_EQ(ours->getTotalSizeInBytes(), twoPass->getTotalSizeInBytes());
+  EXPECT_EQ(std::memcmp(ours->data(), twoPass->data(), ours->getTotalSizeInBytes()), 0);
+  // The text is there: red pixels in the label's column, over the box (the lowest third of the
+  // window) and over the clear colour above it.
+  int overBox = 0, overClear = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 448; x < 640; ++x) {
+      const osg::Vec4 c = ours->getColor(x, y);
+      if (c.r() > 0.5f && c.g() < 0.3f && c.b() < 0.3f) ++(y < 160 ? overBox : overClear);
+    }
+  EXPECT_GT(overBox, 20);
+  EXPECT_GT(overClear, 20);
 }
 
 TEST_F(VideoTest, StereoCullMasksShowAnObjectToOneEyeOnly) {
