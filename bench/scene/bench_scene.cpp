@@ -2,7 +2,8 @@
 // printed at the end of the one run:
 // - 1,000 named transforms moved with RSetPosition from Lua once per frame, against a C++ loop
 //   that applies the same translations to the same nodes, found by name in a hash map or held
-//   as pointers;
+//   as pointers; split into Lua's share (the same calls to a function that does nothing) and
+//   the scene's (the same calls made from C++);
 // - a cached name search against an uncached one in a scene of 10,000 named transforms.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -15,9 +16,11 @@
 #include <osg/MatrixTransform>
 #include <sstream>
 #include <unordered_map>
+#include <vector>
 
 #include "RatioReporter.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
+#include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
@@ -26,6 +29,15 @@ namespace {
 
 constexpr int kMoved = 1000;
 constexpr int kModels = 100, kPartsPerModel = 100;  // 10,000 named transforms
+
+// Reads a name and three numbers the way RSetPosition's binding does and answers 333.
+int BareCall(lua_State* L) {
+  size_t len = 0;
+  benchmark::DoNotOptimize(lua_tolstring(L, 1, &len));
+  for (int i = 2; i <= 4; ++i) benchmark::DoNotOptimize(lua_tonumberx(L, i, nullptr));
+  lua_pushnumber(L, 333.0);
+  return 1;
+}
 
 struct MoveScene {
   MoveScene() {
@@ -41,9 +53,17 @@ struct MoveScene {
     L = luaL_newstate();
     luaL_openlibs(L);
     RegisterLuaFunctions(L);
-    luaL_dostring(L,
-                  "names = {} for i = 1, 1000 do names[i] = 'Obj' .. (i - 1) end\n"
-                  "function frame() for i = 1, 1000 do RSetPosition(names[i], 0.001, 0, 0) end end\n");
+    lua_register(L, "BareCall", BareCall);
+    // The list of names is a local of the frame, as the C++ loops hold theirs: fetching the
+    // global table on every call would be loop overhead, not the call. The function itself is
+    // looked up as scripts call it, by its global name.
+    luaL_dostring(
+        L,
+        "names = {} for i = 1, 1000 do names[i] = 'Obj' .. (i - 1) end\n"
+        "function frame() local names = names for i = 1, 1000 do RSetPosition(names[i], 0.001, 0, 0) end end\n"
+        "function bareFrame() local names = names for i = 1, 1000 do BareCall(names[i], 0.001, 0, 0) end end\n"
+        // the first frame searches the scene for every name; only cached calls are timed
+        "frame()\n");
   }
   ~MoveScene() {
     lua_close(L);
@@ -95,6 +115,28 @@ void BM_CppMapMoveFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CppMapMoveFrame);
 
+// The scene's share: the same calls by name made from C++, without Lua.
+void BM_SceneMoveFrame(benchmark::State& state) {
+  GraphicSceneClass* g = ManagerClass::scene->Graphic();
+  for (auto _ : state) {
+    for (const std::string& name : gMove->names) g->RSetPosition(name, 0.001f, 0, 0);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kMoved);
+}
+BENCHMARK(BM_SceneMoveFrame);
+
+// Lua's share: the same loop calling a function that reads the same arguments and answers the
+// same way, but moves nothing. No binding can be cheaper than this with this interpreter.
+void BM_LuaBareCallFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    lua_getglobal(gMove->L, "bareFrame");
+    lua_call(gMove->L, 0, 0);
+  }
+  state.SetItemsProcessed(state.iterations() * kMoved);
+}
+BENCHMARK(BM_LuaBareCallFrame);
+
 struct SearchScene {
   SearchScene() {
     root = new osg::Group;
@@ -134,7 +176,19 @@ BENCHMARK(BM_SearchUncached);
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // On a shared machine one run of each is mostly noise: unless told otherwise, each benchmark
+  // runs several times, interleaved with the others, and the ratios are of the medians.
+  std::vector<char*> args(argv, argv + argc);
+  char repetitions[] = "--benchmark_repetitions=7";
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  char aggregates[] = "--benchmark_report_aggregates_only=true";
+  char minTime[] = "--benchmark_min_time=0.2";
+  bool told = false;
+  for (int i = 1; i < argc; ++i) told |= std::string(argv[i]).find("--benchmark_repetitions") == 0;
+  if (!told) args.insert(args.begin() + 1, {repetitions, interleaving, aggregates, minTime});
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   {
     // The scene manager announces itself; keep its lines out of the report.
     std::cout.flush();
@@ -151,13 +205,19 @@ int main(int argc, char** argv) {
   gSearch = new SearchScene;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto time = [&](const std::string& name) {
+    auto it = reporter.times.find(name + "_median");
+    return it != reporter.times.end() ? it : reporter.times.find(name);
+  };
   auto ratio = [&](const char* a, const char* b) {
-    auto ia = reporter.times.find(a), ib = reporter.times.find(b);
+    auto ia = time(a), ib = time(b);
     if (ia == reporter.times.end() || ib == reporter.times.end() || ib->second <= 0) return;
     std::printf("ratio %s / %s = %.2f\n", a, b, ia->second / ib->second);
   };
   ratio("BM_LuaMoveFrame", "BM_CppMoveFrame");
   ratio("BM_LuaMoveFrame", "BM_CppMapMoveFrame");
+  ratio("BM_LuaBareCallFrame", "BM_CppMapMoveFrame");
+  ratio("BM_SceneMoveFrame", "BM_CppMapMoveFrame");
   ratio("BM_SearchUncached", "BM_SearchCached");
   std::fflush(stdout);
   // The scene's teardown prints its reset; leave it out as well.

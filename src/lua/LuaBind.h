@@ -35,10 +35,9 @@ inline bool ArgBool(lua_State* L, int i) { return lua_toboolean(L, i) != 0; }
 
 // The string itself, without a copy: valid while the argument stays on the stack, that is for
 // the rest of the binding. Lua keeps a short string once, so the same name comes back at the
-// same address (the name cache's memo relies on that, and checks it).
+// same address (the name cache's memo relies on that, and checks it). Numbers read as their
+// text; every other type has none (lua_tolstring answers null, so one call does both).
 inline std::string_view ArgView(lua_State* L, int i) {
-  const int t = lua_type(L, i);
-  if (t != LUA_TSTRING && t != LUA_TNUMBER) return std::string_view();
   size_t len = 0;
   const char* s = lua_tolstring(L, i, &len);
   return s ? std::string_view(s, len) : std::string_view();

@@ -47,6 +47,7 @@ void FindNamedNodeVisitor::apply(osg::MatrixTransform& node) {
     world_ = LocalToWorld(getNodePath(), this);
     NameCacheEntry& entry = Cache()[name_];
     entry.nodes = found_;
+    ++entry.version;
     entry.world = world_;
   }
   traverse(node);
@@ -82,6 +83,10 @@ const NameCacheEntry* FindNamedNodeVisitor::Lookup(osg::Node* root, std::string_
 
 osg::Node* FindNamedNodeVisitor::FindFirst(osg::Node* root, std::string_view name, bool bypassCache,
                                            osg::Matrixd* world) {
+  // The script's most frequent case, answered from the memo alone.
+  if (!bypassCache && !world) {
+    if (osg::Node* single = Memo().Single(name)) return single;
+  }
   const NameCacheEntry* found = Lookup(root, name, bypassCache);
   if (!found) {
     std::cout << "Find objects in Root - FALSE! " << name << std::endl;

@@ -12,6 +12,7 @@
 #include <vector>
 
 struct NameCacheEntry {
+  unsigned version = 0;  // counts the writes of nodes, for the memo's copies of the first node
   std::vector<osg::ref_ptr<osg::Node>> nodes;
   osg::Matrixd world;
 };

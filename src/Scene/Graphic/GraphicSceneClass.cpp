@@ -38,8 +38,8 @@ GraphicSceneClass::~GraphicSceneClass() {
 }
 
 osg::MatrixTransform* GraphicSceneClass::Find(std::string_view name) {
-  osg::Node* node = FindNamedNodeVisitor::FindFirst(root_.get(), name);
-  return node ? node->asTransform()->asMatrixTransform() : nullptr;
+  // The search collects matrix transforms only.
+  return static_cast<osg::MatrixTransform*>(FindNamedNodeVisitor::FindFirst(root_.get(), name));
 }
 
 bool GraphicSceneClass::FindTwo(const std::string& first, const std::string& second, bool bypassSecond,

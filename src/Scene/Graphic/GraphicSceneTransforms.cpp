@@ -1,5 +1,7 @@
 // Reading and changing the matrices of named objects. Row vectors: in A * B, A applies first.
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
@@ -23,12 +25,54 @@ osg::Quat RotationOf(const osg::Matrixd& m) {
   return r;
 }
 
-// x * 0 is 0 for every finite x and NaN otherwise; the tests are and-ed without a branch and
-// without a chain of additions waiting on each other.
-bool AllFinite(const double* v, int n) {
-  bool finite = true;
-  for (int i = 0; i < n; ++i) finite &= v[i] * 0.0 == 0.0;
-  return finite;
+// x * 0 is 0 for every finite x and NaN otherwise.
+bool AllFinite(const osg::Matrixd& m) {
+  const double* v = m.ptr();
+  for (int i = 0; i < 16; ++i)
+    if (!(v[i] * 0.0 == 0.0)) return false;
+  return true;
+}
+
+// Two doubles in one register: a row of the matrix is two of them.
+typedef double Pair __attribute__((vector_size(16)));
+typedef int64_t PairMask __attribute__((vector_size(16)));
+
+Pair Load(const double* p) {
+  Pair v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
+
+// m times a translation on the right, exactly as osg::Matrixd::postMultTranslate makes it, written
+// only when every value of the result is finite (false otherwise). The script's most frequent
+// call: the new values stay in registers until they are tested, and rows are read and written a
+// half at a time rather than value by value and read back.
+bool TranslateIfFinite(osg::Matrixd& m, const osg::Vec3d& t) {
+  double* v = m.ptr();
+  const Pair zero = {0.0, 0.0};
+  const Pair txy = {t.x(), t.y()}, tz = {t.z(), 0.0};
+  // A zero component adds -0, which leaves every value as it is (-0 and NaN included), as
+  // postMultTranslate's skip of that column does.
+  const PairMask keepXY = txy == zero, keepZ = tz == zero;
+  const Pair minusZero = {-0.0, -0.0};
+  auto add = [&](Pair a, Pair tt, PairMask keep, Pair w) {
+    const PairMask product = reinterpret_cast<PairMask>(tt * w);
+    return a + reinterpret_cast<Pair>((product & ~keep) | (reinterpret_cast<PairMask>(minusZero) & keep));
+  };
+  Pair row[8];
+  Pair nan = zero;  // the sum of every value times 0: NaN as soon as one is not finite
+  for (int r = 0; r < 4; ++r) {
+    const Pair xy = Load(v + 4 * r), zw = Load(v + 4 * r + 2);
+    const Pair w = {zw[1], zw[1]};
+    row[2 * r] = add(xy, txy, keepXY, w);
+    row[2 * r + 1] = add(zw, tz, keepZ, w);
+    nan += row[2 * r] * zero + row[2 * r + 1] * zero;
+  }
+  if (!(nan[0] + nan[1] == 0.0)) return false;
+  for (int i = 0; i < 8; ++i) Store(v + 2 * i, row[i]);
+  return true;
 }
 
 void ReportNotFinite(const char* op, const osg::MatrixTransform* mt) {
@@ -38,7 +82,7 @@ void ReportNotFinite(const char* op, const osg::MatrixTransform* mt) {
 // Writes m as the object's matrix unless it holds a NaN or an infinity (from script numbers
 // that are not finite, or from a degenerate matrix), which would spread to every bound above.
 bool SetFinite(const char* op, osg::MatrixTransform* mt, const osg::Matrixd& m) {
-  if (!AllFinite(m.ptr(), 16)) {
+  if (!AllFinite(m)) {
     ReportNotFinite(op, mt);
     return false;
   }
@@ -94,28 +138,15 @@ bool GraphicSceneClass::AGetPosition(const std::string& name, float& x, float& y
 bool GraphicSceneClass::RSetPosition(std::string_view name, float x, float y, float z) {
   osg::MatrixTransform* mt = Find(name);
   if (!mt) return false;
-  // The matrix times a translation on the right, as osg::Matrixd::postMultTranslate makes it,
-  // each new value tested for being finite while it is still in a register (the script's most
-  // frequent call: reading a just-written matrix back stalls on its stores).
-  const osg::Matrixd& old = mt->getMatrix();
-  const double t[3] = {x, y, z};
-  osg::Matrixd m;
-  bool finite = true;
-  for (int r = 0; r < 4; ++r) {
-    const double w = old(r, 3);
-    for (int c = 0; c < 3; ++c) {
-      const double v = t[c] == 0 ? old(r, c) : old(r, c) + t[c] * w;
-      finite &= v * 0.0 == 0.0;
-      m(r, c) = v;
-    }
-    finite &= w * 0.0 == 0.0;
-    m(r, 3) = w;
-  }
-  if (!finite) {
+  // A matrix transform hands out its matrix read-only; the object is not const, so the values
+  // are written in place, and setMatrix with its own matrix then marks the inverse and the bound
+  // as changed, as any setter does.
+  osg::Matrixd& own = const_cast<osg::Matrixd&>(mt->getMatrix());
+  if (!TranslateIfFinite(own, osg::Vec3d(x, y, z))) {
     ReportNotFinite("RSetPosition", mt);
     return false;
   }
-  mt->setMatrix(m);
+  mt->setMatrix(own);
   return true;
 }
 

@@ -154,4 +154,43 @@ TEST_F(NameSearch, NameAtAReusedAddressGetsItsOwnAnswer) {
   EXPECT_EQ(CaptureStdout([&] { EXPECT_EQ(first(buffer), targetMt.get()); }), "");
 }
 
+// Names of every length up to past the longest compared in words: another name of the same
+// length at the same address, differing in one byte anywhere, is not taken for the first.
+TEST_F(NameSearch, SameLengthNameAtAReusedAddressDiffersInAnyByte) {
+  char buffer[32];
+  auto first = [&]() { return FindNamedNodeVisitor::FindFirst(root.get(), std::string_view(buffer)); };
+  for (size_t n = 1; n <= 20; ++n) {
+    FindNamedNodeVisitor::ClearCache();
+    std::string name;
+    for (size_t i = 0; i < n; ++i) name += static_cast<char>('a' + i);
+    osg::ref_ptr<osg::MatrixTransform> named = Mt(name);
+    root->addChild(named.get());
+    for (size_t at : {size_t{0}, n / 2, n - 1}) {
+      std::snprintf(buffer, sizeof buffer, "%s", name.c_str());
+      ASSERT_EQ(first(), named.get()) << name;
+      ASSERT_EQ(first(), named.get()) << name;  // remembered by this address
+      buffer[at] = 'Z';
+      const std::string other = buffer;
+      EXPECT_EQ(CaptureStdout([&] { EXPECT_EQ(first(), nullptr) << other; }),
+                "Find objects in Root - FALSE! " + other + "\n");
+    }
+    root->removeChild(named.get());
+  }
+}
+
+// A search that bypasses the cache rewrites the entry; a name remembered by its address then
+// answers with the entry's new node, not the one it was remembered with.
+TEST_F(NameSearch, RememberedNameFollowsARewrittenEntry) {
+  char buffer[16] = "Target";
+  auto first = [&] { return FindNamedNodeVisitor::FindFirst(root.get(), std::string_view(buffer)); };
+  ASSERT_EQ(first(), targetMt.get());
+  ASSERT_EQ(first(), targetMt.get());
+  osg::ref_ptr<osg::MatrixTransform> replacement = Mt("Target");
+  targetMt->getParent(0)->replaceChild(targetMt.get(), replacement.get());
+  // Until then the cache keeps its answer, as it must.
+  EXPECT_EQ(first(), targetMt.get());
+  EXPECT_EQ(FindNamedNodeVisitor::FindFirst(root.get(), "Target", true), replacement.get());
+  EXPECT_EQ(first(), replacement.get());
+}
+
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <osg/Geode>
+#include <osg/ShapeDrawable>
+#include <osg/io_utils>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
@@ -75,6 +78,77 @@ TEST_F(Transforms, SettersMultiplyOnTheirSide) {
   scene->RSetPosition("Obj", 1, 0, 0);
   EXPECT_NEAR(obj->getMatrix().getTrans().x(), 1, 1e-12);
   EXPECT_NEAR(obj->getMatrix().getTrans().y(), 0, 1e-12);
+}
+
+// RSetPosition is the library's own translation on the right, bit for bit: a zero component
+// leaves its column as it is (negative zeros and all), the others add t * w to every row.
+TEST_F(Transforms, SetPositionIsPostMultTranslateBitForBit) {
+  const osg::Matrixd rotated =
+      osg::Matrixd::scale(1, 2, 3) * osg::Matrixd::rotate(0.3, osg::Vec3d(1, 1, 0)) * osg::Matrixd::translate(4, 5, 6);
+  const osg::Matrixd projective(0.5, -0.0, 0.25, 0.125, -0.0, 1, 3, -2, 7, -0.0, 1, 0.75, 1e300, -1e-300, 9, 1.5);
+  const osg::Matrixd negativeZeros(-0.0, -0.0, -0.0, 0, -0.0, -0.0, -0.0, 0, -0.0, -0.0, -0.0, 0, -0.0, -0.0, -0.0, 1);
+  const osg::Vec3f moves[] = {{1, 0, 0}, {0, -2.5f, 0},     {0, 0, 1e-3f}, {3, -4, 5},
+                              {0, 0, 0}, {-0.0f, 0, -0.0f}, {0, 7, 0},     {1e30f, -1e-30f, 0.1f}};
+  for (const osg::Matrixd& before : {osg::Matrixd(), rotated, projective, negativeZeros}) {
+    for (const osg::Vec3f& t : moves) {
+      osg::Matrixd expected = before;
+      expected.postMultTranslate(osg::Vec3d(t));
+      obj->setMatrix(before);
+      EXPECT_TRUE(scene->RSetPosition("Obj", t.x(), t.y(), t.z()));
+      EXPECT_EQ(std::memcmp(obj->getMatrix().ptr(), expected.ptr(), sizeof(double) * 16), 0)
+          << "move " << t.x() << " " << t.y() << " " << t.z() << " of\n"
+          << before << "gave\n"
+          << obj->getMatrix() << "not\n"
+          << expected;
+    }
+  }
+}
+
+// A move that would leave any value of the matrix not finite (an overflow, or a value that was
+// not finite before, in a column the move does not touch too) is refused and changes nothing.
+TEST_F(Transforms, SetPositionRefusesEveryResultThatIsNotFinite) {
+  const double inf = INFINITY, nan = NAN;
+  struct Row {
+    const char* what;
+    osg::Matrixd before;
+    osg::Vec3f t;
+  } rows[] = {
+      {"x times a large w", osg::Matrixd(1, 0, 0, 1e300, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), {1e38f, 0, 0}},
+      {"z times a large w", osg::Matrixd(1, 0, 0, 1e300, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), {0, 0, -1e38f}},
+      {"a sum past the largest double",
+       osg::Matrixd(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1.7e308, 0, 0, 1e270),
+       {1e38f, 0, 0}},
+      {"NaN in an untouched column", osg::Matrixd(1, nan, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1), {1, 0, 0}},
+      {"infinite w, no move", osg::Matrixd(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, inf), {0, 0, 0}},
+      {"infinite w times a move", osg::Matrixd(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, inf), {0, 1, 0}},
+      {"infinity in the last row", osg::Matrixd(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -inf, 1), {1, 1, 1}},
+  };
+  for (const Row& row : rows) {
+    obj->setMatrix(row.before);
+    bool ok = true;
+    EXPECT_EQ(CaptureStdout([&] { ok = scene->RSetPosition("Obj", row.t.x(), row.t.y(), row.t.z()); }),
+              "RSetPosition: Obj would get a matrix that is not finite\n")
+        << row.what;
+    EXPECT_FALSE(ok) << row.what;
+    EXPECT_EQ(std::memcmp(obj->getMatrix().ptr(), row.before.ptr(), sizeof(double) * 16), 0) << row.what;
+  }
+}
+
+// The move is seen by everything that reads the object afterwards: its inverse and the bounds
+// above it are recomputed, as after any other setter.
+TEST_F(Transforms, SetPositionMarksTheInverseAndTheBoundsChanged) {
+  osg::ref_ptr<osg::Geode> box = new osg::Geode;
+  box->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(), 1)));
+  obj->addChild(box.get());
+  obj->setMatrix(osg::Matrixd::translate(1, 0, 0));
+  EXPECT_NEAR(root->getBound().center().x(), 1, 1e-6);
+  EXPECT_NEAR(obj->getInverseMatrix().getTrans().x(), -1, 1e-12);
+  scene->RSetPosition("Obj", 10, 0, 0);
+  EXPECT_NEAR(root->getBound().center().x(), 11, 1e-6);
+  EXPECT_NEAR(obj->getInverseMatrix().getTrans().x(), -11, 1e-12);
+  osg::Matrixd local;
+  obj->computeWorldToLocalMatrix(local, nullptr);
+  EXPECT_NEAR(local.getTrans().x(), -11, 1e-12);
 }
 
 TEST_F(Transforms, ZeroAnglesLeaveTheMatrixBitForBit) {
