@@ -16,10 +16,11 @@
 #include "Scene/SceneClass.h"
 #include "Scene/Text/InterfaceForText.h"
 #include "base/ConfigureClass.h"
+#include "host/Interpritator.h"
 #include "lua/BuildInfo.h"
-#include "lua/Interpritator.h"
 #include "lua/RtiDispatch.h"
 #include "lua/ScormClass.h"
+#include "lua/ScriptApi.h"
 #include "lua/Statics.h"
 #include "lua/TinCanClass.h"
 #include "os/Os.h"
@@ -170,6 +171,7 @@ void ManagerClass::Init() {
   CenterCursor();
   user->SetUserHold(true, true, true);
   user->SetUserPositionAndRotation(0, 0, 30, 90, 0, 0);
+  Interpritator::SetFunctionRegistrar(RegisterLuaFunctions);
   Interpritator::SetWindowSizeSource(
       [] { return std::make_pair(ManagerClass::user->GetWindowWidth(), ManagerClass::user->GetWindowHeight()); });
   Interpritator::CreateLuaState();
