@@ -74,13 +74,6 @@ void ManagerClass::RequestNextLevel(const std::string& path) {
   gNextLevel = true;
 }
 
-std::string ManagerClass::GetHomeDir() {
-  const auto drive = Platform::GetEnv("homedrive");
-  const auto path = Platform::GetEnv("homepath");
-  if (!drive || !path) std::cout << "error get homepath or homedrive" << std::endl;
-  return drive.value_or("") + path.value_or("");
-}
-
 bool IsWow64() { return Platform::IsWow64(); }
 
 void SystemReport(int& argc, char** argv) {
