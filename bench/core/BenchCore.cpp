@@ -13,7 +13,7 @@
 #include "RatioReporter.h"
 #include "Scene/SceneClass.h"
 #include "base/ConfigureClass.h"
-#include "lua/Interpritator.h"
+#include "host/Interpritator.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 

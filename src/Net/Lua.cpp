@@ -3,25 +3,21 @@
 #include <iostream>
 
 #include "Net/Guard.h"
-#include "lua/Interpritator.h"
+#include "host/Interpritator.h"
+#include "host/LuaBind.h"
 #include "os/Os.h"
 
 namespace Net {
 namespace {
 
+using LuaBind::ArgBool;
+using LuaBind::ArgNumber;
+using LuaBind::ArgString;
+
 // The key under which a state's registry holds its binding.
 const char kBindingKey = 0;
 
 Lua* gLiveBindings = nullptr;
-
-// A name or text argument: strings, and numbers through Lua's conversion; anything else "".
-std::string ArgText(lua_State* L, int i) {
-  const int t = lua_type(L, i);
-  if (t != LUA_TSTRING && t != LUA_TNUMBER) return std::string();
-  size_t length = 0;
-  const char* s = lua_tolstring(L, i, &length);
-  return std::string(s, length);
-}
 
 // Texts reach the script up to their first zero byte.
 void PushValue(lua_State* L, const Value& value) {
@@ -50,18 +46,18 @@ int l_net_set(lua_State* L) {
   LuaObserver* client = Binding(L);
   if (!client) return 0;
   EndOnError([&] {
-    const std::string object = ArgText(L, 1), attribute = ArgText(L, 2);
+    const std::string object = ArgString(L, 1), attribute = ArgString(L, 2);
     Value value;
     value.type = client->attribute_type(object, attribute);
     switch (value.type) {
       case kTypeString:
-        value.text = ArgText(L, 3);
+        value.text = ArgString(L, 3);
         break;
       case kTypeFloat:
-        value.number = static_cast<float>(lua_tonumberx(L, 3, nullptr));
+        value.number = ArgNumber(L, 3);
         break;
       case kTypeBool:
-        value.flag = lua_toboolean(L, 3) != 0;
+        value.flag = ArgBool(L, 3);
         break;
       default:
         return;  // nothing is kept for an attribute of unknown type
@@ -74,25 +70,25 @@ int l_net_set(lua_State* L) {
 int l_net_get(lua_State* L) {
   LuaObserver* client = Binding(L);
   Value value;
-  if (client) EndOnError([&] { value = client->get_value(ArgText(L, 1), ArgText(L, 2)); });
+  if (client) EndOnError([&] { value = client->get_value(ArgString(L, 1), ArgString(L, 2)); });
   PushValue(L, value);
   return 1;
 }
 
 int l_net_create_object(lua_State* L) {
-  if (LuaObserver* client = Binding(L)) EndOnError([&] { client->create_object(ArgText(L, 1), ArgText(L, 2)); });
+  if (LuaObserver* client = Binding(L)) EndOnError([&] { client->create_object(ArgString(L, 1), ArgString(L, 2)); });
   return 0;
 }
 
 int l_net_destroy_object(lua_State* L) {
-  if (LuaObserver* client = Binding(L)) EndOnError([&] { client->destroy_object(ArgText(L, 1)); });
+  if (LuaObserver* client = Binding(L)) EndOnError([&] { client->destroy_object(ArgString(L, 1)); });
   return 0;
 }
 
 // Runs a script file of the simulation; its failure is printed and the caller goes on.
 int l_include(lua_State* L) {
   std::string path;
-  EndOnError([&] { path = Platform::ResolveContentPath(ArgText(L, 1)); });
+  EndOnError([&] { path = Platform::ResolveContentPath(ArgString(L, 1)); });
   const int top = lua_gettop(L);
   if (luaL_loadfile(L, path.c_str()) != LUA_OK || lua_pcall(L, 0, LUA_MULTRET, 0) != LUA_OK) {
     std::cout << "lua: " << Interpritator::LuaErrorText(L, -1) << std::endl;
@@ -102,11 +98,11 @@ int l_include(lua_State* L) {
 }
 
 const luaL_Reg kFunctions[] = {
-    {"net_set", l_net_set},
-    {"net_get", l_net_get},
-    {"net_create_object", l_net_create_object},
-    {"net_destroy_object", l_net_destroy_object},
-    {"include", l_include},
+    DRAVIK_FN("net_set", l_net_set),
+    DRAVIK_FN("net_get", l_net_get),
+    DRAVIK_FN("net_create_object", l_net_create_object),
+    DRAVIK_FN("net_destroy_object", l_net_destroy_object),
+    DRAVIK_FN("include", l_include),
     {nullptr, nullptr},
 };
 

@@ -16,10 +16,11 @@
 #include "Scene/SceneClass.h"
 #include "Scene/Text/InterfaceForText.h"
 #include "base/ConfigureClass.h"
+#include "host/Interpritator.h"
 #include "lua/BuildInfo.h"
-#include "lua/Interpritator.h"
 #include "lua/RtiDispatch.h"
 #include "lua/ScormClass.h"
+#include "lua/ScriptApi.h"
 #include "lua/Statics.h"
 #include "lua/TinCanClass.h"
 #include "os/Os.h"
@@ -71,13 +72,6 @@ uint32_t ManagerClass::StartTick() { return Statics::startTick; }
 void ManagerClass::RequestNextLevel(const std::string& path) {
   Statics::nextLevelPath = path;
   gNextLevel = true;
-}
-
-std::string ManagerClass::GetHomeDir() {
-  const auto drive = Platform::GetEnv("homedrive");
-  const auto path = Platform::GetEnv("homepath");
-  if (!drive || !path) std::cout << "error get homepath or homedrive" << std::endl;
-  return drive.value_or("") + path.value_or("");
 }
 
 bool IsWow64() { return Platform::IsWow64(); }
@@ -170,6 +164,7 @@ void ManagerClass::Init() {
   CenterCursor();
   user->SetUserHold(true, true, true);
   user->SetUserPositionAndRotation(0, 0, 30, 90, 0, 0);
+  Interpritator::SetFunctionRegistrar(RegisterLuaFunctions);
   Interpritator::SetWindowSizeSource(
       [] { return std::make_pair(ManagerClass::user->GetWindowWidth(), ManagerClass::user->GetWindowHeight()); });
   Interpritator::CreateLuaState();

@@ -11,7 +11,7 @@
 #include "Net/NetClient.h"
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
-#include "lua/Interpritator.h"
+#include "host/Interpritator.h"
 #include "lua/ManagerClass.h"
 #include "lua/Statics.h"
 

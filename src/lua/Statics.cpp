@@ -3,6 +3,8 @@
 // goes first, then the second layer's client, then the federate.
 #include "lua/Statics.h"
 
+#include <iostream>
+
 #include "Net/NetClient.h"
 #include "Net/Value.h"
 #include "RTI/cFederate.h"
@@ -53,3 +55,12 @@ const std::vector<std::string>& cRTIProxy::KindNames() { return Statics::proxyKi
 const std::string& cRTIProxy::Title() { return Statics::proxyTitle; }
 const std::vector<std::string>& Net::AttributeTypeNames() { return Statics::attributeTypeNames; }
 std::unique_ptr<NetClient>& NetClient::Slot() { return Statics::netClient; }
+
+// Defined here, beside the proxy manager it is handed to, so the process-wide objects need
+// nothing of the core and a program of the lower layers can link them alone.
+std::string ManagerClass::GetHomeDir() {
+  const auto drive = Platform::GetEnv("homedrive");
+  const auto path = Platform::GetEnv("homepath");
+  if (!drive || !path) std::cout << "error get homepath or homedrive" << std::endl;
+  return drive.value_or("") + path.value_or("");
+}

@@ -9,10 +9,10 @@
 #include <osgViewer/Viewer>
 #include <string>
 
+#include "host/UserLuaEvent.h"
 #include "user/InputJoystickClass.h"
 #include "user/KeyTranslationTable.h"
 #include "user/MouseEventHandler.h"
-#include "user/UserLuaEvent.h"
 
 class ConfigureClass;
 class UserOutputClass;

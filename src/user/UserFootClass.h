@@ -9,9 +9,9 @@
 #include <osgUtil/LineSegmentIntersector>
 #include <string>
 
+#include "host/UserLuaEvent.h"
 #include "user/KeyboardEventHandler.h"
 #include "user/UserInputClass.h"
-#include "user/UserLuaEvent.h"
 
 class ConfigureClass;
 

@@ -13,9 +13,9 @@
 #include <osgViewer/Viewer>
 #include <string>
 
+#include "host/UserLuaEvent.h"
 #include "user/MouseEventHandler.h"
 #include "user/UserInputClass.h"
-#include "user/UserLuaEvent.h"
 
 class UserHandsClass {
  public:

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "Scene/SceneClass.h"
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 #include "os/Os.h"

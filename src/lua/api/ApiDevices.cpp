@@ -6,8 +6,8 @@
 
 #include "base/ConfigureClass.h"
 #include "base/ErrorClass.h"
+#include "host/LuaBind.h"
 #include "lua/ExternCall.h"
-#include "lua/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 #include "lua/SerialPortClass.h"

@@ -8,7 +8,7 @@
 #include "Scene/Old/InterfaceForOLD.h"
 #include "Scene/Particle/InterfaceForParticle.h"
 #include "Scene/SceneClass.h"
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 

@@ -5,7 +5,7 @@
 #include "Scene/Effects/InterfaceForShaders.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 

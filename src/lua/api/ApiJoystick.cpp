@@ -1,5 +1,5 @@
 // Script functions: joysticks. Each call reads its own copy of the latest poll.
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ScriptApi.h"
 #include "user/InputJoystickClass.h"
 

@@ -2,7 +2,7 @@
 // registers the layer's other functions into the calling state.
 #include "Net/Guard.h"
 #include "Net/NetClient.h"
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ScriptApi.h"
 
 using namespace LuaBind;

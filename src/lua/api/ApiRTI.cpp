@@ -6,7 +6,7 @@
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
 #include "base/Fatal.h"
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ScriptApi.h"
 #include "lua/Statics.h"
 

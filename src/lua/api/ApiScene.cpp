@@ -4,7 +4,7 @@
 
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 #include "user/UserClass.h"

@@ -1,5 +1,5 @@
 // Script functions: SCORM values.
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScormClass.h"
 #include "lua/ScriptApi.h"

@@ -2,7 +2,7 @@
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
 #include "Scene/Text/InterfaceForText.h"
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 

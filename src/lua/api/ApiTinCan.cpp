@@ -1,5 +1,5 @@
 // Script functions: xAPI statements.
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 #include "lua/TinCanClass.h"

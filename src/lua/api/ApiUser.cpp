@@ -1,5 +1,5 @@
 // Script functions: the trainee and input devices.
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 #include "user/UserClass.h"

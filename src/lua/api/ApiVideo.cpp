@@ -1,7 +1,7 @@
 // Script functions: video planes.
 #include "Scene/SceneClass.h"
 #include "Scene/Video/InterfaceForVideo.h"
-#include "lua/LuaBind.h"
+#include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
 

@@ -9,7 +9,7 @@
 
 #include "Net/NetClient.h"
 #include "NetTestSupport.h"
-#include "lua/Interpritator.h"
+#include "host/Interpritator.h"
 #include "rti/InProcess.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "RTI/cRTIProxy.h"
 #include "RtiTestSupport.h"
 #include "TempFolder.h"
-#include "lua/Interpritator.h"
+#include "host/Interpritator.h"
 #include "lua/RtiDispatch.h"
 #include "lua/ScriptApi.h"
 #include "lua/Statics.h"

@@ -8,8 +8,9 @@
 
 #include "Child.h"
 #include "TempFolder.h"
-#include "lua/Interpritator.h"
-#include "lua/LuaBind.h"
+#include "host/Interpritator.h"
+#include "host/LuaBind.h"
+#include "lua/ScriptApi.h"
 
 namespace fs = std::filesystem;
 
@@ -101,6 +102,7 @@ StartRun RunStart(const std::string& script, const std::function<void()>& after 
   dir.Write("start.lua", script);
   const testsupport::ChildResult r = testsupport::RunInChild([&] {
     if (chdir(dir.path().c_str()) != 0) _exit(99);
+    Interpritator::SetFunctionRegistrar(RegisterLuaFunctions);
     Interpritator::SetWindowSizeSource([] { return std::make_pair(800, 600); });
     Interpritator::CreateLuaState();
     if (before) before();

@@ -1,5 +1,6 @@
 // The Lua host: the one current Lua state, the start script with its start calls, the event
-// calls, and the protected reads and writes of script globals the player makes.
+// calls, and the protected reads and writes of script globals the player makes. It knows no
+// subsystem: the script API, the window size and the event lists are handed in from above.
 #pragma once
 
 #include <functional>
@@ -7,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "user/UserLuaEvent.h"
+#include "host/UserLuaEvent.h"
 
 namespace Interpritator {
 
@@ -16,6 +17,10 @@ lua_State* State();
 // "Init  ... Lua 5.3.3", the library banner, and a fresh state with every standard library.
 void CreateLuaState();
 void CloseLuaState();
+
+// What registers the script API's functions in a new state (nothing is registered without it).
+using FunctionRegistrar = void (*)(lua_State* L);
+void SetFunctionRegistrar(FunctionRegistrar registrar);
 
 // Registers the API, replaces os.clock and math.pow, runs the script at path and its start
 // calls. Every failure ends the process with its report.

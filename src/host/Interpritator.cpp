@@ -1,11 +1,10 @@
-#include "lua/Interpritator.h"
+#include "host/Interpritator.h"
 
 #include <cassert>
 #include <iostream>
 #include <vector>
 
 #include "base/ErrorClass.h"
-#include "lua/ScriptApi.h"
 #include "os/Os.h"
 
 namespace Interpritator {
@@ -19,6 +18,7 @@ bool gWindowSizeCached = false;
 int gWindowWidth = 0;
 int gWindowHeight = 0;
 WindowSizeSource gWindowSizeSource;
+FunctionRegistrar gRegistrar = nullptr;
 std::vector<StateListener>& Listeners() {
   static std::vector<StateListener> listeners;
   return listeners;
@@ -138,6 +138,8 @@ void NotifyStateReplaced(lua_State* oldState, lua_State* newState) {
 
 void SetWindowSizeSource(WindowSizeSource source) { gWindowSizeSource = std::move(source); }
 
+void SetFunctionRegistrar(FunctionRegistrar registrar) { gRegistrar = registrar; }
+
 std::string LuaErrorText(lua_State* L, int idx) {
   idx = lua_absindex(L, idx);
   const int t = lua_type(L, idx);
@@ -195,7 +197,7 @@ int WriteUserDataPass(lua_State* L, const PassData& data) {
 
 void LUAinit2(const std::string& path) {
   lua_State* L = gState;
-  RegisterLuaFunctions(L);
+  if (gRegistrar) gRegistrar(L);
   RunChunkIgnoringOutcome(L, "os.clock = os_clock");
   RunChunkIgnoringOutcome(L, "math.pow = mathpow");
   try {

@@ -1,4 +1,5 @@
-// One call of a script function: the name of a Lua global and its numeric arguments.
+// One call of a script function: the name of a Lua global and its numeric arguments. The
+// trainee's rig makes them, the host calls them.
 #pragma once
 
 #include <string>
