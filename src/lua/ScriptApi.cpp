@@ -22,6 +22,6 @@ void RegisterLuaFunctions(lua_State* L) {
 
 namespace LuaBind {
 void EndWithFatal(const char* what) {
-  ErrorClass("src/lua/Interpritator", 0, "script function", what ? what : "unknown error", 3).PrintReport();
+  EndWithReport({"src/lua/Interpritator", 0, "script function"}, what ? what : "unknown error", 3);
 }
 }  // namespace LuaBind
