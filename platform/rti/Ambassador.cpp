@@ -118,12 +118,22 @@ RTIambassador::~RTIambassador() { delete impl_; }
 void RTIambassador::Impl::Deliver(const std::string& m) {
   Reader r(m);
   FederateAmbassador* fa = callbacks;
-  auto timed = [](Reader& rd, double& time, EventRetractionHandle& h) {
-    const bool stamped = rd.U8() != 0;
-    time = rd.F64();
-    h.serialNumber = rd.U32();
-    h.sendingFederate = rd.U32();
-    return stamped;
+  // The tag and the optional time stamp that end a reflect, receive or remove callback.
+  struct Tail {
+    std::string tag;
+    bool stamped = false;
+    double time = 0;
+    EventRetractionHandle h{};
+  };
+  auto tail = [](Reader& rd) {
+    Tail t;
+    t.tag = rd.Str();
+    t.stamped = rd.U8() != 0;
+    t.time = rd.F64();
+    t.h.serialNumber = rd.U32();
+    t.h.sendingFederate = rd.U32();
+    rd.End();
+    return t;
   };
   switch (r.Kind()) {
     case kCbSyncSucceeded:
@@ -156,44 +166,36 @@ void RTIambassador::Impl::Deliver(const std::string& m) {
     case kCbReceive: {
       const ULong target = r.U32();
       const Pairs values = r.Values();
-      const std::string tag = r.Str();
-      double time = 0;
-      EventRetractionHandle h{};
-      const bool stamped = timed(r, time, h);
-      r.End();
+      const Tail end = tail(r);
       if (!fa) return;
-      const RTIfedTime t(time);
+      const RTIfedTime t(end.time);
       if (r.Kind() == kCbReflect) {
         std::unique_ptr<AttributeHandleValuePairSet> set(
             AttributeSetFactory::create(static_cast<ULong>(values.size())));
         Fill(*set, values);
-        if (stamped)
-          fa->reflectAttributeValues(target, *set, t, tag.c_str(), h);
+        if (end.stamped)
+          fa->reflectAttributeValues(target, *set, t, end.tag.c_str(), end.h);
         else
-          fa->reflectAttributeValues(target, *set, tag.c_str());
+          fa->reflectAttributeValues(target, *set, end.tag.c_str());
       } else {
         std::unique_ptr<ParameterHandleValuePairSet> set(
             ParameterSetFactory::create(static_cast<ULong>(values.size())));
         Fill(*set, values);
-        if (stamped)
-          fa->receiveInteraction(target, *set, t, tag.c_str(), h);
+        if (end.stamped)
+          fa->receiveInteraction(target, *set, t, end.tag.c_str(), end.h);
         else
-          fa->receiveInteraction(target, *set, tag.c_str());
+          fa->receiveInteraction(target, *set, end.tag.c_str());
       }
       return;
     }
     case kCbRemove: {
       const ULong obj = r.U32();
-      const std::string tag = r.Str();
-      double time = 0;
-      EventRetractionHandle h{};
-      const bool stamped = timed(r, time, h);
-      r.End();
+      const Tail end = tail(r);
       if (!fa) return;
-      if (stamped)
-        fa->removeObjectInstance(obj, RTIfedTime(time), tag.c_str(), h);
+      if (end.stamped)
+        fa->removeObjectInstance(obj, RTIfedTime(end.time), end.tag.c_str(), end.h);
       else
-        fa->removeObjectInstance(obj, tag.c_str());
+        fa->removeObjectInstance(obj, end.tag.c_str());
       return;
     }
     case kCbRegulationEnabled:

@@ -30,7 +30,7 @@ cRTIFileProxy::cRTIFileProxy(const std::string& file, const std::string& home)
 void cRTIFileProxy::process_data(SceneClass*, const std::string& bytes) {
   // Without a home folder the path would name the filesystem root.
   if (homeless_) {
-    std::cout << "Warning: file proxy '" << name << "': no home folder" << std::endl;
+    Warn("file proxy '", name, "': no home folder");
     return;
   }
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -68,18 +68,17 @@ bool cRTIProxyManager::add_proxy(const std::string& proxy, const std::string& ob
   std::unique_ptr<cRTIProxy> made;
   if (kind == kFile) {
     if (extra.empty()) {
-      std::cout << "Warning: proxy '" << proxy << "' not added: a file proxy needs a file name" << std::endl;
+      Warn("proxy '", proxy, "' not added: a file proxy needs a file name");
       return false;
     }
     if (!IsSafeFileName(extra[0])) {
-      std::cout << "Warning: proxy '" << proxy << "' not added: file name leaves the home folder" << std::endl;
+      Warn("proxy '", proxy, "' not added: file name leaves the home folder");
       return false;
     }
     made.reset(new cRTIFileProxy(extra[0], home_ ? home_() : std::string()));
   } else if (kind == kTexture) {
     if (extra.size() < 2) {
-      std::cout << "Warning: proxy '" << proxy << "' not added: a texture proxy needs an extension and an object"
-                << std::endl;
+      Warn("proxy '", proxy, "' not added: a texture proxy needs an extension and an object");
       return false;
     }
     made.reset(new cRTITextureProxy(extra[0], extra[1]));
@@ -92,7 +91,7 @@ bool cRTIProxyManager::add_proxy(const std::string& proxy, const std::string& ob
   // Both maps or neither: a proxy in one map only would later be freed twice or looked up dead.
   auto obj = proxies_by_object.find(object);
   if (proxies.count(proxy) || (obj != proxies_by_object.end() && obj->second.count(attribute))) {
-    std::cout << "Warning: proxy '" << proxy << "' not added: name or attribute already has a proxy" << std::endl;
+    Warn("proxy '", proxy, "' not added: name or attribute already has a proxy");
     return true;
   }
   cRTIProxy* p = made.get();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "Fatal.h"
 #include "os/Os.h"
 
 namespace {
@@ -91,7 +92,7 @@ void ConfigureClass::Load(const std::string& localPath, const std::string& userP
 std::string ConfigureClass::GetString(const std::string& key) const {
   auto it = records_.find(key);
   if (it == records_.end()) {
-    std::cout << "Warning: Configure record '" << key << "' not found!" << std::endl;
+    Warn("Configure record '", key, "' not found!");
     return kNotFound;
   }
   return it->second;

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <vector>
 
-#include "base/ErrorClass.h"
+#include "base/Fatal.h"
 #include "os/Os.h"
 
 namespace Interpritator {
@@ -81,12 +81,14 @@ int WritePassThunk(lua_State* L) {
   return 0;
 }
 
-// Prints the two failure lines of a start step, pops the message and returns the error value.
+// Prints the two failure lines of a script call, pops the message and returns the error value.
+ErrorClass ScriptFailure(lua_State* L, uint32_t line, const char* function, const std::string& description) {
+  PrintScriptFailure(L, description);
+  return ErrorClass(kFile, line, function, description, 3);
+}
+
 ErrorClass StartFailure(lua_State* L, uint32_t line, const std::string& description) {
-  std::cout << description << std::endl;
-  std::cout << LuaErrorText(L, -1) << std::endl;
-  lua_pop(L, 1);
-  return ErrorClass(kFile, line, "LUAinit2", description, 3);
+  return ScriptFailure(L, line, "LUAinit2", description);
 }
 
 void RunChunkIgnoringOutcome(lua_State* L, const char* chunk) {
@@ -165,6 +167,12 @@ std::string LuaErrorText(lua_State* L, int idx) {
   return std::string("(error object is a ") + luaL_typename(L, idx) + " value)";
 }
 
+void PrintScriptFailure(lua_State* L, const std::string& description) {
+  std::cout << description << std::endl;
+  std::cout << LuaErrorText(L, -1) << std::endl;
+  lua_pop(L, 1);
+}
+
 int GetGlobalProtected(lua_State* L, const char* name) {
   lua_pushcfunction(L, GetGlobalThunk);
   lua_pushlightuserdata(L, const_cast<char*>(name));
@@ -200,7 +208,7 @@ void LUAinit2(const std::string& path) {
   if (gRegistrar) gRegistrar(L);
   RunChunkIgnoringOutcome(L, "os.clock = os_clock");
   RunChunkIgnoringOutcome(L, "math.pow = mathpow");
-  try {
+  ReportOnError([&] {
     const std::string resolved = Platform::ResolveContentPath(path);
     if (luaL_loadfile(L, resolved.c_str()) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK)
       throw StartFailure(L, 530, "Error run start script");
@@ -221,29 +229,19 @@ void LUAinit2(const std::string& path) {
     StartCall(L, "STDLIB_INIT", true, 559, "Error run start STDLIB_INIT script");
     StartCall(L, "INIT", true, 571, "Error run start INIT script");
     StartCall(L, "LocalInits", false, 584, "Error run start LocalInits script");
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  });
   assert(lua_gettop(L) == 0);
 }
 
 void Interpretation(UserLuaEventList events) {
   lua_State* L = gState;
-  try {
+  ReportOnError([&] {
     for (const UserLuaEvent& ev : events) {
       const int status =
           CallOptionalGlobal(L, ev.function.c_str(), ev.numbers.data(), static_cast<int>(ev.numbers.size()));
-      if (status != LUA_OK) {
-        const std::string description = "Error run '" + ev.function + "' script";
-        std::cout << description << std::endl;
-        std::cout << LuaErrorText(L, -1) << std::endl;
-        lua_pop(L, 1);
-        throw ErrorClass(kFile, 1246, "Interpretation()", description, 3);
-      }
+      if (status != LUA_OK) throw ScriptFailure(L, 1246, "Interpretation()", "Error run '" + ev.function + "' script");
     }
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  });
   events.clear();
   assert(lua_gettop(L) == 0);
 }

@@ -32,6 +32,10 @@ void Interpretation(UserLuaEventList events);
 // The text of the error object at idx, by the standalone interpreter's rule.
 std::string LuaErrorText(lua_State* L, int idx);
 
+// A failed script call's two lines: the description, then the error object on top of the
+// stack, which it pops.
+void PrintScriptFailure(lua_State* L, const std::string& description);
+
 // Pushes the global name, read in protected mode (a script may guard _G with a metatable).
 // Returns LUA_OK with the value pushed, or an error status with the message pushed.
 int GetGlobalProtected(lua_State* L, const char* name);

@@ -2,6 +2,6 @@
 
 namespace LuaBind {
 void EndWithFatal(const char* what) {
-  ErrorClass("src/lua/Interpritator", 0, "script function", what ? what : "unknown error", 3).PrintReport();
+  EndWithReport({"src/lua/Interpritator", 0, "script function"}, what ? what : "unknown error", 3);
 }
 }  // namespace LuaBind

@@ -5,13 +5,11 @@
 
 #include <climits>
 #include <cmath>
-#include <exception>
 #include <lua.hpp>
 #include <string>
 #include <string_view>
 
-#include "Net/Base/Exception.h"
-#include "base/ErrorClass.h"
+#include "base/Fatal.h"
 
 namespace LuaBind {
 
@@ -64,17 +62,7 @@ inline void PushBool(lua_State* L, bool b) { lua_pushboolean(L, b ? 1 : 0); }
 
 template <lua_CFunction F>
 int Guarded(lua_State* L) {
-  try {
-    return F(L);
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  } catch (const Base::Exception& e) {
-    Base::EndWithNetError(e);
-  } catch (const std::exception& e) {
-    EndWithFatal(e.what());
-  } catch (...) {
-    EndWithFatal("unknown error");
-  }
+  return EndOnError([L] { return F(L); }, EndWithFatal);
 }
 
 }  // namespace LuaBind

@@ -5,6 +5,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
@@ -42,6 +43,12 @@ bool gReload = false;
 const char* GlText(GLenum name) {
   const GLubyte* s = glGetString(name);
   return s ? reinterpret_cast<const char*>(s) : "";
+}
+
+// A script of the frame that fails ends the player: its two lines, then code 3.
+[[noreturn]] void EndOnScriptFailure(lua_State* L) {
+  Interpritator::PrintScriptFailure(L, "Error run script");
+  std::exit(3);
 }
 
 double Seconds(osg::Timer_t from, osg::Timer_t to) { return osg::Timer::instance()->delta_s(from, to); }
@@ -245,28 +252,23 @@ void ManagerClass::Frame() {
   pass.x = user->X();
   pass.y = user->Y();
   pass.z = user->Z();
-  if (Interpritator::WriteUserDataPass(L, pass) != LUA_OK) {
-    std::cout << "Error run script" << std::endl;
-    std::cout << Interpritator::LuaErrorText(L, -1) << std::endl;
-    lua_pop(L, 1);
-    std::exit(3);
-  }
+  if (Interpritator::WriteUserDataPass(L, pass) != LUA_OK) EndOnScriptFailure(L);
   osg::Timer_t t4 = timer->tick();
   d[7] = Seconds(t3, t4);
 
   for (const char* name : {"LocalTimers", "MainTimer", "STDLib_Timer"}) {
-    if (Interpritator::CallOptionalGlobal(L, name) != LUA_OK) {
-      std::cout << "Error run script" << std::endl;
-      std::cout << Interpritator::LuaErrorText(L, -1) << std::endl;
-      lua_pop(L, 1);
-      std::exit(3);
-    }
+    if (Interpritator::CallOptionalGlobal(L, name) != LUA_OK) EndOnScriptFailure(L);
   }
   osg::Timer_t t5 = timer->tick();
   d[8] = Seconds(t4, t5);
 
   user->UpdateDiagnosticsText(
       StatisticsText(scene->GetCacheSize(), scene->GetVirtualVoiceCount(), scene->GetUsedSourceCount(), d), true);
+}
+
+void ManagerClass::EndUnexpected(const char* what) {
+  std::cout << "Unexpected error: " << (what ? what : "unknown error") << std::endl;
+  std::exit(1);
 }
 
 void ManagerClass::Shutdown() {

@@ -17,6 +17,8 @@ class ManagerClass {
 
   // The whole program after XInitThreads: banner, report, start, loop, shutdown.
   static int Main(int argc, char** argv);
+  // The end of an error nothing else knows (its text, null when it has none): one line, code 1.
+  [[noreturn]] static void EndUnexpected(const char* what);
 
   static void Init();
   static void Run();

@@ -5,6 +5,7 @@
 #include <osg/Timer>
 
 #include "base/ConfigureClass.h"
+#include "base/Fatal.h"
 
 using GEA = osgGA::GUIEventAdapter;
 
@@ -29,8 +30,7 @@ MouseEventHandler::MouseEventHandler(ConfigureClass* config) : config_(config) {
           : (blurValue > kMaxRingSize ? kMaxRingSize + 1 : (blurValue < 0 ? 0 : static_cast<int>(blurValue)));
   // The smoothing divides by the ring size: at least one slot, and a bounded number of them.
   ringSize_ = blur < 1 ? 1 : (blur > kMaxRingSize ? kMaxRingSize : blur);
-  if (ringSize_ != blur)
-    std::cout << "Warning: #MouseBlur " << blur << " is out of range, using " << ringSize_ << std::endl;
+  if (ringSize_ != blur) Warn("#MouseBlur ", blur, " is out of range, using ", ringSize_);
   ringX_.assign(ringSize_, 0.0f);
   ringY_.assign(ringSize_, 0.0f);
 }

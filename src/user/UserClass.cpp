@@ -8,6 +8,7 @@
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "base/ConfigureClass.h"
+#include "base/Fatal.h"
 #include "user/UserFootClass.h"
 #include "user/UserHandsClass.h"
 #include "user/UserInputClass.h"
@@ -71,7 +72,7 @@ void UserClass::SetSceneRoot(osg::ref_ptr<osg::Group> top) {
     hands_.reset(new UserHandsClass(top, output_->GetViewer(), oculusMode_));
     handsOn_ = true;
   } else {
-    std::cout << "Warning: no HUD3D in the scene, the hands are off" << std::endl;
+    Warn("no HUD3D in the scene, the hands are off");
   }
   output_->SetSceneData(top.get());
 }

@@ -8,6 +8,7 @@
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "base/ErrorClass.h"
+#include "base/Fatal.h"
 #include "os/Os.h"
 #include "user/TraineeRayVisitor.h"
 #include "user/UserFootClass.h"
@@ -46,11 +47,7 @@ UserHandsClass::UserHandsClass(osg::ref_ptr<osg::Group> root, osg::ref_ptr<osgVi
   root_ = root;
   viewer_ = viewer;
   overHUD_ = false;
-  try {
-    Construct(oculusMode);
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  ReportOnError([&] { Construct(oculusMode); });
 }
 
 void UserHandsClass::Construct(bool) {

@@ -11,6 +11,7 @@
 #include "Scene/Audio/SoundRecords.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "base/ErrorClass.h"
+#include "base/Fatal.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void AudioSceneClass::DrainReleasedSources() {
 
 bool AudioSceneClass::UpdateAt(float x, float y, float z, double now) {
   if (disabled_) return true;
-  try {
+  ReportOnError([&] {
     SortSounds(x, y, z);
     DrainReleasedSources();
     // During the step entries only go from free to taken, so the walk for the first free
@@ -104,9 +105,7 @@ bool AudioSceneClass::UpdateAt(float x, float y, float z, double now) {
       sound->RestoreSource(next->first);
       next->second = false;
     }
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  });
   return true;
 }
 
@@ -139,7 +138,7 @@ size_t AudioSceneClass::GetUsedSourceCount() const {
 osg::ref_ptr<BaseSoundObject> AudioSceneClass::FindSound(const std::string& name) {
   FindNamedNodeVisitor v(name);
   v.SearchIn(root_.get());
-  if (v.Found().size() > 1) std::cout << "Warning: Duplicate names - " << name << std::endl;
+  if (v.Found().size() > 1) Warn("Duplicate names - ", name);
   BaseSoundObject* sound = v.Found().empty() ? nullptr : dynamic_cast<BaseSoundObject*>(v.Found().front().get());
   if (!sound) throw ErrorClass(kFile, 235, "AudioSceneClass::FindSound", "Object " + name + " not found", 3);
   return sound;
@@ -161,11 +160,7 @@ bool AudioSceneClass::NewObject(const std::string& name, bool listenerRelative) 
 template <typename Op>
 bool AudioSceneClass::WithSound(const std::string& name, Op op) {
   if (disabled_) return true;
-  try {
-    op(*FindSound(name));
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  ReportOnError([&] { op(*FindSound(name)); });
   return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "Scene/Audio/SoundRecords.h"
 #include "base/ErrorClass.h"
+#include "base/Fatal.h"
 #include "os/Os.h"
 
 namespace {
@@ -72,12 +73,10 @@ BaseSoundObject::BaseSoundObject(const std::string& name) {
 BaseSoundObject::~BaseSoundObject() {
   std::cout << "Destructor BaseSoundObject. name: " << getName();
   SoundNameRegistry::Remove(getName());
-  try {
+  ReportOnError([&] {
     if (hasSource_) ReleaseSource(102, "BaseSoundObject::~BaseSoundObject()", "CheckALError ");
     if (buffer_ != 0 && alIsBuffer(buffer_)) DeleteBuffer(112, "BaseSoundObject::~BaseSoundObject()");
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  });
   std::cout << " .. ok." << std::endl;
 }
 

@@ -11,6 +11,7 @@
 #include "Scene/Audio/BaseSoundObject.h"
 #include "Scene/Audio/VorbisDownmix.h"
 #include "base/ErrorClass.h"
+#include "base/Fatal.h"
 
 namespace {
 
@@ -155,16 +156,14 @@ void BaseSoundObject::FillOggBuffer(const std::string& fileName, int channels) {
     if (got == 0) break;
     if (got < 0) {
       if (++errorsInARow >= kOggErrorsInARow) {
-        std::cout << "Warning: Ogg stream keeps failing, only its first " << pcm.size()
-                  << " bytes are kept: " << fileName << std::endl;
+        Warn("Ogg stream keeps failing, only its first ", pcm.size(), " bytes are kept: ", fileName);
         break;
       }
       continue;
     }
     errorsInARow = 0;
     if (pcm.size() + static_cast<size_t>(got) > kMaxDecodedSoundBytes) {
-      std::cout << "Warning: Ogg stream decodes to more than " << (kMaxDecodedSoundBytes >> 20)
-                << " MiB, the rest is dropped: " << fileName << std::endl;
+      Warn("Ogg stream decodes to more than ", (kMaxDecodedSoundBytes >> 20), " MiB, the rest is dropped: ", fileName);
       break;
     }
     pcm.insert(pcm.end(), chunk, chunk + got);

@@ -4,6 +4,7 @@
 #include <osg/Camera>
 
 #include "Scene/Graphic/NameCacheMemo.h"
+#include "base/Fatal.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ osg::Node* FindNamedNodeVisitor::FindFirst(osg::Node* root, std::string_view nam
     std::cout << "Find objects in Root - FALSE! " << name << std::endl;
     return nullptr;
   }
-  if (found->nodes.size() > 1) std::cout << "Warning: Duplicate names - " << name << std::endl;
+  if (found->nodes.size() > 1) Warn("Duplicate names - ", name);
   if (world) *world = found->world;
   return found->nodes.front().get();
 }
@@ -110,8 +111,8 @@ bool FindNamedNodeVisitor::FindPair(osg::Node* root, const std::string& first, c
     std::cout << "Find objects in Root - FALSE! " << first << " or " << second << std::endl;
     return false;
   }
-  if (duplicateA) std::cout << "Warning: Duplicate names - " << first << std::endl;
-  if (fb->nodes.size() > 1) std::cout << "Warning: Duplicate names - " << second << std::endl;
+  if (duplicateA) Warn("Duplicate names - ", first);
+  if (fb->nodes.size() > 1) Warn("Duplicate names - ", second);
   a = nodeA;
   b = fb->nodes.front().get();
   if (worldA) *worldA = matrixA;

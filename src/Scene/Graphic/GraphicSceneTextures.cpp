@@ -13,6 +13,7 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/Graphic/GraphicVisitors.h"
+#include "base/Fatal.h"
 #include "os/Os.h"
 
 namespace {
@@ -101,7 +102,7 @@ bool GraphicSceneClass::SetTextureFromStream(const std::string& name, std::istre
     std::cout << "Error to find 3d-object in root: " << name << std::endl;
     return false;
   }
-  if (search.Found().size() > 1) std::cout << "Warning: Duplicate names - " << name << std::endl;
+  if (search.Found().size() > 1) Warn("Duplicate names - ", name);
   FindTextureVisitor v(static_cast<uint32_t>(unit));
   search.Found().front()->accept(v);
   if (!v.texture) return true;
@@ -272,13 +273,13 @@ osg::ref_ptr<osg::StateSet> GraphicSceneClass::BuildVolumeTextureState() const {
   for (int i = 0; i < 4; ++i) {
     images[i] = osgDB::readRefImageFile(dir + files[i], osgDB::Registry::instance()->getOptions());
     if (!images[i]) {
-      std::cout << "Warning: could not open files." << std::endl;
+      Warn("could not open files.");
       return new osg::StateSet;
     }
   }
   for (int i = 1; i < 4; ++i) {
     if (images[i]->getPixelFormat() != images[0]->getPixelFormat()) {
-      std::cout << "Warning: image pixel formats not compatible." << std::endl;
+      Warn("image pixel formats not compatible.");
       return new osg::StateSet;
     }
   }

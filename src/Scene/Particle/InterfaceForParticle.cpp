@@ -4,6 +4,7 @@
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "base/ErrorClass.h"
+#include "base/Fatal.h"
 
 namespace {
 
@@ -19,32 +20,28 @@ InterfaceForParticle::~InterfaceForParticle() {
 }
 
 bool InterfaceForParticle::AddParticle(const std::string& name) {
-  try {
+  ReportOnError([&] {
     FindNamedNodeVisitor v(name);
     v.SearchIn(root_.get());
     if (!v.Found().empty())
       throw ErrorClass(kFile, 45, "InterfaceForParticle::AddParticle", "Add new Particle: Name already use: " + name,
                        3);
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  });
   osg::ref_ptr<BaseParticleObject> object = new BaseParticleObject(name, root_.get());
   return true;
 }
 
 osg::ref_ptr<BaseParticleObject> InterfaceForParticle::FindParticleObject(const std::string& name) {
   const char* const function = "InterfaceForParticle::FindParticleObject";
-  try {
+  return ReportOnError([&] {
     FindNamedNodeVisitor v(name);
     v.SearchIn(root_.get());
     if (v.Found().empty()) throw ErrorClass(kFile, 160, function, "Find objects in Root - FALSE!  " + name, 3);
-    if (v.Found().size() > 1) std::cout << "Warning: Duplicate names - " << name << std::endl;
+    if (v.Found().size() > 1) Warn("Duplicate names - ", name);
     osg::ref_ptr<BaseParticleObject> object = dynamic_cast<BaseParticleObject*>(v.Found().front().get());
     if (!object) throw ErrorClass(kFile, 156, function, "Object - NOT particle! " + name, 3);
     return object;
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  });
 }
 
 bool InterfaceForParticle::ParticleSetLifeTime(const std::string& name, float t) {

@@ -5,6 +5,7 @@
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Text/BaseTextObject.h"
 #include "base/ErrorClass.h"
+#include "base/Fatal.h"
 
 namespace {
 
@@ -13,11 +14,7 @@ const char* const kSourceFile = "src\\Scene\\Text\\InterfaceForText";
 // Runs op on the named text object; a fatal error ends the process with its report.
 template <typename Op>
 bool WithText(InterfaceForText& texts, const std::string& name, Op op) {
-  try {
-    return op(*texts.FindTextObject(name));
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  return ReportOnError([&] { return op(*texts.FindTextObject(name)); });
 }
 
 }  // namespace
@@ -45,18 +42,14 @@ osg::ref_ptr<BaseTextObject> InterfaceForText::FindTextObject(const std::string&
   if (search.Found().empty())
     throw ErrorClass(kSourceFile, 204, "InterfaceForText::FindTextObject()", "Find objects in Root - FALSE! " + name,
                      3);
-  if (search.Found().size() > 1) std::cout << "Warning: Duplicate names - " << name << std::endl;
+  if (search.Found().size() > 1) Warn("Duplicate names - ", name);
   osg::ref_ptr<BaseTextObject> text = dynamic_cast<BaseTextObject*>(search.Found().front().get());
   if (!text) throw ErrorClass(kSourceFile, 200, "InterfaceForText::FindTextObject()", "Object - NOT text! " + name, 3);
   return text;
 }
 
 bool InterfaceForText::AddTextObject(const std::string& name, const std::string& text) {
-  try {
-    return CreateText(name, text);
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  return ReportOnError([&] { return CreateText(name, text); });
 }
 
 bool InterfaceForText::SetText(const std::string& name, const std::string& text, bool utf8) {

@@ -9,6 +9,7 @@
 #include <osgDB/Registry>
 
 #include "base/ErrorClass.h"
+#include "base/Fatal.h"
 #include "os/Os.h"
 
 namespace {
@@ -17,11 +18,7 @@ const char* const kFunction = "BaseVideoObject::BaseVideoObject()";
 }  // namespace
 
 BaseVideoObject::BaseVideoObject(const std::string& name, const std::string& file) : file_(file) {
-  try {
-    Build(name);
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  ReportOnError([&] { Build(name); });
 }
 
 void BaseVideoObject::Build(const std::string& name) {

@@ -7,6 +7,7 @@
 #include "Scene/PluginFolder.h"
 #include "Scene/Video/BaseVideoObject.h"
 #include "base/ErrorClass.h"
+#include "base/Fatal.h"
 
 namespace {
 
@@ -29,35 +30,31 @@ InterfaceForVideo::~InterfaceForVideo() {
 }
 
 bool InterfaceForVideo::CreateVideoPlane(const std::string& name, const std::string& file) {
-  try {
+  ReportOnError([&] {
     FindNamedNodeVisitor search(name);
     search.SearchIn(root_.get());
     if (!search.Found().empty())
       throw ErrorClass(kSourceFile, 83, "InterfaceForVideo::CreateVideoPlane()",
                        "Add new Video: Name already use:  " + name, 3);
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  });
   osg::ref_ptr<BaseVideoObject> plane = new BaseVideoObject(name, file);
   root_->addChild(plane.get());
   return true;
 }
 
 osg::ref_ptr<BaseVideoObject> InterfaceForVideo::FindVideoObject(const std::string& name) {
-  try {
+  return ReportOnError([&] {
     FindNamedNodeVisitor search(name);
     search.SearchIn(root_.get());
     if (search.Found().empty())
       throw ErrorClass(kSourceFile, 166, "InterfaceForVideo::FindVideoObject()",
                        "Find objects in Root - FALSE!  " + name, 3);
-    if (search.Found().size() > 1) std::cout << "Warning: Duplicate names - " << name << std::endl;
+    if (search.Found().size() > 1) Warn("Duplicate names - ", name);
     osg::ref_ptr<BaseVideoObject> plane = dynamic_cast<BaseVideoObject*>(search.Found().front().get());
     if (!plane)
       throw ErrorClass(kSourceFile, 162, "InterfaceForVideo::FindVideoObject()", "Object  - NOT video! " + name, 3);
     return plane;
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  });
 }
 
 bool InterfaceForVideo::PlayVideo(const std::string& name) {

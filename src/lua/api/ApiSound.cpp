@@ -23,12 +23,7 @@ int WithAudio(lua_State* L, Op op) {
 }
 
 int l_AddSoundObject(lua_State* L) {
-  try {
-    WithAudio(L, [&](AudioSceneClass& a, const std::string& name) { a.NewObject(name, ArgBool(L, 2)); });
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
-  return 1;
+  return WithAudio(L, [&](AudioSceneClass& a, const std::string& name) { a.NewObject(name, ArgBool(L, 2)); });
 }
 
 int l_LoadSound(lua_State* L) {

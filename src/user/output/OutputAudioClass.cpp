@@ -9,6 +9,7 @@
 
 #include "base/ConfigureClass.h"
 #include "base/ErrorClass.h"
+#include "base/Fatal.h"
 
 namespace {
 const char* const kFile = "src\\user\\output\\OutputAudio";
@@ -26,11 +27,7 @@ const char* Text(const ALchar* s) { return s ? reinterpret_cast<const char*>(s) 
 }  // namespace
 
 OutputAudioClass::OutputAudioClass(ConfigureClass* config) {
-  try {
-    Open(config);
-  } catch (const ErrorClass& e) {
-    e.PrintReport();
-  }
+  ReportOnError([&] { Open(config); });
 }
 
 void OutputAudioClass::Open(ConfigureClass* config) {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "base/ConfigureClass.h"
-#include "base/ErrorClass.h"
+#include "base/Fatal.h"
 #include "os/DesktopDisplay.h"
 #include "os/Os.h"
 #include "vr/Vr.h"
@@ -204,9 +204,8 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
   viewer_->realize();
   int x = 0, y = 0;
   if (!FirstWindowRect(viewer_.get(), x, y, windowWidth_, windowHeight_)) {
-    ErrorClass("src\\user\\output\\OutputVideo", __LINE__, "OutputVideoClass::OutputVideoClass()",
-               "No graphics window could be created.", 3)
-        .PrintReport();
+    EndWithReport({"src\\user\\output\\OutputVideo", __LINE__, "OutputVideoClass::OutputVideoClass()"},
+                  "No graphics window could be created.", 3);
   }
   viewer_->requestWarpPointer(0, 0);
   viewer_->getCamera()->setName("__MAINCAMERA__");
@@ -240,12 +239,11 @@ void OutputVideoClass::SetUpWindow(int left, int top, int width, int height) {
   if (width < 1 || height < 1 || tooLarge) {
     // The window system refuses an empty window and cuts a larger one to 16 bits (or fails to
     // draw it at all); the default size keeps the run usable.
-    std::cout << "Warning: window size " << width << " x " << height;
     if (tooLarge)
-      std::cout << " does not fit the screen (" << screenWidth << " x " << screenHeight << ")";
+      Warn("window size ", width, " x ", height, " does not fit the screen (", screenWidth, " x ", screenHeight,
+           "), using ", kDefaultWidth, " x ", kDefaultHeight);
     else
-      std::cout << " is empty";
-    std::cout << ", using " << kDefaultWidth << " x " << kDefaultHeight << std::endl;
+      Warn("window size ", width, " x ", height, " is empty, using ", kDefaultWidth, " x ", kDefaultHeight);
     width = kDefaultWidth;
     height = kDefaultHeight;
   }
@@ -496,7 +494,7 @@ void OutputVideoClass::CompileOnNextDraw() {
 void OutputVideoClass::MakeScreenShot(const std::string& fileName) {
   // The headset's eye cameras take over from the main camera, which then draws nothing.
   if (!snapCamera_ || !snapCamera_->getGraphicsContext()) {
-    std::cout << "Warning: no make screenshot" << std::endl;
+    Warn("no make screenshot");
     return;
   }
   std::cout << "make screenshot" << std::endl;
