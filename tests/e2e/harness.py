@@ -290,3 +290,27 @@ def read_ppm(data):
     w, h = int(parts[1]), int(parts[2])
     pixels = data[i + 1:]
     return w, h, lambda x, y: tuple(pixels[3 * (y * w + x):3 * (y * w + x) + 3])
+
+
+# Lua pieces of the screenshot scripts: whether a file exists yet, and a model's quad (spanning
+# -1..1 in x and z) stood up in the HUD plane over the whole 640 x 480 window.
+LUA_EXISTS = """local function exists(name)
+  local f = io.open(name, "r")
+  if f then f:close() return true end
+  return false
+end
+"""
+
+
+def lua_fill_hud(name):
+    return ('  RConnectObjectTo("{0}", "HUD")\n  RSetPosition("{0}", 320, 240, 0)\n'
+            '  RSetRotate("{0}", -math.pi / 2, 0, 0)\n  RSetScale("{0}", 320, 1, 240)\n').format(name)
+
+
+def run_cases(test, script, files=None):
+    """Runs a script of checks that print "FAIL ..." on a miss: asserts a clean end and no
+    failed check, and returns the run for the group's own expectations."""
+    r = run_player(script=script, files=files)
+    test.assertEqual(r.rc, 0, r.stdout[-3000:])
+    test.assertNotIn("FAIL ", r.stdout)
+    return r

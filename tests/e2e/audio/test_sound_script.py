@@ -165,11 +165,9 @@ end
 class SoundScript(unittest.TestCase):
     @unittest.skipUnless(shutil.which("oggenc"), "needs the Vorbis encoder")
     def test_script_drives_sounds_by_name(self):
-        r = harness.run_player(script=CASES, files={"Sounds/Bell.wav": wav_bytes(),
-                                                    "hum.ogg": ogg_bytes(2.0, channels=2),
-                                                    "shelf.osg": SHELF})
-        self.assertEqual(r.rc, 0, r.stdout[-3000:])
-        self.assertNotIn("FAIL ", r.stdout)
+        r = harness.run_cases(self, CASES, {"Sounds/Bell.wav": wav_bytes(),
+                                            "hum.ogg": ogg_bytes(2.0, channels=2),
+                                            "shelf.osg": SHELF})
         self.assertEqual(r.stdout.count("PositionSound = RSetPosition. use RSetPosition.\n"), 1)
         self.assertIn("AudioSceneClass::GenerateSources() genegated 128 sources.\n", r.stdout)
         # Unloading the model the sound hangs under destroys the sound right away.

@@ -73,9 +73,7 @@ end
 
 class GraphicsScript(unittest.TestCase):
     def test_cases(self):
-        r = harness.run_player(script=CASES, files=ROOM)
-        self.assertEqual(r.rc, 0, r.stdout[-3000:])
-        self.assertNotIn("FAIL ", r.stdout)
+        r = harness.run_cases(self, CASES, ROOM)
         expected = [
             "OK nine numbers",
             "BOX 9.000 -1.000 -1.000 11.000 1.000 1.000 10.000 0.000 0.000",
@@ -115,19 +113,10 @@ void main() { gl_FragColor = texture2D(TextureMap, uv) + 0.0 * texture2D(baseMap
 RENDER = r"""
 UserData = {}
 local frames, stage = 0, 1
-local function exists(name)
-  local f = io.open(name, "r")
-  if f then f:close() return true end
-  return false
-end
-
+""" + harness.LUA_EXISTS + r"""
 function LocalInits()
   Add3DObject("models/panel.osg")
-  RConnectObjectTo("Panel", "HUD")
-  RSetPosition("Panel", 320, 240, 0)
-  RSetRotate("Panel", -math.pi / 2, 0, 0)
-  RSetScale("Panel", 320, 1, 240)
-end
+""" + harness.lua_fill_hud("Panel") + r"""end
 
 function MainTimer()
   frames = frames + 1
@@ -192,19 +181,10 @@ void main() { gl_FragColor = vec4(0.0, bump_depth / 0.15, 0.0 * side, 1.0); }
 BUMP = r"""
 UserData = {}
 local frames = 0
-local function exists(name)
-  local f = io.open(name, "r")
-  if f then f:close() return true end
-  return false
-end
-
+""" + harness.LUA_EXISTS + r"""
 function LocalInits()
   Add3DObject("models/stone.osg")
-  RConnectObjectTo("Stone", "HUD")
-  RSetPosition("Stone", 320, 240, 0)
-  RSetRotate("Stone", -math.pi / 2, 0, 0)
-  RSetScale("Stone", 320, 1, 240)
-end
+""" + harness.lua_fill_hud("Stone") + r"""end
 
 function MainTimer()
   frames = frames + 1
@@ -260,9 +240,7 @@ class SceneEdits(unittest.TestCase):
     def test_refused_and_shared_edits_on_the_real_player(self):
         files = {"nest.osg": quad_osg(b"Outer", quad_osg(b"Inner")), "a.osg": quad_osg(b"A"),
                  "b.osg": quad_osg(b"B"), "c.osg": quad_osg(b"C")}
-        r = harness.run_player(script=EDITS, files=files)
-        self.assertEqual(r.rc, 0, r.stdout[-3000:])
-        self.assertNotIn("FAIL ", r.stdout)
+        r = harness.run_cases(self, EDITS, files)
         self.assertEqual(r.stdout.count("OK "), 4, r.stdout[-3000:])
         self.assertIn("CreateMorph refused: target holds the base: Outer\n", r.stdout)
         self.assertIn("GotoMorphState: weight is not a number\n", r.stdout)

@@ -25,19 +25,10 @@ def png(width, height, rgb):
 PLAYER = r"""
 UserData = {}
 local frames, settled = 0, 0
-local function exists(name)
-  local f = io.open(name, "r")
-  if f then f:close() return true end
-  return false
-end
-function LocalInits()
+""" + harness.LUA_EXISTS + r"""function LocalInits()
   Add3DObject("panel.osg")
   -- The quad spans -1..1 in x and z: stand it up in the HUD plane and fill the 640 x 480 window.
-  RConnectObjectTo("Panel", "HUD")
-  RSetPosition("Panel", 320, 240, 0)
-  RSetRotate("Panel", -math.pi / 2, 0, 0)
-  RSetScale("Panel", 320, 1, 240)
-  RTI_CreateFederate("player", "car.fed", "X")
+""" + harness.lua_fill_hud("Panel") + r"""  RTI_CreateFederate("player", "car.fed", "X")
   RTI_Subscribe("Car", "Data")
   print("proxy", RTI_AddProxy("tex", "car", "Data", "texture", "png", "Panel"))
   RTI_RegisterSynchronizationPoint()

@@ -70,9 +70,7 @@ end
 
 class SceneScript(unittest.TestCase):
     def test_cases(self):
-        r = harness.run_player(script=CASES, files=MODEL_FILES)
-        self.assertEqual(r.rc, 0, r.stdout[-3000:])
-        self.assertNotIn("FAIL ", r.stdout)
+        r = harness.run_cases(self, CASES, MODEL_FILES)
         self.assertNotIn("panel.osg", r.stderr.lower())
         self.assertNotIn("red.ppm", r.stderr.lower())
         self.assertNotIn("NOT find image file for texture", r.stdout)
@@ -122,20 +120,10 @@ class SceneScript(unittest.TestCase):
 RENDER = r"""
 UserData = {}
 local frames, stage, changed = 0, 1, 0
-local function exists(name)
-  local f = io.open(name, "r")
-  if f then f:close() return true end
-  return false
-end
-
+""" + harness.LUA_EXISTS + r"""
 function LocalInits()
   Add3DObject("models\\panel.osg")
-  RConnectObjectTo("Panel", "HUD")
-  -- The quad spans -1..1 in x and z: stand it up in the HUD plane and fill the 640 x 480 window.
-  RSetPosition("Panel", 320, 240, 0)
-  RSetRotate("Panel", -math.pi / 2, 0, 0)
-  RSetScale("Panel", 320, 1, 240)
-end
+""" + harness.lua_fill_hud("Panel") + r"""end
 
 function MainTimer()
   -- Odd stages let a change settle for five frames and then report; even ones wait for the test.

@@ -11,6 +11,7 @@
 #include "Capture.h"
 #include "RTI/cFederate.h"
 #include "RtiTestSupport.h"
+#include "TempFolder.h"
 #include "rti/Wire.h"
 
 using namespace rtitest;
@@ -199,7 +200,7 @@ const std::vector<FatalRow>& FatalRows() {
       {"fed over the message bound", false,
        [](FederateTest&, cFederate& f) {
          // A valid file, padded with a comment past 64 MiB; the gateway is there all along.
-         const std::string path = ::testing::TempDir() + "huge.fed";
+         const std::string path = testsupport::TempFolder::ForProgram("rti").File("huge.fed");
          std::ofstream out(path, std::ios::binary);
          out << ";" << std::string(65u << 20, 'x') << "\n" << std::ifstream(FixturePath("car.fed")).rdbuf();
          out.close();

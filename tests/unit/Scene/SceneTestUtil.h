@@ -2,14 +2,20 @@
 // (output capture, calls in a child, temporary folders, source paths) they go with.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <osg/Geode>
 #include <osg/Geometry>
+#include <osg/Group>
 #include <osg/MatrixTransform>
 #include <string>
 
 #include "Capture.h"
 #include "Child.h"
 #include "Files.h"
+#include "Scene/Graphic/FindNamedNodeVisitor.h"
+#include "Scene/Graphic/GraphicSceneClass.h"
 #include "TempFolder.h"
 
 namespace scenetest {
@@ -42,5 +48,21 @@ inline osg::ref_ptr<osg::Geode> QuadGeode(osg::Geometry** geometryOut = nullptr)
   if (geometryOut) *geometryOut = g.get();
   return geode;
 }
+
+// A graphic scene over its own root, with an empty name cache before and after each test.
+class GraphicSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FindNamedNodeVisitor::ClearCache();
+    root = new osg::Group;
+    testsupport::CaptureStdout([&] { scene.reset(new GraphicSceneClass(root)); });
+  }
+  void TearDown() override {
+    testsupport::CaptureStdout([&] { scene.reset(); });
+    FindNamedNodeVisitor::ClearCache();
+  }
+  osg::ref_ptr<osg::Group> root;
+  std::unique_ptr<GraphicSceneClass> scene;
+};
 
 }  // namespace scenetest

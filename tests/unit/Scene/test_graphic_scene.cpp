@@ -37,20 +37,7 @@ std::string Dump(osg::Node* n, int depth = 0) {
   return s;
 }
 
-class GraphicScene : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FindNamedNodeVisitor::ClearCache();
-    root = new osg::Group;
-    CaptureStdout([&] { scene.reset(new GraphicSceneClass(root)); });
-  }
-  void TearDown() override {
-    CaptureStdout([&] { scene.reset(); });
-    FindNamedNodeVisitor::ClearCache();
-  }
-  osg::ref_ptr<osg::Group> root;
-  std::unique_ptr<GraphicSceneClass> scene;
-};
+using GraphicScene = scenetest::GraphicSceneTest;
 
 TEST(GraphicSceneLife, AnnouncesItself) {
   osg::ref_ptr<osg::Group> root = new osg::Group;

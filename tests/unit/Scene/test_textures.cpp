@@ -32,18 +32,8 @@ std::vector<unsigned char> Bytes(const osg::Image& image) {
   return std::vector<unsigned char>(image.data(), image.data() + image.getTotalSizeInBytes());
 }
 
-class Textures : public ::testing::Test {
+class Textures : public scenetest::GraphicSceneTest {
  protected:
-  void SetUp() override {
-    FindNamedNodeVisitor::ClearCache();
-    root = new osg::Group;
-    CaptureStdout([&] { scene.reset(new GraphicSceneClass(root)); });
-  }
-  void TearDown() override {
-    CaptureStdout([&] { scene.reset(); });
-    FindNamedNodeVisitor::ClearCache();
-  }
-
   // An object "name" with one textured quad (image at unit) and a material.
   osg::Geometry* AddTextured(const std::string& name, osg::Image* image, unsigned unit = 0, bool withMaterial = true) {
     osg::Geometry* g = nullptr;
@@ -59,9 +49,6 @@ class Textures : public ::testing::Test {
   osg::Texture2D* TextureOf(osg::Geometry* g, unsigned unit = 0) {
     return dynamic_cast<osg::Texture2D*>(g->getStateSet()->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
   }
-
-  osg::ref_ptr<osg::Group> root;
-  std::unique_ptr<GraphicSceneClass> scene;
 };
 
 TEST(ChannelBytes, ClampedAndTruncated) {

@@ -27,21 +27,13 @@ const double kHalfPi = M_PI / 2;
   return ::testing::AssertionSuccess();
 }
 
-class Transforms : public ::testing::Test {
+class Transforms : public scenetest::GraphicSceneTest {
  protected:
   void SetUp() override {
-    FindNamedNodeVisitor::ClearCache();
-    root = new osg::Group;
-    CaptureStdout([&] { scene.reset(new GraphicSceneClass(root)); });
+    GraphicSceneTest::SetUp();
     obj = Mt("Obj");
     root->addChild(obj.get());
   }
-  void TearDown() override {
-    CaptureStdout([&] { scene.reset(); });
-    FindNamedNodeVisitor::ClearCache();
-  }
-  osg::ref_ptr<osg::Group> root;
-  std::unique_ptr<GraphicSceneClass> scene;
   osg::ref_ptr<osg::MatrixTransform> obj;
 };
 

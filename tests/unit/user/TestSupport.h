@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <osg/MatrixTransform>
 #include <osgGA/GUIActionAdapter>
 #include <osgGA/GUIEventAdapter>
 #include <string>
@@ -14,6 +15,16 @@
 #include "base/ConfigureClass.h"
 
 namespace TestSupport {
+
+// The windowed 800 x 600 set-up of the rig and hand tests.
+constexpr const char* kWindow = "#windowed 1\n#window.left 0\n#window.top 0\n#window.width 800\n#window.height 600\n";
+
+// An empty transform of that name, as the scene's named objects are.
+inline osg::ref_ptr<osg::MatrixTransform> Named(const std::string& name) {
+  osg::ref_ptr<osg::MatrixTransform> t = new osg::MatrixTransform;
+  t->setName(name);
+  return t;
+}
 
 // A store read from a configure.cfg holding text (defaults for everything else).
 inline std::unique_ptr<ConfigureClass> Config(const std::string& text) {

@@ -11,13 +11,8 @@
 using SceneFixtures::Box;
 
 namespace {
-const char* const kWindow = "#windowed 1\n#window.left 0\n#window.top 0\n#window.width 800\n#window.height 600\n";
-
-osg::ref_ptr<osg::MatrixTransform> Named(const std::string& name) {
-  osg::ref_ptr<osg::MatrixTransform> t = new osg::MatrixTransform;
-  t->setName(name);
-  return t;
-}
+using TestSupport::kWindow;
+using TestSupport::Named;
 
 // The system nodes the scene manager provides: "HUD3D" and the cursor model with "Sphere01".
 void AddSystemNodes(osg::Group* root, bool hud3d = true, bool sphere = true) {

@@ -15,13 +15,8 @@
 #include "user/output/OutputVideoClass.h"
 
 namespace {
-const char* const kWindow = "#windowed 1\n#window.left 0\n#window.top 0\n#window.width 800\n#window.height 600\n";
-
-osg::ref_ptr<osg::MatrixTransform> Named(const std::string& name) {
-  osg::ref_ptr<osg::MatrixTransform> t = new osg::MatrixTransform;
-  t->setName(name);
-  return t;
-}
+using TestSupport::kWindow;
+using TestSupport::Named;
 
 osg::ref_ptr<osgAnimation::Bone> Bone(const std::string& name, osgAnimation::StackedTransformElement* element) {
   osg::ref_ptr<osgAnimation::Bone> bone = new osgAnimation::Bone(name);
