@@ -19,15 +19,7 @@ function wait_file(path, seconds)
   return false
 end
 function touch(path) local f = io.open(path, "w") f:write("x") f:close() end
-function dump(t)
-  local keys = {}
-  for k in pairs(t) do keys[#keys + 1] = k end
-  table.sort(keys)
-  local out = {}
-  for _, k in ipairs(keys) do out[#out + 1] = k .. "=" .. t[k] end
-  return table.concat(out, ",")
-end
-"""
+""" + harness.fixture("rti", "dump.lua").decode()
 
 CREATOR = COMMON + r"""
 frames = 0

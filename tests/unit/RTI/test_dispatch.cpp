@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Capture.h"
+#include "Files.h"
 #include "RTI/cFederate.h"
 #include "RTI/cRTIProxy.h"
 #include "RtiTestSupport.h"
@@ -39,14 +40,6 @@ Lines ScriptLines(const std::string& out) {
 }
 
 const char* const kScript = R"(
-function dump(t)
-  local keys = {}
-  for k in pairs(t) do keys[#keys + 1] = k end
-  table.sort(keys)
-  local out = {}
-  for _, k in ipairs(keys) do out[#out + 1] = k .. "=" .. t[k] end
-  return table.concat(out, ",")
-end
 function read(path)
   local f = io.open(path, "rb")
   if not f then return "none" end
@@ -77,7 +70,8 @@ class DispatchTest : public ::testing::Test {
       Interpritator::CreateLuaState();
       RegisterLuaFunctions(Interpritator::State());
     });
-    Lua("HOME = '" + homeDir + "'\nFED = '" + rtitest::FixturePath("car.fed") + "'\n" + kScript);
+    Lua("HOME = '" + homeDir + "'\nFED = '" + rtitest::FixturePath("car.fed") + "'\n" +
+        testsupport::ReadFile(rtitest::FixturePath("dump.lua")) + kScript);
   }
   void TearDown() override {
     CaptureStdout([] {
