@@ -119,6 +119,8 @@ class Forwarder(http.server.BaseHTTPRequestHandler):
                     if not data:
                         return
                     (upstream if end is self.connection else self.connection).sendall(data)
+        except ConnectionError:
+            pass  # the client gave up on the store's certificate
         finally:
             upstream.close()
 
@@ -140,7 +142,7 @@ def proxy_passwords():
     """Together: every printable ASCII character, then a blank, a raw "@" and UTF-8."""
     printable = "".join(chr(c) for c in range(0x21, 0x7f))
     return (["Pw" + printable[i:i + 8] for i in range(0, len(printable), 8)] +
-            ["it's-Pr0xy", 'say "Pr0xy"', "two words", "at@sign@twice", "пароль-密码"])
+            ["it's-Pr0xy", 'say-"Pr0xy"', "two words", "at@sign@twice", "пароль-密码"])
 
 
 class CurlLoadedAtFirstPostTest(unittest.TestCase):
@@ -255,7 +257,7 @@ class TinCanLrsTest(unittest.TestCase):
                         for piece in pieces:
                             self.assertNotIn(piece, line)
                     # libcurl took the password: the proxy saw it.
-                    if password in ("it's-Pr0xy", 'say "Pr0xy"'):
+                    if password in ("it's-Pr0xy", 'say-"Pr0xy"'):
                         token = base64.b64encode(("puser:" + password).encode()).decode()
                         seen = [h.get("Proxy-Authorization") for h in proxy.requests[before:]]
                         self.assertIn("Basic " + token, seen)

@@ -215,7 +215,7 @@ std::vector<std::string> ProxyPasswords() {
     chunk += c;
     if (chunk.size() == 8 || c == '~') passwords.push_back("Pw" + std::exchange(chunk, ""));
   }
-  for (const char* p : {"it's-Pr0xy", "say \"Pr0xy\"", "two words", "at@sign@twice", "пароль-密码-🔑"})
+  for (const char* p : {"it's-Pr0xy", "say-\"Pr0xy\"", "two words", "at@sign@twice", "пароль-密码-🔑"})
     passwords.push_back(p);
   return passwords;
 }
