@@ -7,14 +7,17 @@
 #include <assimp/Importer.hpp>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReaderWriter>
 #include <osgDB/Registry>
 
+#include "fbx/FbxAsciiNames.h"
 #include "fbx/FbxImportFlags.h"
 #include "fbx/FbxNestingCheck.h"
 #include "fbx/FbxSceneBuilder.h"
+#include "fbx/FbxVersion.h"
 
 namespace {
 
@@ -46,12 +49,18 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     if (path.empty()) return ReadResult::FILE_NOT_FOUND;
     std::string data;
     if (!ReadWhole(path, data)) return ReadResult("cannot read " + path);
+    if (data.empty()) return ReadResult("empty file");
+    const std::string tooOld = FbxVersion::Refusal(data.data(), data.size());
+    if (!tooOld.empty()) return ReadResult(tooOld);
     const std::string refused = FbxNestingCheck::Check(data.data(), data.size());
     if (!refused.empty()) return ReadResult(refused);
     Assimp::Importer importer;
     fbx::ConfigureImporter(importer);
-    const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), fbx::kImportFlags, "fbx");
-    if (!scene || !scene->mRootNode) return ReadResult(importer.GetErrorString());
+    if (!importer.ReadFileFromMemory(data.data(), data.size(), fbx::kImportFlags, "fbx") ||
+        !importer.GetScene()->mRootNode)
+      return ReadResult(importer.GetErrorString());
+    const std::unique_ptr<aiScene> scene(importer.GetOrphanedScene());
+    if (!FbxVersion::IsBinary(data.data(), data.size())) FbxAsciiNames::DecodeAll(*scene);
     data.clear();
     // Texture files are looked up beside the model first.
     osg::ref_ptr<Options> local = options ? options->cloneOptions() : new Options;
