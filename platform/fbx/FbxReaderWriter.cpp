@@ -7,7 +7,6 @@
 #include <assimp/Importer.hpp>
 #include <exception>
 #include <fstream>
-#include <memory>
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReaderWriter>
@@ -56,11 +55,10 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     if (!refused.empty()) return ReadResult(refused);
     Assimp::Importer importer;
     fbx::ConfigureImporter(importer);
-    if (!importer.ReadFileFromMemory(data.data(), data.size(), fbx::kImportFlags, "fbx") ||
-        !importer.GetScene()->mRootNode)
-      return ReadResult(importer.GetErrorString());
-    const std::unique_ptr<aiScene> scene(importer.GetOrphanedScene());
-    if (!FbxVersion::IsBinary(data.data(), data.size())) FbxAsciiNames::DecodeAll(*scene);
+    const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), fbx::kImportFlags, "fbx");
+    if (!scene || !scene->mRootNode) return ReadResult(importer.GetErrorString());
+    // The importer's scene is its own to change, as its post-processing steps do.
+    if (!FbxVersion::IsBinary(data.data(), data.size())) FbxAsciiNames::DecodeAll(*const_cast<aiScene*>(scene));
     data.clear();
     // Texture files are looked up beside the model first.
     osg::ref_ptr<Options> local = options ? options->cloneOptions() : new Options;
