@@ -230,11 +230,15 @@ TEST_F(FbxReader, TheAxisSystemGoesOnTheTopNodeOnlyAndUnitsAreNeverScaled) {
     const char* model;
     osg::Vec3d world;  // of the inner node, stored at (10, 20, 30)
   } cases[] = {
-      {"quad.fbx", {10, 20, 30}},        {"quad-metres.fbx", {10, 20, 30}},  // UnitScaleFactor 100
-      {"quad-inches.fbx", {10, 20, 30}},                                     // 2.54
-      {"quad-zup.fbx", {10, 30, -20}},                                       // (x, z, -y)
-      {"quad-xup.fbx", {-20, 10, 30}},                                       // (-y, x, z)
-      {"quad-left.fbx", {10, 20, -30}},                                      // y up, left-handed
+      {"quad.fbx", {10, 20, 30}},          // y up, right-handed: as stored
+      {"quad-metres.fbx", {10, 20, 30}},   // UnitScaleFactor 100
+      {"quad-inches.fbx", {10, 20, 30}},   // 2.54
+      {"quad-zup.fbx", {10, 30, -20}},     // (x, z, -y)
+      {"quad-xup.fbx", {-20, 10, 30}},     // (-y, x, z)
+      {"quad-ydown.fbx", {10, -20, -30}},  // (x, -y, -z)
+      {"quad-zdown.fbx", {10, -30, 20}},   // (x, -z, y)
+      {"quad-xdown.fbx", {20, -10, 30}},   // (y, -x, z)
+      {"quad-left.fbx", {10, 20, -30}},    // y up, left-handed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
