@@ -352,16 +352,36 @@ def skinned_dae(animation=SKIN_ANIMATION, seconds=SKIN_SECONDS):
 KTIME_SECOND = 46186158000
 
 
-def make_skinned(folder, binary=False, name="skinned.fbx", take_seconds=None):
-    """The skinned character; take_seconds: the take's length on the timeline, longer than its
-    keys, as Maya and MotionBuilder write it."""
+def set_binary_time(path, name, seconds):
+    """Sets a time property ("P" record of kind KTime) of a binary FBX file everywhere it appears."""
+    with open(path, "rb") as f:
+        data = f.read()
+    key = struct.pack("<I", len(name)) + name.encode() + b"S\x05\0\0\0KTimeS\x04\0\0\0TimeS\0\0\0\0L"
+    at = data.find(key)
+    while at >= 0:
+        at += len(key)
+        data = data[:at] + struct.pack("<q", int(seconds * KTIME_SECOND)) + data[at + 8:]
+        at = data.find(key, at)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def make_skinned(folder, binary=False, name="skinned.fbx", take_seconds=None, take_start=None):
+    """The skinned character; take_seconds: where the take ends on the timeline, after its last
+    key, as Maya and MotionBuilder write it; take_start: where it starts (its keys stay at 0 and
+    SKIN_SECONDS)."""
     target = os.path.join(folder, name)
     # Assimp's binary writer loses the take of an FBX source: binary files come from the Collada.
-    if binary and take_seconds:
-        raise ValueError("a take's length is set in ASCII files only")
     convert(skinned_dae(), ".dae", target, binary)
-    for key in ("LocalStop", "ReferenceStop") if take_seconds else ():
-        set_ascii_property(target, key, int(take_seconds * KTIME_SECOND))
+    times = {"LocalStop": take_seconds, "ReferenceStop": take_seconds, "LocalStart": take_start,
+             "ReferenceStart": take_start}
+    for key, seconds in times.items():
+        if seconds is None:
+            continue
+        if binary:
+            set_binary_time(target, key, seconds)
+        else:
+            set_ascii_property(target, key, int(seconds * KTIME_SECOND))
     return target
 
 
@@ -467,6 +487,8 @@ def main(folder):
     make_skinned(folder)
     make_skinned(folder, binary=True, name="skinned-binary.fbx")
     make_skinned(folder, name="skinned-long.fbx", take_seconds=4 * SKIN_SECONDS)
+    make_skinned(folder, name="skinned-late.fbx", take_seconds=4.0, take_start=1.0)
+    make_skinned(folder, binary=True, name="skinned-late-binary.fbx", take_seconds=4.0, take_start=1.0)
     make_hands(folder)
 
 

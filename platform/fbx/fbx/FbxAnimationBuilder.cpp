@@ -16,7 +16,7 @@ constexpr double kDefaultTicksPerSecond = 25.0;
 
 template <typename Channel, typename Key>
 void AddChannel(osgAnimation::Animation& animation, const char* name, const std::string& target, const Key* keys,
-                unsigned count, double ticksPerSecond) {
+                unsigned count, double ticksPerSecond, double start) {
   if (count == 0) return;
   osg::ref_ptr<Channel> channel = new Channel;
   channel->setName(name);
@@ -25,13 +25,13 @@ void AddChannel(osgAnimation::Animation& animation, const char* name, const std:
   auto* container = channel->getOrCreateSampler()->getOrCreateKeyframeContainer();
   container->reserve(count);
   for (unsigned i = 0; i < count; ++i)
-    container->push_back(Keyframe(keys[i].mTime / ticksPerSecond, fbx::ToOsg(keys[i].mValue)));
+    container->push_back(Keyframe(start + keys[i].mTime / ticksPerSecond, fbx::ToOsg(keys[i].mValue)));
   animation.addChannel(channel.get());
 }
 
 }  // namespace
 
-osg::ref_ptr<osgAnimation::Animation> FbxAnimationBuilder::Build(const aiAnimation& take) {
+osg::ref_ptr<osgAnimation::Animation> FbxAnimationBuilder::Build(const aiAnimation& take, double start) {
   osg::ref_ptr<osgAnimation::Animation> animation = new osgAnimation::Animation;
   animation->setName(fbx::ToOsg(take.mName));
   const double tps = take.mTicksPerSecond > 0.0 ? take.mTicksPerSecond : kDefaultTicksPerSecond;
@@ -39,11 +39,11 @@ osg::ref_ptr<osgAnimation::Animation> FbxAnimationBuilder::Build(const aiAnimati
     const aiNodeAnim* node = take.mChannels[c];
     const std::string target = fbx::ToOsg(node->mNodeName);
     AddChannel<osgAnimation::Vec3LinearChannel>(*animation, kTranslate, target, node->mPositionKeys,
-                                                node->mNumPositionKeys, tps);
+                                                node->mNumPositionKeys, tps, start);
     AddChannel<osgAnimation::QuatSphericalLinearChannel>(*animation, kRotate, target, node->mRotationKeys,
-                                                         node->mNumRotationKeys, tps);
+                                                         node->mNumRotationKeys, tps, start);
     AddChannel<osgAnimation::Vec3LinearChannel>(*animation, kScale, target, node->mScalingKeys, node->mNumScalingKeys,
-                                                tps);
+                                                tps, start);
   }
   return animation;
 }

@@ -43,8 +43,13 @@ bool IsAncestor(const aiNode* ancestor, const aiNode* node) {
 
 }  // namespace
 
-FbxSceneBuilder::FbxSceneBuilder(const aiScene& scene, const osgDB::Options* options, const std::string& model)
-    : scene_(scene), materials_(scene, options, model), axes_(scene.mMetaData), name_(model) {}
+FbxSceneBuilder::FbxSceneBuilder(const aiScene& scene, const osgDB::Options* options, const std::string& model,
+                                 std::map<std::string, double> takeStarts)
+    : scene_(scene),
+      materials_(scene, options, model),
+      axes_(scene.mMetaData),
+      name_(model),
+      takeStarts_(std::move(takeStarts)) {}
 
 osg::ref_ptr<osg::MatrixTransform> FbxSceneBuilder::Build() {
   FindSkeletons();
@@ -59,8 +64,13 @@ osg::ref_ptr<osg::MatrixTransform> FbxSceneBuilder::Build() {
   ss->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
   if (scene_.mNumAnimations > 0) {
     osg::ref_ptr<osgAnimation::BasicAnimationManager> manager = new osgAnimation::BasicAnimationManager;
-    for (unsigned i = 0; i < scene_.mNumAnimations; ++i)
-      if (scene_.mAnimations[i]) manager->registerAnimation(FbxAnimationBuilder::Build(*scene_.mAnimations[i]).get());
+    for (unsigned i = 0; i < scene_.mNumAnimations; ++i) {
+      const aiAnimation* take = scene_.mAnimations[i];
+      if (!take) continue;
+      const auto start = takeStarts_.find(fbx::ToOsg(take->mName));
+      manager->registerAnimation(
+          FbxAnimationBuilder::Build(*take, start == takeStarts_.end() ? 0.0 : start->second).get());
+    }
     // The manager comes first, where the skin functions look for it; a skeleton's own update runs after it.
     manager->setNestedCallback(top->getUpdateCallback());
     top->setUpdateCallback(manager.get());

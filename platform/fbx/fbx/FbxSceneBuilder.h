@@ -23,7 +23,9 @@ struct aiScene;
 
 class FbxSceneBuilder {
  public:
-  FbxSceneBuilder(const aiScene& scene, const osgDB::Options* options, const std::string& model);
+  // takeStarts: FbxTakeStarts of the file.
+  FbxSceneBuilder(const aiScene& scene, const osgDB::Options* options, const std::string& model,
+                  std::map<std::string, double> takeStarts = {});
 
   osg::ref_ptr<osg::MatrixTransform> Build();
 
@@ -40,6 +42,7 @@ class FbxSceneBuilder {
   FbxMaterialBuilder materials_;
   FbxAxisSystem axes_;
   std::string name_;
+  std::map<std::string, double> takeStarts_;
   std::map<unsigned, const aiNode*> meshNodes_;  // the first node that draws each mesh
   std::set<const aiNode*> skeletons_;
   std::set<const aiNode*> bones_;

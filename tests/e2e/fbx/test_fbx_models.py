@@ -123,10 +123,12 @@ n = 0
 function LocalInits()
   print("LOADED " .. LoadSkinAnimation("c", "skinned.fbx"))
   LoadSkinAnimation("d", "skinned-long.fbx")
+  LoadSkinAnimation("f", "skinned-late.fbx")
   LoadSkinAnimation("e", "skinned.fbx")
   print("REST " .. pos("c_Bone2"))
   GotoTimeSkinAnimation("c", "Wave", 1.0)
   GotoTimeSkinAnimation("d", "Wave", 1.0)
+  GotoTimeSkinAnimation("f", "Wave", 1.0)
   -- "e" stands before the eye, 20 units wide and 200 high.
   RSetScale("e", 100, 100, 100)
   RSetRotate("e", math.pi / 2, 0, 0)
@@ -138,6 +140,7 @@ function MainTimer()
   if n == 3 then
     print("HALF " .. pos("c_Bone2"))
     print("LONG " .. pos("d_Bone2"))
+    print("LATE " .. pos("f_Bone2"))
     PlaySkinAnimation("c", "Wave")
     print("PLAY0 " .. pos("c_Bone2"))
   elseif n == 20 then
@@ -153,16 +156,19 @@ end
 class FbxSkinTest(unittest.TestCase):
     def test_load_goto_and_play_move_the_renamed_bone(self):
         files = model_files(fbxfixtures.make_skinned,
-                            lambda d: fbxfixtures.make_skinned(d, name="skinned-long.fbx", take_seconds=4.0))
+                            lambda d: fbxfixtures.make_skinned(d, name="skinned-long.fbx", take_seconds=4.0),
+                            lambda d: fbxfixtures.make_skinned(d, name="skinned-late.fbx", take_seconds=4.0,
+                                                               take_start=1.0))
         r = harness.run_player(SKIN, files=files, timeout=90)
         self.assertEqual(r.rc, 0, r.stdout[-3000:] + r.stderr[-2000:])
         self.assertIn("LOADED 1.0", r.lines)
-        line = {l.split()[0]: numbers(l) for l in r.lines if re.match(r"^(REST|HALF|LONG|PLAY0|PLAY1) ", l)}
+        line = {l.split()[0]: numbers(l) for l in r.lines if re.match(r"^(REST|HALF|LONG|LATE|PLAY0|PLAY1) ", l)}
         self.assertEqual(line["REST"], [0.0, 1.0, 0.0])
         # A second in, the first bone has turned by 45 degrees about the file's z (keys at 0 and 2 s),
-        # also in the take whose timeline runs on to 4 s.
+        # also in the take whose timeline runs on to 4 s and in the one whose timeline starts at 1 s.
         self.assertEqual(line["HALF"], [-0.707, 0.707, 0.0])
         self.assertEqual(line["LONG"], [-0.707, 0.707, 0.0])
+        self.assertEqual(line["LATE"], [-0.707, 0.707, 0.0])
         self.assertNotEqual(line["PLAY1"], line["PLAY0"])
         self.assertAlmostEqual(line["PLAY1"][0] ** 2 + line["PLAY1"][1] ** 2, 1.0, places=2)
         # The skinned strip keeps its red material on screen (lit, so with some white in it).

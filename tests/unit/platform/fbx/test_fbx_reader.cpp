@@ -356,9 +356,10 @@ TEST_F(SkinnedFbx, ASkinnedMeshKeepsItsMaterialOnceItDeforms) {
 
 // A second into the take the first bone has turned by 45 degrees about the file's z (its keys: 0
 // at 0 s, 90 at 2 s): the second bone and the strip's top end follow it. A take whose timeline
-// runs on past its last key (4 s) plays its keys at their own times all the same.
+// runs on past its last key (4 s), or starts after its first one (1 s), plays its keys at their
+// own times all the same.
 TEST_F(SkinnedFbx, PlayingTheTakeShowsEachKeyAtItsOwnTime) {
-  for (const char* file : {"skinned-binary.fbx", "skinned-long.fbx"}) {
+  for (const char* file : {"skinned-binary.fbx", "skinned-long.fbx", "skinned-late.fbx", "skinned-late-binary.fbx"}) {
     SCOPED_TRACE(file);
     osg::ref_ptr<osg::Node> model = Read(file);
     ASSERT_TRUE(model);
