@@ -508,9 +508,11 @@ TEST_F(AoGl, ANestedCameraThatInheritsItsViewportUpdatesTheEffect) {
   stage.effect->model = stage.model;
   stage.effect->mode = 2;
   stage.effect->addChild(stage.model.get());
+  // Drawn after the main view into the same window, with the view's matrices and viewport.
   osg::ref_ptr<osg::Camera> nested = new osg::Camera;
-  nested->setRenderOrder(osg::Camera::NESTED_RENDER);
+  nested->setRenderOrder(osg::Camera::POST_RENDER);
   nested->setReferenceFrame(osg::Transform::RELATIVE_RF);
+  nested->setClearMask(GL_DEPTH_BUFFER_BIT);
   nested->addChild(stage.effect.get());
   stage.viewer.setSceneData(nested.get());
   const std::string printed = Printed([&] {
