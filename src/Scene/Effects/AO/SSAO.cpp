@@ -424,6 +424,8 @@ void DefaultTechnique::traverse(osg::NodeVisitor& nv, osgFX::Effect* fx) {
   CameraView& view = ViewFor(camera);
   current_ = &view;
   FollowViewport(view, *vp);
+  // The matrices the cull visitor holds at the effect, rather than the camera's own: a camera
+  // that draws with its parent's view carries no view matrix of its own.
   FollowCamera(view, *cv->getProjectionMatrix(), *cv->getModelViewMatrix(), *vp);
   // 8. The passes, with this camera's own targets and uniforms.
   if (view.own) cv->pushStateSet(view.own.get());
