@@ -9,7 +9,6 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "Net/Base/Observer.h"
@@ -57,6 +56,10 @@ class Federate : public FederateCallbackObserver, public Base::HasObserver<Feder
   void delete_object(std::unique_ptr<Object> object, bool divest);
   Object* object_by_handle(RTI::ObjectHandle handle, bool report);
   Object& find_object(const std::string& name);
+  void answer_releases();
+  void deliver_reflections();
+  void handle_removals();
+  void handle_discoveries();
 
   std::unique_ptr<RTI::RTIambassador> rti_;
   std::unique_ptr<FederateCallback> callback_;
@@ -65,7 +68,24 @@ class Federate : public FederateCallbackObserver, public Base::HasObserver<Feder
   ObjectRegistry registry_;
   std::vector<Object*> objects_by_handle_;
   std::vector<Object*> removed_;
-  std::vector<std::pair<RTI::ObjectHandle, const ClassDefinition*>> discovered_;
+  // What the callbacks leave for after the tick: an RTI may refuse any service called from inside
+  // a callback (ConcurrentAccessAttempted), and the script, which net_change runs, may call some.
+  struct Discovery {
+    RTI::ObjectHandle object;
+    RTI::ObjectClassHandle cls;
+    const ClassDefinition* definition;  // null: a class this layer did not subscribe to
+  };
+  struct Reflection {
+    RTI::ObjectHandle object;
+    std::unique_ptr<RTI::AttributeHandleValuePairSet> values;
+  };
+  struct Release {
+    RTI::ObjectHandle object;
+    std::unique_ptr<RTI::AttributeHandleSet> handles;
+  };
+  std::vector<Discovery> discovered_;
+  std::vector<Reflection> reflected_;
+  std::vector<Release> releases_;
   // Discovered objects the script destroyed, by handle: out of the registry but still
   // reflected, until their owner removes them.
   std::unordered_map<RTI::ObjectHandle, std::unique_ptr<Object>> detached_;
