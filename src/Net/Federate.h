@@ -1,8 +1,9 @@
 // The HLA federate of the second, declarative layer. Made from an object model, it creates
 // or joins the model's federation, waits for the point "ready" and declares every class as
 // the attribute flags say. The script then creates, deletes, writes and reads objects by
-// name; each step sends the changed values, advances time once and turns the removals and
-// discoveries that the ticks queued into object changes and observer calls.
+// name; each step sends the changed values, advances time once and then, after the ticks,
+// answers the ownership releases and turns the reflections, removals and discoveries that the
+// ticks queued into object changes and observer calls.
 #pragma once
 
 #include <RTI.hh>
