@@ -5,6 +5,7 @@
 #include <QTranslator>
 
 #include "MainWindow.h"
+#include "os/StandardStreams.h"
 
 void initLauncherResources() { Q_INIT_RESOURCE(launcher); }
 
@@ -18,6 +19,8 @@ void showParameterError(const QString& text) {
 }  // namespace
 
 int launcherMain(int argc, char** argv) {
+  // The program started from here gets these descriptors as its own.
+  Platform::OpenNullOnClosedStandardStreams();
   initLauncherResources();
   QApplication app(argc, argv);
   QTranslator translator;

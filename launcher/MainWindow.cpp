@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QTextCodec>
+#include <cstdlib>
 #include <optional>
 
 #include "zip/UnZip.h"
@@ -66,8 +67,34 @@ bool isOwnFolder(const QString& path) {
 // first user's files would lock everyone else out); then "dravik-<uid>" inside it, 0700.
 struct WorkFolder {
   QString path;
-  bool usable;  // false: the per-user folder stands there and is not a real folder of ours
+  bool usable;  // false: path stands there, is not a real folder of ours, and no other was found
 };
+
+// Others can neither write nor enter it.
+bool isPrivateFolder(const QString& path) {
+  const QFileDevice::Permissions others = QFile::WriteGroup | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther;
+  return isOwnFolder(path) && !(QFileInfo(path).permissions() & others);
+}
+
+// "dravik" in the session's runtime folder ($XDG_RUNTIME_DIR), which no other user can enter.
+std::optional<QString> runtimeWorkFolder() {
+  const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+  if (runtime.isEmpty() || QDir::isRelativePath(runtime) || !isPrivateFolder(runtime)) return std::nullopt;
+  const QString own = joined(runtime, QStringLiteral("dravik"));
+  if (!standsThere(own)) QDir(runtime).mkdir(QStringLiteral("dravik"));
+  if (isOwnFolder(own) && QFile::setPermissions(own, kPrivateFolder)) return own;
+  return std::nullopt;
+}
+
+// A new folder of a name no one can take first, made 0700 by mkdtemp itself; made once per
+// run, since opening a package and starting it must meet in the same folder.
+std::optional<QString> freshWorkFolder(const QString& temp, const QString& name) {
+  static std::optional<QString> made;
+  if (made) return made;
+  QByteArray pattern = joined(temp, name + QStringLiteral("-XXXXXX")).toLocal8Bit();
+  if (mkdtemp(pattern.data())) made = QString::fromLocal8Bit(pattern);
+  return made;
+}
 
 WorkFolder workFolder() {
   const QString temp = tempFolder();
@@ -76,7 +103,17 @@ WorkFolder workFolder() {
   const QString name = QStringLiteral("dravik-%1").arg(geteuid());
   const QString own = joined(temp, name);
   if (!standsThere(own)) QDir(temp).mkdir(name);
-  return {own, isOwnFolder(own) && QFile::setPermissions(own, kPrivateFolder)};
+  if (isOwnFolder(own) && QFile::setPermissions(own, kPrivateFolder)) return {own, true};
+  // Another user (or anything else) holds the name: it stays refused, and the work goes to a
+  // folder no one can take first. The original launcher knows only the temporary folder; it
+  // is left only here, so that no other user can lock this one out.
+  if (const std::optional<QString> runtime = runtimeWorkFolder()) return {*runtime, true};
+  if (const std::optional<QString> fresh = freshWorkFolder(temp, name)) return {*fresh, true};
+  return {own, false};
+}
+
+QString notYoursMessage(const WorkFolder& work) {
+  return QCoreApplication::translate("MainWindow", "the folder %1 is not yours; TMPDIR chooses another").arg(work.path);
 }
 
 // A new folder that only its owner can enter; false when something already stands there.
@@ -219,10 +256,10 @@ void MainWindow::OpenFile(QString& filename) {
   show();
   SetStatus(tr("Open package..."));
   const WorkFolder work = workFolder();
+  if (!work.usable) return ShowError(notYoursMessage(work));
   const QString& temp = work.path;
   const QString manifest = joined(temp, kManifest);
-  if (!work.usable || (standsThere(manifest) && !QFile::remove(manifest)))
-    return ShowError(tr("cannot remove %1").arg(manifest));
+  if (standsThere(manifest) && !QFile::remove(manifest)) return ShowError(tr("cannot remove %1").arg(manifest));
   {
     UnZip zip;
     applyPassword(zip);
@@ -270,9 +307,10 @@ void MainWindow::OpenFile(QString& filename) {
 void MainWindow::StartFromStorage(QString id) {
   SetStatus(tr("start package from storege..."));
   const WorkFolder work = workFolder();
+  if (!work.usable) return ShowError(notYoursMessage(work));
   const QString& temp = work.path;
   const QString storage = joined(temp, kStorage);
-  if (!work.usable || !isOwnFolder(storage)) return ShowError(tr("storage dir not exists"));
+  if (!isOwnFolder(storage)) return ShowError(tr("storage dir not exists"));
   if (namesPackage(id)) id = storedId(storage, id);
   if (!namesPackage(id)) return ShowError(tr("id not found in storage dir"));
   const QString stored = joined(storage, id + kStoredSuffix);

@@ -14,3 +14,14 @@ function(dravik_unit_test name)
   set_tests_properties(unit.${name} PROPERTIES LABELS unit TIMEOUT 300
     ENVIRONMENT "ALSOFT_DRIVERS=null;LANG=C")
 endfunction()
+
+# Our RTI refusing service calls from inside callbacks (off by default).
+set(dravik_refusing "DRAVIK_RTI_REFUSE_CALLS_IN_CALLBACKS=1")
+
+# dravik_refusing_unit_test(<name>): the unit test <name> once more, on our RTI refusing service
+# calls from inside callbacks.
+function(dravik_refusing_unit_test name)
+  add_test(NAME unit.${name}.refusing COMMAND ${name})
+  set_tests_properties(unit.${name}.refusing PROPERTIES LABELS unit TIMEOUT 300
+    ENVIRONMENT "ALSOFT_DRIVERS=null;LANG=C;${dravik_refusing}")
+endfunction()

@@ -1,9 +1,13 @@
 // A plain HLA 1.3 program, written to the standard API and nothing else, so it builds against
 // any installed RTI with -I<prefix>/include -L<prefix>/lib -lRTI-NG -lFedTime:
-//   hla13_bench <FED file> [updates] [round trips]
-// It forks a second member, then (a) sends 100-byte updates of one attribute, which the second
-// member counts, and (b) bounces an interaction between the two. Prints updates/s and the mean
-// round trip. The RTI's server must be running (for ours: rtig).
+//   hla13_bench <FED file> [updates] [round trips] [federation name]
+// It starts a second member (this program again, by exec: an RTI's threads do not survive a
+// fork), waits until each member has discovered the other's object, so each knows the other's
+// subscriptions, then (a) sends 100-byte updates of one attribute, which the second member
+// counts, and (b) bounces an interaction between the two. Prints updates/s and the mean round
+// trip. The RTI's server must be running (for ours: rtig; for one that names its server in the
+// federation name, give that name, e.g. rti://127.0.0.1:PORT/Hla13Bench).
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +23,7 @@
 
 namespace {
 
-const char* const kFederation = "Hla13Bench";
+const char* const kEchoFlag = "--echo";
 const size_t kValueBytes = 100;
 
 struct Handles {
@@ -34,6 +38,8 @@ class Member : public NullFederateAmbassador {
   long reflections = 0;
   std::string lastWord;  // the Volume of the last Horn
   long horns = 0;
+  long discovered = 0;
+  void discoverObjectInstance(RTI::ObjectHandle, RTI::ObjectClassHandle, const char*) override { ++discovered; }
   void reflectAttributeValues(RTI::ObjectHandle, const RTI::AttributeHandleValuePairSet&, const char*) override {
     ++reflections;
   }
@@ -46,7 +52,10 @@ class Member : public NullFederateAmbassador {
   }
 };
 
-Handles Declare(RTI::RTIambassador& rti, bool publishCar) {
+// Both members publish and subscribe the same: Car's Speed and Horn. Each registers an object
+// after declaring, so discovering the other's object tells a member that the other's
+// subscriptions are in place (an RTI may drop what it sends before it knows of a subscriber).
+Handles Declare(RTI::RTIambassador& rti) {
   Handles h;
   h.car = rti.getObjectClassHandle("Car");
   h.speed = rti.getAttributeHandle("Speed", h.car);
@@ -54,13 +63,18 @@ Handles Declare(RTI::RTIambassador& rti, bool publishCar) {
   h.volume = rti.getParameterHandle("Volume", h.horn);
   std::unique_ptr<RTI::AttributeHandleSet> attrs(RTI::AttributeHandleSetFactory::create(1));
   attrs->add(h.speed);
-  if (publishCar)
-    rti.publishObjectClass(h.car, *attrs);
-  else
-    rti.subscribeObjectClassAttributes(h.car, *attrs);
+  rti.publishObjectClass(h.car, *attrs);
+  rti.subscribeObjectClassAttributes(h.car, *attrs);
   rti.publishInteractionClass(h.horn);
   rti.subscribeInteractionClass(h.horn);
   return h;
+}
+
+// Registers this member's object and ticks until the other member's object is discovered.
+RTI::ObjectHandle Meet(RTI::RTIambassador& rti, const Handles& h, Member& m, const char* name) {
+  const RTI::ObjectHandle own = rti.registerObjectInstance(h.car, name);
+  while (m.discovered < 1) rti.tick(0.001, 0.01);
+  return own;
 }
 
 void Horn(RTI::RTIambassador& rti, const Handles& h, const char* word) {
@@ -75,12 +89,12 @@ void AwaitHorns(RTI::RTIambassador& rti, Member& m, long count) {
 }
 
 // The second member: counts updates, says "done" after `updates`, then answers every horn.
-int Echo(long updates, long trips) {
+int Echo(const char* federation, long updates, long trips) {
   Member m;
   RTI::RTIambassador rti;
-  rti.joinFederationExecution("echo", kFederation, &m);
-  const Handles h = Declare(rti, false);
-  Horn(rti, h, "ready");
+  rti.joinFederationExecution("echo", federation, &m);
+  const Handles h = Declare(rti);
+  Meet(rti, h, m, "echo-car");
   while (m.reflections < updates) rti.tick(0.001, 0.01);
   Horn(rti, h, "done");
   for (long i = 0; i < trips; ++i) {
@@ -92,6 +106,16 @@ int Echo(long updates, long trips) {
   return 0;
 }
 
+// The echo member: this program with the echo flag and the same arguments.
+pid_t StartEcho(char** argv, const std::string& fed, const std::string& updates, const std::string& trips,
+                const char* federation) {
+  std::string flag = kEchoFlag, f = fed, u = updates, t = trips, name = federation;
+  char* args[] = {argv[0], &flag[0], &f[0], &u[0], &t[0], &name[0], nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) != 0) return -1;
+  return pid;
+}
+
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
@@ -99,32 +123,37 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], kEchoFlag) == 0) {
+    if (argc < 6) return 2;
+    try {
+      return Echo(argv[5], std::atol(argv[3]), std::atol(argv[4]));
+    } catch (const RTI::Exception& e) {
+      std::fprintf(stderr, "echo: %s: %s\n", e._name, e._reason);
+      return 1;
+    }
+  }
   if (argc < 2) {
-    std::fprintf(stderr, "usage: hla13_bench <FED file> [updates] [round trips]\n");
+    std::fprintf(stderr, "usage: hla13_bench <FED file> [updates] [round trips] [federation name]\n");
     return 2;
   }
   const long updates = argc > 2 ? std::atol(argv[2]) : 100000;
   const long trips = argc > 3 ? std::atol(argv[3]) : 10000;
+  const char* federation = argc > 4 ? argv[4] : "Hla13Bench";
   try {
     Member m;
     RTI::RTIambassador rti;
     try {
-      rti.createFederationExecution(kFederation, argv[1]);
+      rti.createFederationExecution(federation, argv[1]);
     } catch (const RTI::FederationExecutionAlreadyExists&) {
     }
-    rti.joinFederationExecution("send", kFederation, &m);
-    const Handles h = Declare(rti, true);
-    const pid_t echo = fork();
-    if (echo == 0) {
-      try {
-        _exit(Echo(updates, trips));
-      } catch (const RTI::Exception& e) {
-        std::fprintf(stderr, "echo: %s: %s\n", e._name, e._reason);
-        _exit(1);
-      }
+    rti.joinFederationExecution("send", federation, &m);
+    const Handles h = Declare(rti);
+    const pid_t echo = StartEcho(argv, argv[1], std::to_string(updates), std::to_string(trips), federation);
+    if (echo < 0) {
+      std::fprintf(stderr, "hla13_bench: cannot start the echo member\n");
+      return 1;
     }
-    AwaitHorns(rti, m, 1);  // ready: subscribed
-    const RTI::ObjectHandle car = rti.registerObjectInstance(h.car, "car");
+    const RTI::ObjectHandle car = Meet(rti, h, m, "send-car");
     std::unique_ptr<RTI::AttributeHandleValuePairSet> values(RTI::AttributeSetFactory::create(1));
     const std::string value(kValueBytes, 'v');
     values->add(h.speed, value.data(), static_cast<RTI::ULong>(value.size()));
@@ -134,13 +163,13 @@ int main(int argc, char** argv) {
       rti.updateAttributeValues(car, *values, "");
       if (i % 1000 == 999) rti.tick(0.0, 0.0);
     }
-    AwaitHorns(rti, m, 2);  // done: all arrived
+    AwaitHorns(rti, m, 1);  // done: all arrived
     const double sendSeconds = Seconds(start);
 
     start = std::chrono::steady_clock::now();
     for (long i = 0; i < trips; ++i) {
       Horn(rti, h, "ping");
-      AwaitHorns(rti, m, 3 + i);
+      AwaitHorns(rti, m, 2 + i);
     }
     const double tripSeconds = Seconds(start);
     Horn(rti, h, "bye");
@@ -149,7 +178,7 @@ int main(int argc, char** argv) {
     rti.deleteObjectInstance(car, "");
     rti.resignFederationExecution(RTI::DELETE_OBJECTS_AND_RELEASE_ATTRIBUTES);
     try {
-      rti.destroyFederationExecution(kFederation);
+      rti.destroyFederationExecution(federation);
     } catch (const RTI::Exception&) {
     }
     std::printf("hla13_bench: %ld updates of %zu bytes: %.0f updates/s\n", updates, kValueBytes, updates / sendSeconds);

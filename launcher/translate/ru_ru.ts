@@ -132,6 +132,10 @@
         <translation>Запуск ресурса из хранилища... в процессе</translation>
     </message>
     <message>
+        <source>the folder %1 is not yours; TMPDIR chooses another</source>
+        <translation>каталог %1 принадлежит не вам; другой каталог задаёт переменная TMPDIR</translation>
+    </message>
+    <message>
         <source>storage dir not exists</source>
         <translation>каталог хранилища не существует</translation>
     </message>

@@ -207,12 +207,35 @@ std::array<std::string, 2> DynLib::Candidates(const std::string& name) {
   return {ResolveContentPath("./" + file), ProgramFolder() + "/" + file};
 }
 
+namespace {
+
+// The loader's message for one path, naming that path (a missing dependency is reported under
+// the dependency's name alone).
+std::string LoadError(const std::string& path) {
+  const char* e = dlerror();
+  const std::string message = e ? e : "cannot load";
+  if (message.rfind(path + ":", 0) == 0) return message;
+  return path + ": " + message;
+}
+
+// Something has this name, even a folder or a dangling link.
+bool StandsThere(const std::string& path) {
+  std::error_code ec;
+  return fs::symlink_status(path, ec).type() != fs::file_type::not_found && !ec;
+}
+
+}  // namespace
+
 DynLib::DynLib(const std::string& name) {
-  for (const std::string& candidate : Candidates(name)) {
-    handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+  const std::array<std::string, 2> candidates = Candidates(name);
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (i > 0 && candidates[i] == candidates[0]) break;
+    handle_ = dlopen(candidates[i].c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_) return;
-    const char* e = dlerror();
-    error_ = e ? e : "cannot load " + candidate;
+    error_ += (error_.empty() ? "" : "; ") + LoadError(candidates[i]);
+    // The simulation's own file, even a broken one, is never replaced by the player's: this
+    // order holds over the original loader's, which looks beside the program first.
+    if (i == 0 && StandsThere(candidates[0])) break;
   }
 }
 

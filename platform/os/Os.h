@@ -55,7 +55,10 @@ std::string ResolveContentPath(const std::string& path, const std::string& base 
 std::optional<std::string> FindContentPath(const std::string& path, const std::string& base = "");
 
 // A dynamic library, loaded by its Windows name ("name.dll" -> "name.so", searched in the
-// working folder, then beside the program) and freed when the object goes.
+// working folder, then beside the program) and freed when the object goes. The program's
+// folder is tried only when the working folder has nothing of that name: a broken plug-in of
+// the simulation is reported, never silently replaced. Error() holds the loader's message for
+// each path tried, the working folder's first, separated by "; ".
 class DynLib {
  public:
   explicit DynLib(const std::string& name);

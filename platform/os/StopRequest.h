@@ -1,13 +1,16 @@
 // Stop requests from outside the player: SIGTERM (a desktop session ending, a launcher stopping
-// its child) and SIGINT (Ctrl+C in a terminal).
+// its child), SIGINT (Ctrl+C in a terminal) and SIGHUP (the terminal closed); and SIGPIPE, which
+// must not end a run whose reader went away.
 #pragma once
 
 namespace Platform {
 
 // The first request only raises a flag, so that the player can end its frame loop and shut down
-// as after a window close (the learning records are written then); a second request ends the
-// process at once with the signal's default action. A stop signal that the parent set to be
-// ignored stays ignored.
+// as after a window close (the learning records are written then); it also gives every stop
+// signal back the disposition it had when this ran, so a second request ends the process at
+// once with the signal's default action, while a stop signal that the parent set to be ignored
+// stays ignored. SIGPIPE is ignored from here on: a write to a closed pipe fails and the text
+// is dropped, the run goes on.
 void CatchStopRequests();
 // True once a stop request has come.
 bool StopRequested();

@@ -2,6 +2,7 @@
 // arrive meanwhile wait for the next tick, which delivers them on the calling thread. Here: the
 // link, replies and callbacks; the requests are in AmbassadorServices.cpp.
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <iostream>
 #include <memory>
@@ -70,6 +71,7 @@ void RTIambassador::Impl::ReportRefusedUpdate(const std::string& m) {
 }
 
 std::string RTIambassador::Impl::Call(const Writer& request) {
+  Enter();
   if (lost) throw RTIinternalError("connection to rtig lost");
   const uint32_t id = Reader(request.Message()).Id();
   if (!link->Send(request.Message())) Lose("connection to rtig lost");
@@ -97,6 +99,8 @@ std::string RTIambassador::Impl::Call(const Writer& request) {
 }
 
 RTIambassador::RTIambassador() : impl_(new Impl) {
+  const char* refuse = std::getenv("DRAVIK_RTI_REFUSE_CALLS_IN_CALLBACKS");
+  impl_->refuseInCallbacks = refuse && std::string(refuse) == "1";
   if (RTIgate::InProcessGateway* g = RTIgate::InProcessGateway::Installed()) {
     impl_->link.reset(g->Connect());
     return;

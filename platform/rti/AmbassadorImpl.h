@@ -25,6 +25,14 @@ struct RTIambassador::Impl {
   uint32_t nextId = 1;
   bool ticking = false;
   bool lost = false;
+  // DRAVIK_RTI_REFUSE_CALLS_IN_CALLBACKS=1: a service called from inside a callback throws
+  // ConcurrentAccessAttempted, as HLA 1.3 allows and other RTIs do. Off by default: programs
+  // written for this RTI call services from their callbacks.
+  bool refuseInCallbacks = false;
+
+  void Enter() const {
+    if (ticking && refuseInCallbacks) throw ConcurrentAccessAttempted("service called inside a callback");
+  }
 
   uint32_t NextId() { return nextId++; }
 
@@ -51,6 +59,7 @@ struct RTIambassador::Impl {
   }
 
   void SendUnanswered(const RTIwire::Writer& request) {
+    Enter();
     if (lost) throw RTIinternalError("connection to rtig lost");
     if (!link->Send(request.Message())) Lose("connection to rtig lost");
     unanswered.insert(RTIwire::Reader(request.Message()).Id());

@@ -37,6 +37,13 @@ AttributeDefinition ReadAttribute(const pugi::xml_node& node) {
   return a;
 }
 
+std::string FedFileName(const std::string& federation) {
+  // A federation named by an RTI's address (rti://host:port/Name) keeps its FED file beside the
+  // model under the last path segment; taken whole, the address would name a folder tree.
+  if (federation.find("://") == std::string::npos) return federation + ".fed";
+  return federation.substr(federation.rfind('/') + 1) + ".fed";
+}
+
 }  // namespace
 
 bool ClassDefinition::add_attribute(const AttributeDefinition& attribute) {
@@ -52,7 +59,7 @@ std::unique_ptr<Classes> Classes::load(const std::string& path) {
   if (!doc.load_file(path.c_str())) return model;
 
   model->federation_name = doc.child("federation").child_value();
-  model->fed_file_name = model->federation_name + ".fed";
+  model->fed_file_name = FedFileName(model->federation_name);
   for (pugi::xml_node cls : doc.child("classes").children("class")) {
     ClassDefinition* definition = model->create(cls.attribute("name").value());
     for (pugi::xml_node attribute : cls.children("attribute")) {

@@ -221,6 +221,32 @@ void Federate::step(float dt) {
   rti_->timeAdvanceRequest(RTIfedTime(callback_->federate_time + dt));
   while (callback_->advance_pending) rti_->tick(kWaitTickMin, kWaitTickMax);
 
+  answer_releases();
+  deliver_reflections();
+  handle_removals();
+  handle_discoveries();
+  registry_.compact();
+}
+
+void Federate::answer_releases() {
+  std::vector<Release> releases;
+  releases.swap(releases_);
+  for (const Release& r : releases)
+    if (Object* object = object_by_handle(r.object, false)) object->release_response(*r.handles);
+}
+
+void Federate::deliver_reflections() {
+  std::vector<Reflection> reflected;
+  reflected.swap(reflected_);
+  for (const Reflection& r : reflected) {
+    Object* object = object_by_handle(r.object, false);
+    if (!object) continue;
+    object->set_reflect_value(*r.values);
+    if (observer_) observer_->object_changed(*object, object->changed());
+  }
+}
+
+void Federate::handle_removals() {
   std::vector<Object*> removed;
   removed.swap(removed_);
   std::sort(removed.begin(), removed.end(), [](Object* a, Object* b) { return a->handle() < b->handle(); });
@@ -243,48 +269,46 @@ void Federate::step(float dt) {
     objects_by_handle_[handle] = nullptr;
     delete_object(std::move(taken), false);
   }
+}
 
-  std::vector<std::pair<RTI::ObjectHandle, const ClassDefinition*>> discovered;
+void Federate::handle_discoveries() {
+  std::vector<Discovery> discovered;
   discovered.swap(discovered_);
-  std::sort(discovered.begin(), discovered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (const auto& d : discovered) {
+  std::sort(discovered.begin(), discovered.end(),
+            [](const Discovery& a, const Discovery& b) { return a.object < b.object; });
+  for (const Discovery& d : discovered) {
+    if (!d.definition) throw NetFederateErrorFindObjectClass(TakeRtiName(rti_->getObjectClassName(d.cls)));
     std::string name;
     try {
-      name = TakeRtiName(rti_->getObjectInstanceName(d.first));
+      name = TakeRtiName(rti_->getObjectInstanceName(d.object));
     } catch (const RTI::ObjectNotKnown&) {
-      std::cout << "ObjectNotKnown: on_discover_object: " << d.first << std::endl;
+      std::cout << "ObjectNotKnown: on_discover_object: " << d.object << std::endl;
       continue;
     }
-    Object& object = add_object(name, d.first, *d.second, false);
+    Object& object = add_object(name, d.object, *d.definition, false);
     if (observer_) observer_->object_added(object);
     try {
       object.request_update();
     } catch (const RTI::ObjectNotKnown&) {
-      std::cout << "ObjectNotKnown: on_discover_object: " << d.first << std::endl;
+      std::cout << "ObjectNotKnown: on_discover_object: " << d.object << std::endl;
     }
   }
-  registry_.compact();
 }
 
 void Federate::on_discover_object(RTI::ObjectHandle object, RTI::ObjectClassHandle cls, const char*) {
-  std::string class_name;
-  try {
-    class_name = TakeRtiName(rti_->getObjectClassName(cls));
-  } catch (const RTI::ObjectNotKnown&) {
-    std::cout << "ObjectNotKnown: on_discover_object: " << object << std::endl;
-    return;
-  }
-  const ClassDefinition* definition = model_->find(class_name);
-  if (!definition) throw NetFederateErrorFindObjectClass(class_name);
-  discovered_.emplace_back(object, definition);
+  // The RTI names the class by a handle this layer itself fetched when it subscribed.
+  const ClassDefinition* definition = nullptr;
+  for (const auto& item : model_->classes)
+    if (item.second->handle == cls && !definition) definition = item.second.get();
+  discovered_.push_back(Discovery{object, cls, definition});
 }
 
 void Federate::remove(RTI::ObjectHandle handle, const char*) {
   Object* object = object_by_handle(handle, false);
   if (!object) {
     // Discovered and removed within one tick: the object never reaches the script.
-    auto pending =
-        std::find_if(discovered_.begin(), discovered_.end(), [handle](const auto& d) { return d.first == handle; });
+    auto pending = std::find_if(discovered_.begin(), discovered_.end(),
+                                [handle](const Discovery& d) { return d.object == handle; });
     if (pending != discovered_.end()) {
       discovered_.erase(pending);
       return;
@@ -296,10 +320,14 @@ void Federate::remove(RTI::ObjectHandle handle, const char*) {
 }
 
 void Federate::reflect(RTI::ObjectHandle handle, const RTI::AttributeHandleValuePairSet& values, const char*) {
-  Object* object = object_by_handle(handle, true);
-  if (!object) return;
-  object->set_reflect_value(values);
-  if (observer_) observer_->object_changed(*object, object->changed());
+  if (!object_by_handle(handle, true)) return;
+  std::unique_ptr<RTI::AttributeHandleValuePairSet> copy(RTI::AttributeSetFactory::create(values.size()));
+  for (RTI::ULong i = 0; i < values.size(); ++i) {
+    RTI::ULong length = 0;
+    const char* bytes = values.getValuePointer(i, length);
+    copy->add(values.getHandle(i), bytes, length);
+  }
+  reflected_.push_back(Reflection{handle, std::move(copy)});
 }
 
 void Federate::provide_update(RTI::ObjectHandle handle, const RTI::AttributeHandleSet& handles) {
@@ -307,7 +335,10 @@ void Federate::provide_update(RTI::ObjectHandle handle, const RTI::AttributeHand
 }
 
 void Federate::request_release(RTI::ObjectHandle handle, const RTI::AttributeHandleSet& handles, const char*) {
-  if (Object* object = object_by_handle(handle, true)) object->release_response(handles);
+  if (!object_by_handle(handle, true)) return;
+  HandleSet copy(RTI::AttributeHandleSetFactory::create(handles.size()));
+  for (RTI::ULong i = 0; i < handles.size(); ++i) copy->add(handles.getHandle(i));
+  releases_.push_back(Release{handle, std::move(copy)});
 }
 
 void Federate::acquisition_notification(RTI::ObjectHandle handle, const RTI::AttributeHandleSet& handles) {

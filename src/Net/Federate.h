@@ -1,15 +1,15 @@
 // The HLA federate of the second, declarative layer. Made from an object model, it creates
 // or joins the model's federation, waits for the point "ready" and declares every class as
 // the attribute flags say. The script then creates, deletes, writes and reads objects by
-// name; each step sends the changed values, advances time once and turns the removals and
-// discoveries that the ticks queued into object changes and observer calls.
+// name; each step sends the changed values, advances time once and then, after the ticks,
+// answers the ownership releases and turns the reflections, removals and discoveries that the
+// ticks queued into object changes and observer calls.
 #pragma once
 
 #include <RTI.hh>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "Net/Base/Observer.h"
@@ -57,6 +57,10 @@ class Federate : public FederateCallbackObserver, public Base::HasObserver<Feder
   void delete_object(std::unique_ptr<Object> object, bool divest);
   Object* object_by_handle(RTI::ObjectHandle handle, bool report);
   Object& find_object(const std::string& name);
+  void answer_releases();
+  void deliver_reflections();
+  void handle_removals();
+  void handle_discoveries();
 
   std::unique_ptr<RTI::RTIambassador> rti_;
   std::unique_ptr<FederateCallback> callback_;
@@ -65,7 +69,24 @@ class Federate : public FederateCallbackObserver, public Base::HasObserver<Feder
   ObjectRegistry registry_;
   std::vector<Object*> objects_by_handle_;
   std::vector<Object*> removed_;
-  std::vector<std::pair<RTI::ObjectHandle, const ClassDefinition*>> discovered_;
+  // What the callbacks leave for after the tick: an RTI may refuse any service called from inside
+  // a callback (ConcurrentAccessAttempted), and the script, which net_change runs, may call some.
+  struct Discovery {
+    RTI::ObjectHandle object;
+    RTI::ObjectClassHandle cls;
+    const ClassDefinition* definition;  // null: a class this layer did not subscribe to
+  };
+  struct Reflection {
+    RTI::ObjectHandle object;
+    std::unique_ptr<RTI::AttributeHandleValuePairSet> values;
+  };
+  struct Release {
+    RTI::ObjectHandle object;
+    std::unique_ptr<RTI::AttributeHandleSet> handles;
+  };
+  std::vector<Discovery> discovered_;
+  std::vector<Reflection> reflected_;
+  std::vector<Release> releases_;
   // Discovered objects the script destroyed, by handle: out of the registry but still
   // reflected, until their owner removes them.
   std::unordered_map<RTI::ObjectHandle, std::unique_ptr<Object>> detached_;

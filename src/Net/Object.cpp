@@ -122,7 +122,7 @@ void Object::send() {
   }
   if (!asked.empty()) {
     for (AttributeEntry* entry : asked) entry->requested = true;
-    rti_.attributeOwnershipAcquisition(handle_, *acquire, "");
+    acquire_ownership(*acquire, asked.front()->definition->name);
   }
 
   std::unique_ptr<RTI::AttributeHandleValuePairSet> values(
@@ -141,6 +141,19 @@ void Object::send() {
     std::cout << "AttributeNotOwned: error update object: " << name_ << std::endl;
   } catch (const RTI::ObjectNotKnown&) {
     std::cout << "ObjectNotKnown: error update object: " << name_ << std::endl;
+  }
+}
+
+void Object::acquire_ownership(const RTI::AttributeHandleSet& handles, const std::string& first) {
+  try {
+    rti_.attributeOwnershipAcquisition(handle_, handles, "");
+  } catch (const RTI::RTIinternalError& e) {
+    // An RTI without ownership management refuses the call with its internal error; the end of
+    // the player then names the service, not only that error.
+    throw NetFederateErrorOwnership("attributeOwnershipAcquisition for " + name_ + "." + first +
+                                    " failed, writing another federate's attribute needs an RTI with ownership "
+                                    "services: " +
+                                    e._name + ": " + (e._reason ? e._reason : ""));
   }
 }
 

@@ -60,6 +60,7 @@ class Object {
  private:
   AttributeEntry* entry_by_handle(RTI::AttributeHandle handle);
   void mark_dirty(AttributeEntry& entry);
+  void acquire_ownership(const RTI::AttributeHandleSet& handles, const std::string& first);
 
   std::string name_;
   RTI::ObjectHandle handle_;

@@ -161,15 +161,31 @@ void HideInLine(std::string& line) {
   const std::string withUser = "with user '";
   for (size_t at = line.find(withUser); at != std::string::npos; at = line.find(withUser, at + 1)) {
     const size_t from = at + withUser.size();
-    const size_t to = line.find('\'', from);
-    line.replace(from, to == std::string::npos ? std::string::npos : to - from, kRedacted);
+    const size_t to = line.rfind('\'');
+    line.replace(from, to == std::string::npos || to < from ? std::string::npos : to - from, kRedacted);
   }
-  // "scheme://user:password@host", as in the proxy taken from the environment.
-  for (size_t at = line.find("://"); at != std::string::npos; at = line.find("://", at + 3)) {
-    const size_t from = at + 3;
-    const size_t to = line.find_first_of("/ \t'\"?#@", from);
-    if (to != std::string::npos && line[to] == '@' && to > from) line.replace(from, to - from, kRedacted);
+  // "scheme://user:password@host", as in the proxy taken from the environment. libcurl takes
+  // passwords holding blanks, quotes, "/", "#" or a raw "@", and prints such a setting as it
+  // stands ("Unsupported proxy syntax in '...'" too), so no character ends the user
+  // information but the last "@" of the line; a host or path hidden with it is the lesser harm.
+  const size_t scheme = line.find("://");
+  const size_t at = line.rfind('@');
+  if (scheme != std::string::npos && at != std::string::npos && at > scheme + 3)
+    line.replace(scheme + 3, at - scheme - 3, kRedacted);
+}
+
+// The proxy settings libcurl reads from the environment, both spellings of each.
+constexpr const char* kProxyVariables[] = {"http_proxy",  "HTTP_PROXY", "https_proxy",
+                                           "HTTPS_PROXY", "all_proxy",  "ALL_PROXY"};
+
+std::vector<std::string> EnvironmentProxySecrets() {
+  std::vector<std::string> secrets;
+  for (const char* name : kProxyVariables) {
+    const char* value = std::getenv(name);
+    if (!value) continue;
+    for (std::string& s : ProxySecrets(value)) secrets.push_back(std::move(s));
   }
+  return secrets;
 }
 
 // Prints one trace record in libcurl's own layout, every credential hidden.
@@ -228,6 +244,19 @@ std::string HideCredentials(std::string text, const std::vector<std::string>& se
     start = end;
   }
   return out;
+}
+
+std::vector<std::string> ProxySecrets(const std::string& setting) {
+  const size_t scheme = setting.find("://");
+  const size_t from = scheme == std::string::npos ? 0 : scheme + 3;
+  const size_t at = setting.rfind('@');
+  if (at == std::string::npos || at <= from) return {};
+  const std::string userInformation = setting.substr(from, at - from);
+  const size_t colon = userInformation.find(':');
+  std::vector<std::string> secrets = {userInformation};
+  if (colon != std::string::npos && colon + 1 < userInformation.size())
+    secrets.push_back(userInformation.substr(colon + 1));
+  return secrets;
 }
 
 void TinCanClass::UseCertificateAuthorities(const std::string& file) { gCertificateAuthorities = file; }
@@ -337,7 +366,10 @@ void TinCanClass::SendToLRS(const std::string& json) {
   lib.easySetopt(curl, CURLOPT_VERBOSE, 1L);
   // libcurl's own trace shows the credentials: the Authorization header (the password in
   // Base64), the HTTP/2 request headers as information lines, and the user name.
-  const std::vector<std::string> secrets = {user_ + ":" + password_, Base64(user_ + ":" + password_), password_, user_};
+  // A proxy setting without a scheme carries no "://" for the line filter to find.
+  std::vector<std::string> secrets = EnvironmentProxySecrets();
+  for (std::string s : {user_ + ":" + password_, Base64(user_ + ":" + password_), password_, user_})
+    secrets.push_back(std::move(s));
   lib.easySetopt(curl, CURLOPT_DEBUGFUNCTION, TraceWithoutCredentials);
   lib.easySetopt(curl, CURLOPT_DEBUGDATA, &secrets);
   lib.easySetopt(curl, CURLOPT_URL, url_.c_str());

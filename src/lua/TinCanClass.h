@@ -18,9 +18,13 @@ std::string PrintStatement(const cJSON* root);
 
 // Trace text with every credential hidden: the values of Authorization and
 // Proxy-Authorization in each form libcurl logs them (header lines, HTTP/2 information lines),
-// the user it names ("with user '...'"), credentials inside URLs ("scheme://user:pass@host")
-// and each given secret wherever it stands.
+// the user it names ("with user '...'"), credentials inside URLs ("scheme://user:pass@host",
+// everything up to the line's last "@") and each given secret wherever it stands.
 std::string HideCredentials(std::string text, const std::vector<std::string>& secrets);
+
+// The secrets of a proxy setting ("[scheme://]user:password@host:port"): the user information
+// (everything before the last "@") and the password in it; none without an "@".
+std::vector<std::string> ProxySecrets(const std::string& setting);
 
 class TinCanClass {
  public:

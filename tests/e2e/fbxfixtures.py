@@ -9,6 +9,7 @@ Run as a program, it writes every fixture into the folder given as its argument.
 """
 import base64
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -43,16 +44,21 @@ def quadrant_png(path, size=64):
     write_png(path, size, size, lambda x, y: QUADRANTS[(2 * x // size, 2 * y // size)])
 
 
-def reframe(data):
+def _record_head(version):
+    return struct.Struct("<QQQ" if version >= 7500 else "<III")
+
+
+def reframe(data, version=None):
     """Binary FBX as Assimp's writer leaves it, with the null records put back and every record's
     end offset moved to match. Every object (a record inside "Objects") keeps a nested list, even an
-    empty one, as readers expect of objects (an animation layer has no children)."""
+    empty one, as readers expect of objects (an animation layer has no children). version: the
+    version to declare instead, its record heads as wide as that version's."""
     if not data.startswith(b"Kaydara FBX Binary  \0"):
         raise ValueError("not a binary FBX file")
-    version = struct.unpack_from("<I", data, 23)[0]
-    wide = version >= 7500
-    head = struct.Struct("<QQQ" if wide else "<III")
-    null = b"\0" * (head.size + 1)
+    old_version = struct.unpack_from("<I", data, 23)[0]
+    head = _record_head(old_version)
+    out_head = _record_head(version or old_version)
+    null = b"\0" * (out_head.size + 1)
 
     def parse(pos, end, in_objects=False):
         records = []
@@ -72,14 +78,14 @@ def reframe(data):
         out = b""
         for count, length, name, props, children, is_object in records:
             start = offset + len(out)
-            inner_start = start + head.size + 1 + len(name) + length
+            inner_start = start + out_head.size + 1 + len(name) + length
             inner = emit(children, inner_start) + null if children or is_object else b""
             rec_end = inner_start + len(inner)
-            out += head.pack(rec_end, count, length) + bytes([len(name)]) + name + props + inner
+            out += out_head.pack(rec_end, count, length) + bytes([len(name)]) + name + props + inner
         return out
 
     top = parse(27, len(data))
-    return data[:27] + emit(top, 27) + null
+    return data[:23] + struct.pack("<I", version or old_version) + emit(top, 27) + null
 
 
 def export(source, target, binary):
@@ -120,6 +126,25 @@ def set_ascii_property(path, name, value):
             lines[i] = line[:len(line) - len(stripped)] + ",".join(fields)
     with open(path, "w") as f:
         f.write("\n".join(lines))
+
+
+def set_version(path, version):
+    """Makes an FBX file (binary or ASCII) declare another FBX version, e.g. 6100 for FBX 6.1."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data.startswith(b"Kaydara FBX Binary  \0"):
+        data = reframe(data, version)
+        # The header extension says it again.
+        at = data.index(b"\x0aFBXVersionI") + 12
+        data = data[:at] + struct.pack("<i", version) + data[at + 4:]
+    else:
+        text = data.decode()
+        text = re.sub(r"FBXVersion: \d+", "FBXVersion: %d" % version, text)
+        text = re.sub(r"^; FBX [\d.]+ project file", "; FBX %d.%d.0 project file" % (version // 1000, version // 100 % 10),
+                      text)
+        data = text.encode()
+    with open(path, "wb") as f:
+        f.write(data)
 
 
 def _floats(values):
@@ -170,8 +195,9 @@ QUAD_MATERIAL = {"emission": (0.1, 0.2, 0.3), "ambient": (0.4, 0.5, 0.6), "specu
                  "shininess": 20.0}
 
 
-def quad_dae(texture, colours=True):
-    """"Model" holding "Inner" (moved by 10, 20, 30) holding a textured 2 x 2 quad."""
+def quad_dae(texture, colours=True, size=2, names=("Model", "Inner")):
+    """"Model" holding "Inner" (moved by 10, 20, 30) holding a textured quad, 2 x 2 unless size
+    says otherwise; names: the two nodes' names instead."""
     m = QUAD_MATERIAL
     effect = ('<library_images><image id="img" name="img"><init_from>%s</init_from></image></library_images>'
               '<library_effects><effect id="fx"><profile_COMMON>'
@@ -185,22 +211,26 @@ def quad_dae(texture, colours=True):
               '<library_materials><material id="mat" name="QuadMat"><instance_effect url="#fx"/></material>'
               '</library_materials>' % (texture, _floats(m["emission"]), _floats(m["ambient"]),
                                         _floats(m["specular"]), m["shininess"]))
-    scene = ('<library_visual_scenes><visual_scene id="scene"><node id="Model" name="Model">'
-             '<node id="Inner" name="Inner"><translate>10 20 30</translate>%s</node>'
-             '</node></visual_scene></library_visual_scenes>' % _instance("quad", "mat"))
-    return _collada(effect + "<library_geometries>%s</library_geometries>" % _quad_geometry("quad", 2, colours) + scene)
+    scene = ('<library_visual_scenes><visual_scene id="scene"><node id="%s" name="%s">'
+             '<node id="%s" name="%s"><translate>10 20 30</translate>%s</node>'
+             '</node></visual_scene></library_visual_scenes>'
+             % (names[0], names[0], names[1], names[1], _instance("quad", "mat")))
+    return _collada(effect + "<library_geometries>%s</library_geometries>" % _quad_geometry("quad", size, colours) +
+                    scene)
 
 
-def make_quad(folder, name="quad.fbx", binary=False, texture=None, settings=None, embed=False, colours=True):
+def make_quad(folder, name="quad.fbx", binary=False, texture=None, settings=None, embed=False, colours=True,
+              packed=None, **shape):
     """The textured quad model, with its picture "tex.png" beside it; returns the model's path.
-    texture: the picture's name as the model gives it (e.g. a Windows path); settings: global or
-    material properties to change (e.g. {"UnitScaleFactor": 100}); embed: the picture inside the
-    file, under a name no file has."""
+    texture: the picture's name as the model gives it (e.g. a Windows path, or "" for none);
+    settings: global or material properties to change (e.g. {"UnitScaleFactor": 100}); embed: the
+    picture inside the file, under a name no file has unless texture names one; packed: the bytes
+    put inside the file instead of the picture's; shape: quad_dae's size and names."""
     target = os.path.join(folder, name)
     os.makedirs(folder, exist_ok=True)
     quadrant_png(os.path.join(folder, "tex.png"))
     ascii_path = target + ".txt.fbx" if binary else target
-    convert(quad_dae("tex.png", colours), ".dae", ascii_path)
+    convert(quad_dae("tex.png", colours, **shape), ".dae", ascii_path)
     with open(ascii_path) as f:
         text = f.read()
     # Assimp's writer keeps the emissive colour only as the legacy "Emissive" vector.
@@ -208,12 +238,14 @@ def make_quad(folder, name="quad.fbx", binary=False, texture=None, settings=None
     text = text.replace('P: "Emissive", "Vector3D"', 'P: "EmissiveColor", "Color", "", "A", %s\n\t\t\t'
                         'P: "Emissive", "Vector3D"' % emissive, 1)
     if embed:
-        with open(os.path.join(folder, "tex.png"), "rb") as f:
-            packed = base64.b64encode(f.read()).decode()
+        if packed is None:
+            with open(os.path.join(folder, "tex.png"), "rb") as f:
+                packed = f.read()
         text = text.replace('\t\tRelativeFilename: "tex.png"\n\t}\n\tTexture',
-                            '\t\tRelativeFilename: "tex.png"\n\t\tContent: "%s"\n\t}\n\tTexture' % packed, 1)
-        texture = texture or "packed.png"
-    if texture:
+                            '\t\tRelativeFilename: "tex.png"\n\t\tContent: "%s"\n\t}\n\tTexture'
+                            % base64.b64encode(packed).decode(), 1)
+        texture = "packed.png" if texture is None else texture
+    if texture is not None:
         text = text.replace('"tex.png"', '"%s"' % texture)
     with open(ascii_path, "w") as f:
         f.write(text)
@@ -241,7 +273,7 @@ SKIN_BONES = ("Bone1", "Bone2")
 _TURNED = [[0, -1, 0, 0], [1, 0, 0, 0], [0, 0, 1, 0], [0, 0, 0, 1]]
 
 
-def _strip(ident, bones, mesh_node):
+def _strip(ident, bones, mesh_node, material=None):
     """A strip skinned to two bones: (library_geometries, library_controllers, nodes) parts.
     Six vertices in rows at y = 0, 1, 2: the first row on the first bone, the last on the second,
     the middle one half each."""
@@ -254,11 +286,11 @@ def _strip(ident, bones, mesh_node):
             for joint, weight in row:
                 v += [joint, weight]
     geometry = ('<geometry id="%s" name="%s"><mesh>%s%s<vertices id="%s-v"><input semantic="POSITION" '
-                'source="#%s-p"/></vertices><triangles count="4"><input semantic="VERTEX" source="#%s-v" '
+                'source="#%s-p"/></vertices><triangles%s count="4"><input semantic="VERTEX" source="#%s-v" '
                 'offset="0"/><input semantic="NORMAL" source="#%s-n" offset="0"/>'
                 '<p>0 1 3 0 3 2 2 3 5 2 5 4</p></triangles></mesh></geometry>'
                 % (ident, ident, _source(ident + "-p", positions, "XYZ"), _source(ident + "-n", [0, 0, 1] * 6, "XYZ"),
-                   ident, ident, ident, ident))
+                   ident, ident, ' material="m"' if material else "", ident, ident))
     controller = ('<controller id="%s-skin"><skin source="#%s"><bind_shape_matrix>%s</bind_shape_matrix>'
                   '<source id="%s-j"><Name_array id="%s-j-a" count="2">%s %s</Name_array><technique_common>'
                   '<accessor source="#%s-j-a" count="2" stride="1"><param name="JOINT" type="name"/></accessor>'
@@ -276,16 +308,26 @@ def _strip(ident, bones, mesh_node):
                      " ".join(map(str, vcount)), " ".join(map(str, v))))
     nodes = ('<node id="%s" name="%s" sid="%s" type="JOINT"><matrix sid="transform">%s</matrix>'
              '<node id="%s" name="%s" sid="%s" type="JOINT"><matrix sid="transform">%s</matrix></node></node>'
-             '<node id="%s" name="%s"><instance_controller url="#%s-skin"><skeleton>#%s</skeleton>'
+             '<node id="%s" name="%s"><instance_controller url="#%s-skin"><skeleton>#%s</skeleton>%s'
              '</instance_controller></node>'
              % (bones[0], bones[0], bones[0], _matrix(_translate(0, 0, 0)), bones[1], bones[1], bones[1],
-                _matrix(_translate(0, 1, 0)), mesh_node, mesh_node, ident, bones[0]))
+                _matrix(_translate(0, 1, 0)), mesh_node, mesh_node, ident, bones[0],
+                '<bind_material><technique_common><instance_material symbol="m" target="#%s"/></technique_common>'
+                '</bind_material>' % material if material else ""))
     return geometry, controller, nodes
 
 
+# The strip's material: a plain colour, so that a strip drawn without it shows.
+SKIN_COLOUR = (1, 0, 0)
+SKIN_MATERIAL = ('<library_effects><effect id="skin-fx"><profile_COMMON><technique sid="common"><phong>'
+                 '<diffuse><color>%s 1</color></diffuse></phong></technique></profile_COMMON></effect>'
+                 '</library_effects><library_materials><material id="skin-mat" name="SkinMat">'
+                 '<instance_effect url="#skin-fx"/></material></library_materials>' % _floats(SKIN_COLOUR))
+
+
 def skinned_dae(animation=SKIN_ANIMATION, seconds=SKIN_SECONDS):
-    """"Character" holding the bones "Bone1" > "Bone2" and the skinned strip "Strip"."""
-    geometry, controller, nodes = _strip("strip", SKIN_BONES, "Strip")
+    """"Character" holding the bones "Bone1" > "Bone2" and the skinned strip "Strip" in red."""
+    geometry, controller, nodes = _strip("strip", SKIN_BONES, "Strip", "skin-mat")
     # Assimp's FBX writer reads Collada key times in milliseconds: the times are written in
     # thousandths so that the FBX take lasts the seconds meant.
     anim = ('<library_animations><animation id="%s" name="%s">%s'
@@ -300,14 +342,46 @@ def skinned_dae(animation=SKIN_ANIMATION, seconds=SKIN_SECONDS):
             '<channel source="#anim-s" target="%s/transform"/></animation></library_animations>'
             % (animation, animation, _source("anim-t", [0, seconds / 1000.0], ["TIME"]),
                _matrix(_translate(0, 0, 0)), _matrix(_TURNED), SKIN_BONES[0]))
-    return _collada('<library_geometries>%s</library_geometries><library_controllers>%s</library_controllers>%s'
-                    '<library_visual_scenes><visual_scene id="scene"><node id="Character" name="Character">%s'
-                    '</node></visual_scene></library_visual_scenes>' % (geometry, controller, anim, nodes))
+    return _collada(SKIN_MATERIAL + '<library_geometries>%s</library_geometries><library_controllers>%s'
+                    '</library_controllers>%s<library_visual_scenes><visual_scene id="scene">'
+                    '<node id="Character" name="Character">%s</node></visual_scene></library_visual_scenes>'
+                    % (geometry, controller, anim, nodes))
 
 
-def make_skinned(folder, binary=False, name="skinned.fbx"):
+# FBX time: 46186158000 ticks a second.
+KTIME_SECOND = 46186158000
+
+
+def set_binary_time(path, name, seconds):
+    """Sets a time property ("P" record of kind KTime) of a binary FBX file everywhere it appears."""
+    with open(path, "rb") as f:
+        data = f.read()
+    key = struct.pack("<I", len(name)) + name.encode() + b"S\x05\0\0\0KTimeS\x04\0\0\0TimeS\0\0\0\0L"
+    at = data.find(key)
+    while at >= 0:
+        at += len(key)
+        data = data[:at] + struct.pack("<q", int(seconds * KTIME_SECOND)) + data[at + 8:]
+        at = data.find(key, at)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def make_skinned(folder, binary=False, name="skinned.fbx", take_seconds=None, take_start=None):
+    """The skinned character; take_seconds: where the take ends on the timeline, after its last
+    key, as Maya and MotionBuilder write it; take_start: where it starts (its keys stay at 0 and
+    SKIN_SECONDS)."""
     target = os.path.join(folder, name)
+    # Assimp's binary writer loses the take of an FBX source: binary files come from the Collada.
     convert(skinned_dae(), ".dae", target, binary)
+    times = {"LocalStop": take_seconds, "ReferenceStop": take_seconds, "LocalStart": take_start,
+             "ReferenceStart": take_start}
+    for key, seconds in times.items():
+        if seconds is None:
+            continue
+        if binary:
+            set_binary_time(target, key, seconds)
+        else:
+            set_ascii_property(target, key, int(seconds * KTIME_SECOND))
     return target
 
 
@@ -331,6 +405,28 @@ def hands_dae():
     return _collada(material + '<library_geometries>%s%s</library_geometries><library_controllers>%s'
                     '</library_controllers>%s' % (geometry, _quad_geometry("palm", 1, colours=False), controller,
                                                   scene))
+
+
+# A node name with double quotes, as the FBX writers keep it: escaped in ASCII files, as it is
+# in binary ones.
+QUOTED = 'Say "hi"'
+
+
+def make_quoted(folder, binary=False, name="quoted.fbx"):
+    """The quad model with its inner node named QUOTED."""
+    target = os.path.join(folder, name)
+    quadrant_png(os.path.join(folder, "tex.png"))
+    if binary:
+        escaped = QUOTED.replace('"', "&quot;")
+        dae = quad_dae("tex.png").replace('id="Inner" name="Inner"', 'id="%s" name="%s"' % (escaped, escaped))
+        convert(dae, ".dae", target, True)
+        return target
+    convert(quad_dae("tex.png"), ".dae", target)
+    with open(target) as f:
+        text = f.read().replace('"Model::Inner"', '"Model::%s"' % QUOTED.replace('"', "&quot;"))
+    with open(target, "w") as f:
+        f.write(text)
+    return target
 
 
 def make_hands(folder, binary=True, name="HandCursor.fbx"):
@@ -367,7 +463,20 @@ def main(folder):
     make_quad(folder)
     make_quad(folder, "quad-binary.fbx", binary=True)
     make_quad(folder, "quad-metres.fbx", settings={"UnitScaleFactor": 100})
+    make_quad(folder, "quad-inches.fbx", settings={"UnitScaleFactor": 2.54})
     make_quad(folder, "quad-zup.fbx", settings={"UpAxis": 2, "FrontAxis": 1, "FrontAxisSign": -1})
+    make_quad(folder, "quad-xup.fbx", settings={"UpAxis": 0, "FrontAxisSign": -1, "CoordAxis": 1})
+    make_quad(folder, "quad-ydown.fbx", settings={"UpAxisSign": -1, "FrontAxisSign": -1})
+    make_quad(folder, "quad-zdown.fbx", settings={"UpAxis": 2, "UpAxisSign": -1, "FrontAxis": 1})
+    make_quad(folder, "quad-xdown.fbx", settings={"UpAxis": 0, "UpAxisSign": -1, "CoordAxis": 1})
+    make_quad(folder, "quad-left.fbx", settings={"FrontAxisSign": -1})
+    make_quad(folder, "quad-unnamed-map.fbx", texture="")
+    make_quad(folder, "quad-broken-packed.fbx", embed=True, texture="tex.png", packed=b"\x89PNG broken")
+    for ascii_file, binary_file in (("quad-fbx61.fbx", "quad-fbx61-binary.fbx"),):
+        set_version(make_quad(folder, ascii_file), 6100)
+        set_version(make_quad(folder, binary_file, binary=True), 6100)
+    make_quoted(folder)
+    make_quoted(folder, binary=True, name="quoted-binary.fbx")
     make_quad(folder, "quad-glass.fbx", settings={"Opacity": 0.5})
     os.makedirs(os.path.join(folder, "windows", "textures"), exist_ok=True)
     make_quad(os.path.join(folder, "windows"), "quad.fbx", binary=True, texture="Textures\\TEX.PNG")
@@ -377,6 +486,9 @@ def main(folder):
     make_quad(folder, "quad-packed.fbx", binary=True, embed=True)
     make_skinned(folder)
     make_skinned(folder, binary=True, name="skinned-binary.fbx")
+    make_skinned(folder, name="skinned-long.fbx", take_seconds=4 * SKIN_SECONDS)
+    make_skinned(folder, name="skinned-late.fbx", take_seconds=4.0, take_start=1.0)
+    make_skinned(folder, binary=True, name="skinned-late-binary.fbx", take_seconds=4.0, take_start=1.0)
     make_hands(folder)
 
 

@@ -14,9 +14,9 @@ namespace {
 // Assimp's own default when a file gives no tick rate.
 constexpr double kDefaultTicksPerSecond = 25.0;
 
-template <typename Channel, typename Key, typename Convert>
+template <typename Channel, typename Key>
 void AddChannel(osgAnimation::Animation& animation, const char* name, const std::string& target, const Key* keys,
-                unsigned count, double ticksPerSecond, Convert convert) {
+                unsigned count, double ticksPerSecond, double start) {
   if (count == 0) return;
   osg::ref_ptr<Channel> channel = new Channel;
   channel->setName(name);
@@ -25,14 +25,13 @@ void AddChannel(osgAnimation::Animation& animation, const char* name, const std:
   auto* container = channel->getOrCreateSampler()->getOrCreateKeyframeContainer();
   container->reserve(count);
   for (unsigned i = 0; i < count; ++i)
-    container->push_back(Keyframe(keys[i].mTime / ticksPerSecond, convert(fbx::ToOsg(keys[i].mValue))));
+    container->push_back(Keyframe(start + keys[i].mTime / ticksPerSecond, fbx::ToOsg(keys[i].mValue)));
   animation.addChannel(channel.get());
 }
 
 }  // namespace
 
-osg::ref_ptr<osgAnimation::Animation> FbxAnimationBuilder::Build(const aiAnimation& take,
-                                                                 const FbxWorldConvention& world) {
+osg::ref_ptr<osgAnimation::Animation> FbxAnimationBuilder::Build(const aiAnimation& take, double start) {
   osg::ref_ptr<osgAnimation::Animation> animation = new osgAnimation::Animation;
   animation->setName(fbx::ToOsg(take.mName));
   const double tps = take.mTicksPerSecond > 0.0 ? take.mTicksPerSecond : kDefaultTicksPerSecond;
@@ -40,16 +39,12 @@ osg::ref_ptr<osgAnimation::Animation> FbxAnimationBuilder::Build(const aiAnimati
     const aiNodeAnim* node = take.mChannels[c];
     const std::string target = fbx::ToOsg(node->mNodeName);
     AddChannel<osgAnimation::Vec3LinearChannel>(*animation, kTranslate, target, node->mPositionKeys,
-                                                node->mNumPositionKeys, tps,
-                                                [&](const osg::Vec3& v) { return world.Point(v); });
+                                                node->mNumPositionKeys, tps, start);
     AddChannel<osgAnimation::QuatSphericalLinearChannel>(*animation, kRotate, target, node->mRotationKeys,
-                                                         node->mNumRotationKeys, tps,
-                                                         [&](const osg::Quat& q) { return world.Rotation(q); });
+                                                         node->mNumRotationKeys, tps, start);
     AddChannel<osgAnimation::Vec3LinearChannel>(*animation, kScale, target, node->mScalingKeys, node->mNumScalingKeys,
-                                                tps, [&](const osg::Vec3& s) { return world.Scale(s); });
+                                                tps, start);
   }
-  // The take's own length, which may run past its last key.
-  if (take.mDuration > 0.0) animation->setDuration(take.mDuration / tps);
   return animation;
 }
 

@@ -6,8 +6,6 @@
 #include <osgAnimation/Animation>
 #include <osgAnimation/StackedTransform>
 
-#include "fbx/FbxWorldConvention.h"
-
 struct aiAnimation;
 
 class FbxAnimationBuilder {
@@ -16,7 +14,10 @@ class FbxAnimationBuilder {
   static constexpr const char* kRotate = "quaternion";
   static constexpr const char* kScale = "scale";
 
-  static osg::ref_ptr<osgAnimation::Animation> Build(const aiAnimation& take, const FbxWorldConvention& world);
+  // Keys keep the file's times and values; the duration is the keys' own span (osgAnimation
+  // stretches the keys over a duration set otherwise). start: where the take starts on the file's
+  // timeline, in seconds, which Assimp took off every key.
+  static osg::ref_ptr<osgAnimation::Animation> Build(const aiAnimation& take, double start);
 
   // The stacked elements a node's update callback needs for the channels, at its rest matrix.
   static void FillStackedTransform(osgAnimation::StackedTransform& transforms, const osg::Matrixd& rest);

@@ -13,9 +13,10 @@ constexpr unsigned kImportFlags = aiProcess_ValidateDataStructure | aiProcess_Tr
                                   aiProcess_JoinIdenticalVertices | aiProcess_GenSmoothNormals;
 
 // Pivots folded into their node's matrix: no helper nodes between the file's own ones, so names
-// and animation targets are the file's.
+// and animation targets are the file's. No unit conversion: the file's numbers stay as stored.
 inline void ConfigureImporter(Assimp::Importer& importer) {
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+  importer.SetPropertyBool(AI_CONFIG_FBX_CONVERT_TO_M, false);
 }
 
 }  // namespace fbx

@@ -85,7 +85,8 @@ FbxMaterialBuilder::Result FbxMaterialBuilder::Build(const aiMaterial& m) {
     if (std::find(taken.begin(), taken.end(), slot.unit) != taken.end()) continue;
     aiString file;
     unsigned channel = 0;
-    if (m.GetTexture(slot.type, 0, &file, nullptr, &channel) != AI_SUCCESS) continue;
+    // A map without a file name (some writers leave one per material) has nothing to look for.
+    if (m.GetTexture(slot.type, 0, &file, nullptr, &channel) != AI_SUCCESS || file.length == 0) continue;
     osg::Texture2D* texture = Texture(fbx::ToOsg(file));
     if (!texture) continue;
     taken.push_back(slot.unit);
@@ -114,10 +115,11 @@ osg::Texture2D* FbxMaterialBuilder::Texture(const std::string& name) {
 }
 
 osg::ref_ptr<osg::Image> FbxMaterialBuilder::ReadImage(const std::string& name) const {
-  if (name.empty()) return nullptr;
-  if (const aiTexture* embedded = scene_.GetEmbeddedTexture(name.c_str())) return Decode(*embedded, name);
-  // Files written on other machines often name the artist's own folders: the bare name beside the
-  // model comes second.
+  if (const aiTexture* embedded = scene_.GetEmbeddedTexture(name.c_str()))
+    if (osg::ref_ptr<osg::Image> image = Decode(*embedded, name)) return image;
+  // A picture inside the file that does not decode may still be a file of that name. Files written
+  // on other machines often name the artist's own folders: the bare name beside the model comes
+  // second.
   for (const std::string& candidate : {name, osgDB::getSimpleFileName(name)}) {
     const std::string path = osgDB::findDataFile(candidate, options_.get());
     if (path.empty()) continue;

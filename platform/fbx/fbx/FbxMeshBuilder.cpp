@@ -11,34 +11,24 @@ static_assert(sizeof(aiVector3D) == sizeof(osg::Vec3), "positions are copied as 
 static_assert(sizeof(aiColor4D) == sizeof(osg::Vec4), "colours are copied as they are");
 
 osg::ref_ptr<osg::Geometry> FbxMeshBuilder::Build(const aiMesh& mesh, const FbxMaterialBuilder::Result& material,
-                                                  const FbxWorldConvention& world,
                                                   const std::set<std::string>& knownBones) {
-  osg::ref_ptr<osg::Geometry> geometry = Geometry(mesh, material, world);
-  if (mesh.mNumBones == 0) {
-    geometry->setStateSet(material.stateSet.get());
-    return geometry;
-  }
+  // A rig takes its source's state set when it first deforms it, so the material goes there.
+  osg::ref_ptr<osg::Geometry> geometry = Geometry(mesh, material);
+  geometry->setStateSet(material.stateSet.get());
+  if (mesh.mNumBones == 0) return geometry;
   osg::ref_ptr<osg::Geometry> rig = Rig(mesh, geometry.get(), knownBones);
   rig->setStateSet(material.stateSet.get());
   return rig;
 }
 
-osg::ref_ptr<osg::Vec3Array> FbxMeshBuilder::Vectors(const aiVector3D* v, unsigned n, const FbxWorldConvention& world,
-                                                     bool points) {
-  osg::ref_ptr<osg::Vec3Array> out = new osg::Vec3Array(n, reinterpret_cast<const osg::Vec3*>(v));
-  if (world.Identity()) return out;
-  for (osg::Vec3& e : *out) e = points ? world.Point(e) : world.Direction(e);
-  return out;
-}
-
-osg::ref_ptr<osg::Geometry> FbxMeshBuilder::Geometry(const aiMesh& mesh, const FbxMaterialBuilder::Result& material,
-                                                     const FbxWorldConvention& world) {
+osg::ref_ptr<osg::Geometry> FbxMeshBuilder::Geometry(const aiMesh& mesh, const FbxMaterialBuilder::Result& material) {
   osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
   geometry->setName(fbx::ToOsg(mesh.mName));
   const unsigned n = mesh.mNumVertices;
-  geometry->setVertexArray(Vectors(mesh.mVertices, n, world, true).get());
+  geometry->setVertexArray(new osg::Vec3Array(n, reinterpret_cast<const osg::Vec3*>(mesh.mVertices)));
   if (mesh.mNormals)
-    geometry->setNormalArray(Vectors(mesh.mNormals, n, world, false).get(), osg::Array::BIND_PER_VERTEX);
+    geometry->setNormalArray(new osg::Vec3Array(n, reinterpret_cast<const osg::Vec3*>(mesh.mNormals)),
+                             osg::Array::BIND_PER_VERTEX);
   if (mesh.mColors[0])
     geometry->setColorArray(new osg::Vec4Array(n, reinterpret_cast<const osg::Vec4*>(mesh.mColors[0])),
                             osg::Array::BIND_PER_VERTEX);

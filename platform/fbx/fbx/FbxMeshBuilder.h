@@ -3,14 +3,11 @@
 // an osgAnimation::RigGeometry over that geometry, with one influence list per bone.
 #pragma once
 
-#include <assimp/vector3.h>
-
 #include <osg/Geometry>
 #include <set>
 #include <string>
 
 #include "fbx/FbxMaterialBuilder.h"
-#include "fbx/FbxWorldConvention.h"
 
 struct aiMesh;
 
@@ -18,13 +15,10 @@ class FbxMeshBuilder {
  public:
   // knownBones: the bones of the scene's skeletons; influences of other names are left out.
   static osg::ref_ptr<osg::Geometry> Build(const aiMesh& mesh, const FbxMaterialBuilder::Result& material,
-                                           const FbxWorldConvention& world, const std::set<std::string>& knownBones);
+                                           const std::set<std::string>& knownBones);
 
  private:
-  static osg::ref_ptr<osg::Geometry> Geometry(const aiMesh& mesh, const FbxMaterialBuilder::Result& material,
-                                              const FbxWorldConvention& world);
-  static osg::ref_ptr<osg::Vec3Array> Vectors(const aiVector3D* v, unsigned n, const FbxWorldConvention& world,
-                                              bool points);
+  static osg::ref_ptr<osg::Geometry> Geometry(const aiMesh& mesh, const FbxMaterialBuilder::Result& material);
   static void AddPrimitives(const aiMesh& mesh, osg::Geometry& geometry);
   static osg::ref_ptr<osg::Geometry> Rig(const aiMesh& mesh, osg::Geometry* source,
                                          const std::set<std::string>& knownBones);

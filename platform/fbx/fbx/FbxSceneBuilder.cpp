@@ -43,31 +43,60 @@ bool IsAncestor(const aiNode* ancestor, const aiNode* node) {
 
 }  // namespace
 
-FbxSceneBuilder::FbxSceneBuilder(const aiScene& scene, const osgDB::Options* options, const std::string& model)
-    : scene_(scene), materials_(scene, options, model), world_(scene.mMetaData) {}
+FbxSceneBuilder::FbxSceneBuilder(const aiScene& scene, const osgDB::Options* options, const std::string& model,
+                                 std::map<std::string, double> takeStarts)
+    : scene_(scene),
+      materials_(scene, options, model),
+      axes_(scene.mMetaData),
+      name_(model),
+      takeStarts_(std::move(takeStarts)) {}
 
-osg::ref_ptr<osg::Group> FbxSceneBuilder::Build() {
+osg::ref_ptr<osg::MatrixTransform> FbxSceneBuilder::Build() {
   FindSkeletons();
   FindAnimatedNodes();
   osg::ref_ptr<osg::MatrixTransform> root = Convert(*scene_.mRootNode);
   SetBindMatrices();
-  osg::ref_ptr<osg::Group> model = new osg::Group;
+  osg::ref_ptr<osg::MatrixTransform> top = Top(root.get());
+  top->setName(name_);
+  // Scaled nodes scale their normals too: lighting needs them made unit length again.
+  osg::StateSet* ss = top->getOrCreateStateSet();
+  ss->setMode(GL_RESCALE_NORMAL, osg::StateAttribute::ON);
+  ss->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
+  if (scene_.mNumAnimations > 0) {
+    osg::ref_ptr<osgAnimation::BasicAnimationManager> manager = new osgAnimation::BasicAnimationManager;
+    for (unsigned i = 0; i < scene_.mNumAnimations; ++i) {
+      const aiAnimation* take = scene_.mAnimations[i];
+      if (!take) continue;
+      const auto start = takeStarts_.find(fbx::ToOsg(take->mName));
+      manager->registerAnimation(
+          FbxAnimationBuilder::Build(*take, start == takeStarts_.end() ? 0.0 : start->second).get());
+    }
+    // The manager comes first, where the skin functions look for it; a skeleton's own update runs after it.
+    manager->setNestedCallback(top->getUpdateCallback());
+    top->setUpdateCallback(manager.get());
+  }
+  return top;
+}
+
+// The file's root node is the top unless something drives its matrix (a bone, a take, or a
+// skeleton that must hold it): then a new transform above it is.
+osg::ref_ptr<osg::MatrixTransform> FbxSceneBuilder::Top(osg::MatrixTransform* root) const {
+  const bool driven = dynamic_cast<osgAnimation::Bone*>(root) || animated_.count(fbx::ToOsg(scene_.mRootNode->mName));
+  if (!skeletonAboveRoot_ && !driven) {
+    root->postMult(axes_.RootMatrix());
+    return root;
+  }
+  osg::ref_ptr<osg::MatrixTransform> top;
   if (skeletonAboveRoot_) {
     osg::ref_ptr<osgAnimation::Skeleton> skeleton = new osgAnimation::Skeleton;
     skeleton->setDefaultUpdateCallback();
-    skeleton->addChild(root.get());
-    model->addChild(skeleton.get());
+    top = skeleton;
   } else {
-    model->addChild(root.get());
+    top = new osg::MatrixTransform;
   }
-  if (scene_.mNumAnimations > 0) {
-    osg::ref_ptr<osgAnimation::BasicAnimationManager> manager = new osgAnimation::BasicAnimationManager;
-    for (unsigned i = 0; i < scene_.mNumAnimations; ++i)
-      if (scene_.mAnimations[i])
-        manager->registerAnimation(FbxAnimationBuilder::Build(*scene_.mAnimations[i], world_).get());
-    model->setUpdateCallback(manager.get());
-  }
-  return model;
+  top->setMatrix(axes_.RootMatrix());
+  top->addChild(root);
+  return top;
 }
 
 void FbxSceneBuilder::FindSkeletons() {
@@ -139,7 +168,7 @@ osg::ref_ptr<osg::MatrixTransform> FbxSceneBuilder::NewTransform(const aiNode& n
     skeleton->setDefaultUpdateCallback();
     return skeleton;
   }
-  const osg::Matrixd rest = world_.Matrix(fbx::ToOsg(node.mTransformation));
+  const osg::Matrixd rest = fbx::ToOsg(node.mTransformation);
   if (bones_.count(&node)) {
     osg::ref_ptr<osgAnimation::Bone> bone = new osgAnimation::Bone(name);
     osg::ref_ptr<osgAnimation::UpdateBone> update = new osgAnimation::UpdateBone(name);
@@ -161,7 +190,7 @@ osg::ref_ptr<osg::MatrixTransform> FbxSceneBuilder::Convert(const aiNode& node) 
   const std::string name = fbx::ToOsg(node.mName);
   osg::ref_ptr<osg::MatrixTransform> transform = NewTransform(node, name);
   transform->setName(name);
-  transform->setMatrix(world_.Matrix(fbx::ToOsg(node.mTransformation)));
+  transform->setMatrix(fbx::ToOsg(node.mTransformation));
 
   std::vector<osg::ref_ptr<osg::MatrixTransform>> children;
   for (unsigned i = 0; i < node.mNumChildren; ++i)
@@ -185,8 +214,7 @@ osg::ref_ptr<osg::MatrixTransform> FbxSceneBuilder::Convert(const aiNode& node) 
       geode->addDrawable(shared.get());
       continue;
     }
-    osg::ref_ptr<osg::Geometry> drawable =
-        FbxMeshBuilder::Build(mesh, materials_.For(mesh.mMaterialIndex), world_, boneNames_);
+    osg::ref_ptr<osg::Geometry> drawable = FbxMeshBuilder::Build(mesh, materials_.For(mesh.mMaterialIndex), boneNames_);
     if (mesh.mNumBones == 0) shared = drawable;
     geode->addDrawable(drawable.get());
   }
@@ -203,14 +231,13 @@ void FbxSceneBuilder::SetBindMatrices() {
     const aiNode* skeleton = NearestSkeleton(meshNode);
     osg::Matrixd meshToSkeleton;
     for (const aiNode* n = meshNode; n && n != skeleton; n = n->mParent)
-      meshToSkeleton = meshToSkeleton * world_.Matrix(fbx::ToOsg(n->mTransformation));
+      meshToSkeleton = meshToSkeleton * fbx::ToOsg(n->mTransformation);
     const osg::Matrixd skeletonToMesh = osg::Matrixd::inverse(meshToSkeleton);
     for (unsigned b = 0; b < mesh->mNumBones; ++b) {
       const std::string name = fbx::ToOsg(mesh->mBones[b]->mName);
       auto it = builtBones_.find(name);
       if (it == builtBones_.end() || !done.insert(name).second) continue;
-      it->second->setInvBindMatrixInSkeletonSpace(skeletonToMesh *
-                                                  world_.Matrix(fbx::ToOsg(mesh->mBones[b]->mOffsetMatrix)));
+      it->second->setInvBindMatrixInSkeletonSpace(skeletonToMesh * fbx::ToOsg(mesh->mBones[b]->mOffsetMatrix));
     }
   }
 }

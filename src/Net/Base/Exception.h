@@ -36,6 +36,7 @@ DRAVIK_NET_ERROR(NetFederateErrorFindObjectAttribute)
 DRAVIK_NET_ERROR(NetFederateErrorObjectAlreadyCreated)
 DRAVIK_NET_ERROR(NetFederateErrorFindObject)
 DRAVIK_NET_ERROR(NetFederateErrorFindAttribute)
+DRAVIK_NET_ERROR(NetFederateErrorOwnership)
 DRAVIK_NET_ERROR(NetClassAlreadyCreated)
 DRAVIK_NET_ERROR(NetClassAttributeAlreadyCreated)
 

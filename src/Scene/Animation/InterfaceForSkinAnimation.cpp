@@ -71,6 +71,12 @@ void InterfaceForSkinAnimation::StopSkinAnimation(const std::string& object, con
 
 void InterfaceForSkinAnimation::GotoTimeSkinAnimation(const std::string& object, const std::string& animation,
                                                       float time, float weight) {
+  // A NaN or infinite time makes every bone NaN: the character vanishes and a sound on a bone
+  // gets a position OpenAL refuses. Refused as RotateSkinBone refuses its values.
+  if (!std::isfinite(time)) {
+    std::cout << "GotoTimeSkinAnimation: " << object << ": time must be a finite number" << std::endl;
+    return;
+  }
   if (SkinAnimationManager* manager = FindManager(object)) manager->GotoTime(animation, time, weight);
 }
 

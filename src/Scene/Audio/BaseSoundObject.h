@@ -14,6 +14,7 @@
 #include <osg/observer_ptr>
 #include <osg/ref_ptr>
 #include <string>
+#include <vector>
 
 struct OggVorbis_File;
 
@@ -49,8 +50,12 @@ class BaseSoundObject : public osg::MatrixTransform {
   bool LoadWavFile(const std::string& fileName);
   bool LoadOggFile(const std::string& fileName);
   // Decodes the whole open stream into the buffer: one channel as mono, two as stereo, more
-  // mixed down to stereo.
+  // mixed down to stereo; the channels are those of the first link, and later links of a
+  // chained file are brought to its rate and channels.
   void FillOggBuffer(const std::string& fileName, int channels);
+  // Appends one link's decoded bytes (section: its number in the stream) to the sound in the
+  // buffer's form, and empties them.
+  void AppendLink(std::vector<char>& link, int section, int outChannels, std::vector<int16_t>& sound);
 
   void Play();
   void Pause();

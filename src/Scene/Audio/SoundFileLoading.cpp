@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Scene/Audio/BaseSoundObject.h"
-#include "Scene/Audio/VorbisDownmix.h"
+#include "Scene/Audio/VorbisLinks.h"
 #include "base/ErrorClass.h"
 #include "base/Fatal.h"
 
@@ -122,7 +122,10 @@ bool BaseSoundObject::LoadOggFile(const std::string& fileName) {
     }
   } closer{decoder_};
 
-  const vorbis_info* info = ov_info(decoder_.get(), -1);
+  // After opening a chained file, vorbisfile stands past the first link, whose sound would be
+  // lost: decoding starts again from the stream's first sample.
+  if (ov_seekable(decoder_.get()) && ov_streams(decoder_.get()) > 1) ov_pcm_seek(decoder_.get(), 0);
+  const vorbis_info* info = ov_info(decoder_.get(), 0);
   const int channels = info ? info->channels : 0;
   frequency_ = info ? static_cast<int32_t>(info->rate) : 0;
   format_ = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
@@ -137,17 +140,21 @@ bool BaseSoundObject::LoadOggFile(const std::string& fileName) {
 
 void BaseSoundObject::FillOggBuffer(const std::string& fileName, int channels) {
   if (channels < 1) return;
-  std::vector<char> pcm;
+  // The buffer takes the first link's form: mono stays mono, anything else becomes stereo.
+  const int outChannels = channels == 1 ? 1 : 2;
+  std::vector<int16_t> sound;
   // The header's total is only a hint: a small file may claim any length. The decoding
   // itself grows the buffer and stops at the cap.
   const ogg_int64_t claimed = ov_pcm_total(decoder_.get(), -1);
   if (claimed > 0) {
-    const double hint = static_cast<double>(claimed) * channels * 2.0;
-    pcm.reserve(static_cast<size_t>(std::min(hint, static_cast<double>(kMaxDecodedSoundBytes))));
+    const double hint = static_cast<double>(claimed) * outChannels;
+    sound.reserve(static_cast<size_t>(std::min(hint, static_cast<double>(kMaxDecodedSoundBytes / 2))));
   }
   constexpr size_t kChunk = 64 * 1024;
   char chunk[kChunk];
-  int section = 0;
+  std::vector<char> link;  // the decoded bytes of the link being read, in its own form
+  size_t decoded = 0;
+  int section = 0, linkSection = -1;
   // A damaged section reads as a negative result and is skipped; the end of the stream reads 0.
   // A stream that keeps failing is given up, keeping what was decoded.
   int errorsInARow = 0;
@@ -156,30 +163,38 @@ void BaseSoundObject::FillOggBuffer(const std::string& fileName, int channels) {
     if (got == 0) break;
     if (got < 0) {
       if (++errorsInARow >= kOggErrorsInARow) {
-        Warn("Ogg stream keeps failing, only its first ", pcm.size(), " bytes are kept: ", fileName);
+        Warn("Ogg stream keeps failing, only its first ", decoded, " bytes are kept: ", fileName);
         break;
       }
       continue;
     }
     errorsInARow = 0;
-    if (pcm.size() + static_cast<size_t>(got) > kMaxDecodedSoundBytes) {
+    if (decoded + static_cast<size_t>(got) > kMaxDecodedSoundBytes) {
       Warn("Ogg stream decodes to more than ", (kMaxDecodedSoundBytes >> 20), " MiB, the rest is dropped: ", fileName);
       break;
     }
-    pcm.insert(pcm.end(), chunk, chunk + got);
+    if (section != linkSection) AppendLink(link, linkSection, outChannels, sound);
+    linkSection = section;
+    decoded += static_cast<size_t>(got);
+    link.insert(link.end(), chunk, chunk + got);
   }
-  // Whole frames only.
-  const size_t frameBytes = static_cast<size_t>(channels) * 2;
-  const size_t frames = pcm.size() / frameBytes;
-  if (frames == 0) return;
-  if (channels <= 2) {
-    alBufferData(buffer_, format_, pcm.data(), static_cast<ALsizei>(frames * frameBytes),
-                 static_cast<ALsizei>(frequency_));
-    return;
-  }
-  // The samples of ov_read are 16-bit in the machine's byte order, which is what the cast reads.
-  const std::vector<int16_t> stereo =
-      VorbisDownmix::ToStereo(reinterpret_cast<const int16_t*>(pcm.data()), frames, channels);
-  alBufferData(buffer_, format_, stereo.data(), static_cast<ALsizei>(stereo.size() * sizeof(int16_t)),
+  AppendLink(link, linkSection, outChannels, sound);
+  if (sound.size() > kMaxDecodedSoundBytes / 2) sound.resize(kMaxDecodedSoundBytes / 2 / outChannels * outChannels);
+  if (sound.empty()) return;
+  alBufferData(buffer_, format_, sound.data(), static_cast<ALsizei>(sound.size() * sizeof(int16_t)),
                static_cast<ALsizei>(frequency_));
+}
+
+void BaseSoundObject::AppendLink(std::vector<char>& link, int section, int outChannels, std::vector<int16_t>& sound) {
+  const vorbis_info* info = link.empty() ? nullptr : ov_info(decoder_.get(), section);
+  if (info && info->channels > 0) {
+    // Whole frames only. The samples of ov_read are 16-bit in the machine's byte order, which
+    // is what the cast reads. A later link of another rate or channel count would otherwise
+    // play at the first link's rate and layout (off pitch, or garbled).
+    const size_t frames = link.size() / (static_cast<size_t>(info->channels) * 2);
+    const std::vector<int16_t> part = VorbisLinks::ToForm(reinterpret_cast<const int16_t*>(link.data()), frames,
+                                                          info->channels, info->rate, outChannels, frequency_);
+    sound.insert(sound.end(), part.begin(), part.end());
+  }
+  link.clear();
 }

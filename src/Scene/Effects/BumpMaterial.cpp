@@ -6,6 +6,8 @@
 #include <osgDB/FileUtils>
 #include <osgUtil/TangentSpaceGenerator>
 
+#include "Scene/Effects/TangentInput.h"
+
 bool LoadShaderFile(osg::Shader* shader, const std::string& file) {
   const std::string path = osgDB::findDataFile(file);
   if (path.empty()) {
@@ -105,18 +107,25 @@ void BumpMaterial::ApplyMaterial(osg::Node* model, const MaterialData& data) {
 }
 
 void BumpMaterial::SetupGeometry(osg::Geometry* geometry, const MaterialData& data) {
+  // The generator's input is checked before it runs, not its output: a short coordinate or
+  // normal array or a stray index makes it read past the arrays while loading. Such a geometry
+  // is left plain with a line instead of taking the player down; the check deliberately comes
+  // ahead of the set-up steps that the exporter's materials call for.
+  switch (CheckTangentInput(*geometry, data.bumpUnit)) {
+    case TangentInput::Fits:
+      break;
+    case TangentInput::NoCoordinates:
+      std::cout << "Bump: no texture coordinates on unit " << data.bumpUnit << std::endl;
+      return;
+    case TangentInput::CoordinatesMismatch:
+      std::cout << "Bump: texture coordinates on unit " << data.bumpUnit << " do not match the vertices" << std::endl;
+      return;
+    case TangentInput::NormalsMismatch:
+      std::cout << "Bump: normals do not match the vertices" << std::endl;
+      return;
+  }
   osg::ref_ptr<osgUtil::TangentSpaceGenerator> tsg = new osgUtil::TangentSpaceGenerator;
   tsg->generate(geometry, data.bumpUnit);
-  // Without texture coordinates on the unit the generator gives empty arrays, which bound per
-  // vertex make the draw read past their end: such a geometry gets no bump set-up at all.
-  const osg::Array* vertices = geometry->getVertexArray();
-  const unsigned count = vertices ? vertices->getNumElements() : 0u;
-  const osg::Array* tangents = tsg->getTangentArray();
-  const osg::Array* binormals = tsg->getBinormalArray();
-  if (!tangents || !binormals || tangents->getNumElements() != count || binormals->getNumElements() != count) {
-    std::cout << "Bump: no texture coordinates on unit " << data.bumpUnit << std::endl;
-    return;
-  }
   geometry->setVertexAttribArray(6, tsg->getTangentArray(), osg::Array::BIND_PER_VERTEX);
   geometry->setVertexAttribArray(7, tsg->getBinormalArray(), osg::Array::BIND_PER_VERTEX);
 

@@ -1,9 +1,28 @@
 #include "Scene/Old/InterfaceForOLD.h"
 
+#include <cmath>
+#include <initializer_list>
 #include <iostream>
 #include <osg/MatrixTransform>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
+
+namespace {
+
+// A NaN or infinite value would make the object's whole matrix NaN: it vanishes and its bound
+// floods the output with warnings every frame. Refused with one line, as the R* setters refuse
+// such values; the object keeps where it was.
+bool Finite(const char* op, const osg::Node& node, std::initializer_list<float> values) {
+  for (float v : values) {
+    if (!std::isfinite(v)) {
+      std::cout << op << ": " << node.getName() << ": values must be finite numbers" << std::endl;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 OLDObject::OLDObject() : transform_(new osg::PositionAttitudeTransform) {}
 
@@ -23,12 +42,14 @@ void OLDObject::PlaceTransform() {
 }
 
 void OLDObject::SetCenterPosition(float x, float y, float z) {
+  if (!Finite("SetCenterPosition", *transform_, {x, y, z})) return;
   pivotX_ = x;
   pivotY_ = y;
   pivotZ_ = z;
 }
 
 void OLDObject::SetPosition(float x, float y, float z) {
+  if (!Finite("SetPosition", *transform_, {x, y, z})) return;
   posX_ = x;
   posY_ = y;
   posZ_ = z;
@@ -36,6 +57,7 @@ void OLDObject::SetPosition(float x, float y, float z) {
 }
 
 void OLDObject::SetRotate(float angle, float x, float y, float z) {
+  if (!Finite("SetRotate", *transform_, {angle, x, y, z})) return;
   PlaceTransform();
   osg::Quat q;
   q.makeRotate(angle, x, y, z);
@@ -46,6 +68,7 @@ void OLDObject::SetRotate(float angle, float x, float y, float z) {
 
 void OLDObject::SetRotate2(float a1, float x1, float y1, float z1, float a2, float x2, float y2, float z2, float a3,
                            float x3, float y3, float z3) {
+  if (!Finite("SetRotate2", *transform_, {a1, x1, y1, z1, a2, x2, y2, z2, a3, x3, y3, z3})) return;
   PlaceTransform();
   osg::Quat q;
   q.makeRotate(a1, osg::Vec3d(x1, y1, z1), a2, osg::Vec3d(x2, y2, z2), a3, osg::Vec3d(x3, y3, z3));
@@ -55,6 +78,7 @@ void OLDObject::SetRotate2(float a1, float x1, float y1, float z1, float a2, flo
 }
 
 void OLDObject::SetScale(float x, float y, float z) {
+  if (!Finite("SetScale", *transform_, {x, y, z})) return;
   transform_->setScale(osg::Vec3d(x, y, z));
   transform_->dirtyBound();
 }

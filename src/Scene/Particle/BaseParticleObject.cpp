@@ -4,6 +4,8 @@
 #include <osg/Geode>
 #include <osgParticle/RandomRateCounter>
 
+#include "Scene/Particle/LivingParticleCounter.h"
+
 BaseParticleObject::BaseParticleObject(const std::string& name, osg::Group* parent)
     : template_(new osgParticle::Particle), parent_(parent) {
   setName(name);
@@ -34,6 +36,9 @@ BaseParticleObject::BaseParticleObject(const std::string& name, osg::Group* pare
   emitter_->setReferenceFrame(osgParticle::ParticleProcessor::RELATIVE_RF);
 
   emitter_->setParticleSystem(system_.get());
+  // The emitter's own random-rate counter is replaced by one that bounds the living particles:
+  // deliberately, so that no rate a script sets can fill memory.
+  emitter_->setCounter(new LivingParticleCounter(name, system_.get()));
   counter_ = emitter_->getCounter();
   SetRateRange(20.0f, 30.0f);
 

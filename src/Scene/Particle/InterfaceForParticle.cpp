@@ -1,5 +1,6 @@
 #include "Scene/Particle/InterfaceForParticle.h"
 
+#include <cmath>
 #include <iostream>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
@@ -9,6 +10,13 @@
 namespace {
 
 const char* const kFile = "src\\Scene\\Particle\\InterfaceForParticle";
+
+// A setter's value that no particle can live by is refused with one line, and the effect keeps
+// what it had.
+bool Refused(bool refuse, const char* op, const char* what, const std::string& name) {
+  if (refuse) std::cout << op << ": " << what << " refused: " << name << std::endl;
+  return refuse;
+}
 
 }  // namespace
 
@@ -46,6 +54,10 @@ osg::ref_ptr<BaseParticleObject> InterfaceForParticle::FindParticleObject(const 
 
 bool InterfaceForParticle::ParticleSetLifeTime(const std::string& name, float t) {
   osg::ref_ptr<BaseParticleObject> p = FindParticleObject(name);
+  // Kept from the scene library taking a negative life time for a huge number of particles to
+  // make room for, which ends the player in the middle of a frame.
+  if (Refused(!(std::isfinite(t) && t >= 0.0f), "ParticleSetLifeTime", "negative or not finite life time", name))
+    return true;
   p->Template().setLifeTime(t);
   p->ApplyTemplate();
   return true;
@@ -82,11 +94,11 @@ bool InterfaceForParticle::ParticleSetRadius(const std::string& name, float r) {
 
 bool InterfaceForParticle::ParticleSetMass(const std::string& name, float m) {
   osg::ref_ptr<BaseParticleObject> p = FindParticleObject(name);
-  // The template keeps 1 / m as well: a mass of 0 would make it infinite.
-  if (m == 0.0f) {
-    std::cout << "ParticleSetMass: mass 0 refused: " << name << std::endl;
+  // The template keeps 1 / m as well: a mass of 0 would make it infinite, and so does a mass
+  // too small for its inverse to be a float (1e-45).
+  if (Refused(m == 0.0f, "ParticleSetMass", "mass 0", name) ||
+      Refused(!std::isfinite(1.0f / m), "ParticleSetMass", "mass without a finite inverse", name))
     return true;
-  }
   p->Template().setMass(m);  // also sets the inverse mass to 1 / m
   p->ApplyTemplate();
   return true;
@@ -128,6 +140,8 @@ bool InterfaceForParticle::ParticleSetEmitterRadius(const std::string& name, flo
 
 bool InterfaceForParticle::ParticleSetRateRange(const std::string& name, float minimum, float maximum) {
   osg::ref_ptr<BaseParticleObject> p = FindParticleObject(name);
+  const bool usable = std::isfinite(minimum) && std::isfinite(maximum) && minimum >= 0.0f && maximum >= 0.0f;
+  if (Refused(!usable, "ParticleSetRateRange", "negative or not finite rate", name)) return true;
   p->SetRateRange(minimum, maximum);
   return true;
 }

@@ -340,6 +340,44 @@ class WhatIsHeardOfSounds(unittest.TestCase):
                 self.assertAlmostEqual(level(left) / level(right), 1.0, delta=0.1)
 
 
+ONCE = r"""
+UserData = {}
+local t0
+function LocalInits()
+  AddSoundObject("Tone", true)
+  LoadSound("Tone", "chain.ogg")
+  PlaySound("Tone")
+end
+function MainTimer()
+  t0 = t0 or os_clock()
+  if os_clock() - t0 >= 3.2 then Exit(true) end
+end
+"""
+
+
+@unittest.skipUnless(shutil.which("oggenc"), "needs the Vorbis encoder oggenc")
+class ChainedOgg(unittest.TestCase):
+    def test_later_links_play_at_their_own_pitch_and_length(self):
+        # Half a second at 500 Hz, then half a second at 1000 Hz in a link of another rate and
+        # channel count: played in the first link's form, the second half sounds off pitch and
+        # too long (or garbled).
+        cases = [((22050, 1), (44100, 2)), ((44100, 2), (11025, 1)), ((22050, 1), (22050, 6))]
+        for first, second in cases:
+            with self.subTest(first=first, second=second):
+                chain = ogg_bytes(0.5, first[0], first[1], 500) + ogg_bytes(0.5, second[0], second[1], 1000)
+                rate, left, right = heard_through_wave(self, ONCE, {"chain.ogg": chain})
+                heard = bursts(rate, left, right)
+                self.assertEqual(len(heard), 1, heard)
+                start, length = heard[0]
+                self.assertAlmostEqual(length, 1.0, delta=0.08)
+                for side in (left, right):
+                    a = int((start + 0.05) * rate)
+                    b, c = int((start + 0.45) * rate), int((start + 0.55) * rate)
+                    d = int((start + 0.95) * rate)
+                    self.assertAlmostEqual(pitch(rate, side[a:b]), 500, delta=20)
+                    self.assertAlmostEqual(pitch(rate, side[c:d]), 1000, delta=40)
+
+
 class WhereTheListenerIs(unittest.TestCase):
     def test_a_trainee_placed_at_the_start_hears_from_there(self):
         sides = {}

@@ -47,5 +47,35 @@ end
         self.assertTrue(os.path.exists(os.path.join(r.home, "Desktop", "SCORM.output")))
 
 
+class ClosedDescriptorTest(unittest.TestCase):
+    """A player started with standard input, output or error closed ends as usual."""
+
+    SCRIPT = """
+UserData = {}
+n = 0
+function LocalInits()
+  ScormSetScore(0, 10, 7)
+  os.execute("readlink /proc/$PPID/fd/0 /proc/$PPID/fd/1 /proc/$PPID/fd/2 > fds.txt")
+end
+function MainTimer()
+  n = n + 1
+  print("frame", n)
+  if n == 5 then Exit(true) end
+end
+"""
+
+    def test_closed_descriptors_get_the_null_device(self):
+        for redirection, closed in ((">&-", {1}), ("2>&-", {2}), (">&- 2>&-", {1, 2}),
+                                    ("<&- >&- 2>&-", {0, 1, 2})):
+            with self.subTest(redirection=redirection):
+                wrapper = ("sh", "-c", 'exec "$@" ' + redirection, "sh")
+                r = harness.run_player(self.SCRIPT, wrapper=wrapper, timeout=40)
+                # The X connection must not take a closed descriptor: the exit would wait for ever.
+                self.assertEqual(r.rc, 0)
+                self.assertTrue(os.path.exists(os.path.join(r.home, "Desktop", "SCORM.output")))
+                links = r.file("fds.txt").decode().split("\n")
+                for fd in closed:
+                    self.assertEqual(links[fd], "/dev/null", links)
+
 if __name__ == "__main__":
     unittest.main()

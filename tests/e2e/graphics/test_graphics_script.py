@@ -279,5 +279,68 @@ class BumpMaterialOnScreen(unittest.TestCase):
         self.assertEqual(colour, (255, 0, 0))
 
 
+def bump_model(name, vertices, coords, primitive=None, normals=0):
+    """A model whose one geometry has the bump material on unit 1: `vertices` points, `coords`
+    texture coordinates on units 0 and 1 and `normals` normals, drawn by `primitive` (all
+    points as triangles unless given)."""
+    def array(kind, n, size):
+        return b"%s %d { %s }" % (kind, n, b" ".join([b"0.5"] * (n * size)))
+    draw = primitive or b"DrawArrays TRIANGLES 0 %d" % vertices
+    geometry = [b"PrimitiveSets 1 { %s }" % draw, b"VertexArray " + array(b"Vec3Array", vertices, 3)]
+    if normals:
+        geometry.append(b"NormalBinding PER_VERTEX NormalArray " + array(b"Vec3Array", normals, 3))
+    for unit in (0, 1):
+        geometry.append(b"TexCoordArray %d " % unit + array(b"Vec2Array", coords, 2))
+    return (b'MatrixTransform {\n  name "%s"\n  description "# osgmaxexp material data\nName\tmatP\n'
+            b'Map\tBump\t1\t30"\n  Matrix { 1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1 }\n  num_children 1\n'
+            b'  Geode { num_drawables 1 Geometry { StateSet { name "matP" }\n  %s\n  } }\n}\n'
+            % (name, b"\n  ".join(geometry)))
+
+
+BUMP_CASES = [
+    # (model, what the load prints)
+    (bump_model(b"Long", 30000, 3), "Bump: texture coordinates on unit 1 do not match the vertices"),
+    (bump_model(b"Short", 4, 2), "Bump: texture coordinates on unit 1 do not match the vertices"),
+    (bump_model(b"Far", 4, 4, b"DrawElementsUInt TRIANGLES 3 { 0 1 9 }"),
+     "Bump: texture coordinates on unit 1 do not match the vertices"),
+    (bump_model(b"Open", 4, 4, b"DrawArrays TRIANGLES 0 4"),
+     "Bump: texture coordinates on unit 1 do not match the vertices"),
+    (bump_model(b"Flat", 4, 4, b"DrawArrays QUADS 0 4", normals=1), "Bump: normals do not match the vertices"),
+    (bump_model(b"Fine", 4, 4, b"DrawArrays QUADS 0 4", normals=4), None),
+]
+
+BUMP_LOADS = r"""
+UserData = {}
+function LocalInits()
+  for i = 1, %d do
+    print("LOADING " .. i)
+    Add3DObject("models/m" .. i .. ".osg")
+    print("LOADED " .. i)
+  end
+end
+local frames = 0
+function MainTimer()
+  frames = frames + 1
+  if frames == 3 then Exit(true) end
+end
+"""
+
+
+class BumpMaterialInput(unittest.TestCase):
+    def test_geometry_the_tangent_generator_would_read_past_is_left_plain(self):
+        files = {"models/m%d.osg" % (i + 1): model for i, (model, _) in enumerate(BUMP_CASES)}
+        r = harness.run_player(script=BUMP_LOADS % len(BUMP_CASES), config=harness.WINDOWED + "#Shaders ON\n",
+                               files=files)
+        self.assertEqual(r.rc, 0, r.stdout[-3000:])
+        for i, (_, line) in enumerate(BUMP_CASES):
+            with self.subTest(model=i + 1):
+                start = r.stdout.index("LOADING %d\n" % (i + 1))
+                said = r.stdout[start:r.stdout.index("LOADED %d\n" % (i + 1))]
+                if line:
+                    self.assertIn(line + "\n", said)
+                else:
+                    self.assertNotIn("Bump:", said)
+
+
 if __name__ == "__main__":
     unittest.main()

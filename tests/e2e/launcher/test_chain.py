@@ -2,7 +2,9 @@
 starter with a gateway and the player) under a private X server."""
 import os
 import shutil
+import signal
 import socket
+import subprocess
 import sys
 import unittest
 
@@ -40,6 +42,9 @@ UserData = {}
 function LocalInits() error("the script fails on purpose") end
 """
 FINISHED = "Запуск ресурса из хранилища... успешно завершен"
+# Records a score, then prints lines for a while: output that must go somewhere.
+RECORDING = SCRIPT.replace("function LocalInits()\n", "function LocalInits()\n  ScormSetScore(0, 10, 7)\n").replace(
+    "  if n == 3", '  print(string.rep("x", 200))\n  if n == 40')
 
 
 def fixture_files():
@@ -97,6 +102,56 @@ class ChainTest(unittest.TestCase):
     def test_failing_script_reports_start_failed(self):
         r = self.play(FAILING)
         self.assertEqual((r.rc, r.boxes), (0, [[TITLE, "Неудачный старт"]]), r.stdout + r.stderr)
+
+    def start_real(self, script, redirection="", **popen):
+        """The real launcher (no box closer: a box it shows waits for ever) on a package, through
+        sh with the given redirection of its descriptors."""
+        shutil.copy2(os.path.join(BUILD, "launcher"), os.path.join(self.env.install, "launcher"))
+        files = dict(fixture_files(), **{"manifest.qz_": "chain\n", "start.lua": script,
+                                         "configure.cfg": harness.WINDOWED})
+        pkg = self.env.package("chain.qz", files)
+        env = harness.player_env(self.x.display, self.home)
+        env.update({"TMPDIR": self.env.tmp, "XDG_CONFIG_HOME": self.env.config, "QT_QPA_PLATFORM": "offscreen"})
+        command = 'exec "$@" ' + redirection
+        return subprocess.Popen(["sh", "-c", command, "sh", os.path.join(self.env.install, "launcher"), pkg],
+                                cwd=self.env.work, env=env, start_new_session=True, **popen)
+
+    def finish(self, proc, timeout=90):
+        try:
+            return proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            return None
+
+    def recorded(self):
+        path = os.path.join(self.home, "Desktop", "SCORM.output")
+        if not os.path.exists(path):
+            return False
+        with open(path) as f:
+            return "cmi.score.raw" in f.read()
+
+    def test_closed_outputs(self):
+        # "launcher pkg.qz >&- 2>&-": the player gets the null device, not the X connection, as
+        # its output and ends; the launcher ends quietly after it.
+        for redirection in (">&- 2>&-", "<&- >&- 2>&-"):
+            with self.subTest(redirection=redirection):
+                proc = self.start_real(RECORDING, redirection)
+                self.assertEqual(self.finish(proc), 0, "the launcher did not end")
+                self.assertTrue(self.recorded())
+                os.remove(os.path.join(self.home, "Desktop", "SCORM.output"))
+
+    def test_a_reader_that_goes_away(self):
+        # "launcher pkg.qz | head -c 100": the player goes on without its reader and writes its
+        # record; a failed start would leave the launcher's box waiting.
+        proc = self.start_real(RECORDING, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        try:
+            self.assertEqual(len(proc.stdout.read(100)), 100)
+            proc.stdout.close()
+        finally:
+            rc = self.finish(proc)
+        self.assertEqual(rc, 0, "the launcher did not end: the player failed")
+        self.assertTrue(self.recorded())
 
     def test_hla_package_runs_through_the_starter(self):
         r = self.play(SCRIPT, {"HLA/": None, "HLA/chain.fed": "(fed)\n"})

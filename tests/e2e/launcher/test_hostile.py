@@ -1,6 +1,9 @@
 """The launcher against hostile packages and a shared temporary folder: no crash, no decrypted
 content readable by others, no user locked out, no stored copy lost, no output kept."""
+import glob
 import os
+import pwd
+import shutil
 import stat
 import subprocess
 import threading
@@ -96,25 +99,6 @@ class SharedTemporaryFolderTest(LauncherCase):
         self.assertEqual(self.env.marks(), [("Dravikrun", os.path.join(own, "playtestpkg-7"))])
         self.assertQuiet(self.env.run("qz://pkg-7"))
 
-    def test_a_planted_folder_is_refused(self):
-        own = self.own()
-        elsewhere = os.path.join(self.env.root, "elsewhere")
-        os.makedirs(elsewhere)
-        pkg = self.env.package("sim.qz", SIM)
-        for plant in ("link", "file"):
-            with self.subTest(plant=plant):
-                if plant == "link":
-                    os.symlink(elsewhere, own)
-                else:
-                    write(own, "planted")
-                try:
-                    self.assertBox(self.env.run(pkg), "не удается удалить " + os.path.join(own, "manifest.qz_"))
-                    self.assertBox(self.env.run("qz://pkg-7"), "каталог хранилища не существует")
-                finally:
-                    os.remove(own)
-        self.assertEqual(os.listdir(elsewhere), [])
-        self.assertEqual(self.env.marks(), [])
-
     @unittest.skipUnless(os.geteuid() == 0, "a second user can only be played by root")
     def test_a_second_user_is_not_locked_out(self):
         # Everything the second user needs to reach (not the first user's temporary files).
@@ -133,13 +117,98 @@ class SharedTemporaryFolderTest(LauncherCase):
                                user=NOBODY, capture_output=True, timeout=10)
         self.assertNotEqual(probe.returncode, 0)
 
-    @unittest.skipUnless(os.geteuid() == 0, "a folder of another user can only be planted by root")
-    def test_a_folder_of_another_user_is_refused(self):
-        os.makedirs(self.own())
-        os.chown(self.own(), NOBODY, NOBODY)
-        self.assertBox(self.env.run(self.env.package("sim.qz", SIM)),
-                       "не удается удалить " + os.path.join(self.own(), "manifest.qz_"))
-        self.assertEqual(os.listdir(self.own()), [])
+@unittest.skipUnless(os.geteuid() == 0 and shutil.which("useradd") and shutil.which("runuser"),
+                     "another local user can only be made by root (useradd, runuser)")
+class SquattedFolderTest(LauncherCase):
+    """Another local user takes the name dravik-UID in the shared temporary folder first."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.squatter = "dravik-squat-%d" % os.getpid()
+        subprocess.run(["useradd", "--no-create-home", "--shell", "/usr/sbin/nologin", cls.squatter],
+                       check=True, capture_output=True, timeout=60)
+        cls.squatter_uid = pwd.getpwnam(cls.squatter).pw_uid
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["userdel", cls.squatter], capture_output=True, timeout=60)
+
+    def setUp(self):
+        super().setUp()
+        os.chmod(self.env.root, 0o755)
+        os.chmod(self.env.tmp, 0o1777)
+
+    def as_squatter(self, *command):
+        subprocess.run(["runuser", "-u", self.squatter, "--"] + list(command), check=True, capture_output=True,
+                       timeout=30)
+
+    def plant(self, kind, path):
+        """The squatter's own folder, link, file or FIFO under the name."""
+        if kind == "folder":
+            self.as_squatter("mkdir", "-m", "0777", path)
+        elif kind == "link":
+            self.as_squatter("ln", "-s", os.path.join(self.env.root, "elsewhere"), path)
+        elif kind == "file":
+            self.as_squatter("sh", "-c", 'echo planted > "$0"', path)
+        else:
+            self.as_squatter("mkfifo", "-m", "0666", path)
+        self.assertEqual(os.lstat(path).st_uid, self.squatter_uid)
+
+    def test_the_work_goes_to_a_folder_no_one_can_take(self):
+        own = os.path.join(self.env.tmp, "dravik-%d" % os.geteuid())
+        runtime = os.path.join(self.env.root, "runtime")
+        os.makedirs(runtime, 0o700)
+        pkg = self.env.package("sim.qz", SIM)
+        for kind in ("folder", "link", "file", "fifo"):
+            for session in (True, False):
+                with self.subTest(kind=kind, runtime=session):
+                    self.plant(kind, own)
+                    try:
+                        r = self.env.run(pkg, XDG_RUNTIME_DIR=runtime if session else "")
+                        self.assertQuiet(r)
+                        program, folder = self.env.marks()[-1]
+                        work = os.path.dirname(folder)
+                        if session:
+                            self.assertEqual(work, os.path.join(runtime, "dravik"))
+                            # The stored copy stays there: a link plays it.
+                            self.assertQuiet(self.env.run("qz://pkg-7", XDG_RUNTIME_DIR=runtime))
+                            self.assertEqual(self.env.marks()[-1], (program, folder))
+                        else:
+                            self.assertEqual(os.path.dirname(work), self.env.tmp)
+                            self.assertTrue(os.path.basename(work).startswith("dravik-%d-" % os.geteuid()), work)
+                        self.assertEqual((program, os.path.basename(folder)), ("Dravikrun", "playtestpkg-7"))
+                        self.assertEqual((os.stat(work).st_uid, mode(work)), (0, 0o700))
+                        # What the squatter planted is left as it was, and holds nothing of ours.
+                        self.assertEqual(os.lstat(own).st_uid, self.squatter_uid)
+                        if kind == "folder":
+                            self.assertEqual(os.listdir(own), [])
+                    finally:
+                        os.remove(own) if kind != "folder" else os.rmdir(own)
+                        for fresh in glob.glob(os.path.join(self.env.tmp, "dravik-%d-*" % os.geteuid())):
+                            shutil.rmtree(fresh)
+        self.assertFalse(os.path.exists(os.path.join(self.env.root, "elsewhere")))
+
+    def test_the_box_names_the_folder_when_nothing_else_works(self):
+        # A temporary folder of the squatter's that others cannot write: no fresh folder can be
+        # made there, and there is no session runtime folder.
+        shared = os.path.join(self.env.root, "shared")
+        os.makedirs(shared)
+        user = pwd.getpwnam(self.squatter)
+        os.chown(shared, user.pw_uid, user.pw_gid)
+        os.chmod(shared, 0o755)
+        own = os.path.join(shared, "dravik-%d" % NOBODY)
+        self.as_squatter("mkdir", own)
+        for folder in (self.env.install, self.env.work, self.env.config):
+            os.chmod(folder, 0o755)
+        pkg = self.env.package("sim.qz", SIM)
+        os.chmod(pkg, 0o644)
+        text = "каталог %s принадлежит не вам; другой каталог задаёт переменная TMPDIR" % own
+        for target in (pkg, "qz://pkg-7"):
+            with self.subTest(target=target):
+                self.assertBox(self.env.run(target, user=NOBODY, HOME=self.env.root, TMPDIR=shared,
+                                            XDG_RUNTIME_DIR=""), text)
+        self.assertEqual(os.listdir(shared), ["dravik-%d" % NOBODY])
+        self.assertEqual(self.env.marks(), [])
 
 
 class StoredCopyTest(LauncherCase):

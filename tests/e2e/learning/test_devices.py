@@ -3,6 +3,7 @@ import fcntl
 import os
 import shutil
 import struct
+import subprocess
 import tempfile
 import time
 import unittest
@@ -142,6 +143,60 @@ end
             finally:
                 harness.PLAYER = saved
         self.check(r, beside=True)
+
+
+class BrokenPluginTest(unittest.TestCase):
+    """A broken plug-in of the simulation is reported under its own path and never replaced by a
+    plug-in of that name beside the player."""
+
+    KINDS = ("foreign", "text", "folder", "needs")
+    SCRIPT = "UserData = {}\nfunction LocalInits()\n%s  Exit(true)\nend\n" % "".join(
+        '  print("%s", ExternCall("%s.dll", "Echo", "x"))\n' % (k, k) for k in KINDS + ("absent",))
+
+    def broken_files(self, build):
+        with open(PLUGIN, "rb") as f:
+            plugin = bytearray(f.read())
+        foreign = bytearray(plugin)
+        foreign[18:20] = struct.pack("<H", 183)  # e_machine: AArch64, another machine's library
+        # A plug-in that needs a library this machine does not have.
+        with open(os.path.join(build, "gone.c"), "w") as f:
+            f.write("int Gone(void) { return 1; }\n")
+        with open(os.path.join(build, "needs.c"), "w") as f:
+            f.write("int Gone(void);\nconst char* Echo(int n, const char** a) { (void)n; (void)a; Gone(); return \"\"; }\n")
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", "libdravikgone.so", "gone.c"], cwd=build, check=True, timeout=60)
+        subprocess.run(["cc", "-shared", "-fPIC", "-o", "needs.so", "needs.c", "-L.", "-ldravikgone"], cwd=build,
+                       check=True, timeout=60)
+        with open(os.path.join(build, "needs.so"), "rb") as f:
+            needs = f.read()
+        return {"foreign.so": bytes(foreign), "text.so": "not a library\n", "folder.so/inside.txt": "x", "needs.so": needs}
+
+    def test_the_simulation_folder_comes_first(self):
+        with tempfile.TemporaryDirectory() as d:
+            player = os.path.join(d, "Dravikrun")
+            shutil.copy2(harness.PLAYER, player)
+            # A working plug-in of every name beside the player: none of them may run.
+            for kind in self.KINDS:
+                shutil.copy2(PLUGIN, os.path.join(d, kind + ".so"))
+            build = os.path.join(d, "build")
+            os.makedirs(build)
+            r = harness.run_player(self.SCRIPT, files=self.broken_files(build), player=player, timeout=60)
+        self.assertEqual(r.rc, 0, r.stdout)
+        for kind in self.KINDS:
+            with self.subTest(kind=kind):
+                self.assertIn(kind + "\tnil", r.lines, r.stdout)
+                errors = [l for l in r.lines if l.startswith("ExternCall: cannot load %s.dll: " % kind)]
+                self.assertEqual(len(errors), 1, r.stdout)
+                # The simulation's file alone, by its path, with the loader's reason.
+                self.assertTrue(errors[0].startswith("ExternCall: cannot load %s.dll: ./%s.so: " % (kind, kind)),
+                                errors[0])
+                self.assertNotIn(d, errors[0])
+                self.assertNotIn("; ", errors[0])
+        self.assertIn("needs.so: libdravikgone.so: cannot open shared object file", r.stdout)
+        # Nothing of that name anywhere: both paths, the simulation folder's first.
+        absent = [l for l in r.lines if l.startswith("ExternCall: cannot load absent.dll: ")]
+        self.assertEqual(absent, ["ExternCall: cannot load absent.dll: ./absent.so: cannot open shared object file: "
+                                  "No such file or directory; %s/absent.so: cannot open shared object file: "
+                                  "No such file or directory" % d], r.stdout)
 
 
 if __name__ == "__main__":

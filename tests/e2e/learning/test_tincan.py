@@ -4,6 +4,7 @@ import http.client
 import http.server
 import json
 import os
+import select
 import socket
 import ssl
 import subprocess
@@ -99,9 +100,49 @@ class Forwarder(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(reply)
 
+    def do_CONNECT(self):
+        """A tunnel to the store, for posts over https."""
+        self.server.requests.append(dict(self.headers.items()))
+        host, port = self.path.rsplit(":", 1)
+        upstream = socket.create_connection((host, int(port)), timeout=10)
+        self.send_response(200, "Connection established")
+        self.end_headers()
+        self.close_connection = True
+        try:
+            ends = [self.connection, upstream]
+            while True:
+                ready, _, _ = select.select(ends, [], [], 10)
+                if not ready:
+                    return
+                for end in ready:
+                    data = end.recv(65536)
+                    if not data:
+                        return
+                    (upstream if end is self.connection else self.connection).sendall(data)
+        except ConnectionError:
+            pass  # the client gave up on the store's certificate
+        finally:
+            upstream.close()
+
     def log_message(self, *args):
         pass
 
+
+def self_signed_context(folder):
+    cert, key = os.path.join(folder, "cert.pem"), os.path.join(folder, "key.pem")
+    subprocess.run(["openssl", "req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "1",
+                    "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
+                   check=True, capture_output=True, timeout=60)
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert, key)
+    return context
+
+
+def proxy_passwords():
+    """Together: every printable ASCII character, then a blank, a raw "@" and UTF-8."""
+    printable = "".join(chr(c) for c in range(0x21, 0x7f))
+    return (["Pw" + printable[i:i + 8] for i in range(0, len(printable), 8)] +
+            ["it's-Pr0xy", 'say-"Pr0xy"', "two words", "at@sign@twice", "пароль-密码"])
 
 
 class CurlLoadedAtFirstPostTest(unittest.TestCase):
@@ -188,6 +229,43 @@ class TinCanLrsTest(unittest.TestCase):
         token = base64.b64encode(("%s:%s" % (USER, PASSWORD)).encode()).decode()
         self.assertHidden((token, PASSWORD, USER, proxy_token, "proxyman", "Pr0xy-Secret"), r)
 
+    def test_no_trace_line_holds_a_proxy_password(self):
+        # One post over http (http_proxy, forwarded) and one over https (https_proxy or
+        # HTTPS_PROXY, tunnelled; the store's certificate is not trusted, the trace is what counts).
+        with tempfile.TemporaryDirectory() as d:
+            context = self_signed_context(d)
+        store, tls_store, proxy = Server(), Server(context), Server(handler=Forwarder)
+        script = post_script("http://127.0.0.1:%d/xapi/statements" % store.port).replace(
+            "  Exit(true)", '  print("tls", TinCanPostToLRS("https://127.0.0.1:%d/s", "u", "p"))\n  Exit(true)'
+            % tls_store.port)
+        names = ("http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+                 "NO_PROXY")
+        try:
+            for i, password in enumerate(proxy_passwords()):
+                setting = "http://puser:%s@127.0.0.1:%d" % (password, proxy.port)
+                env = dict.fromkeys(names)
+                env.update({"http_proxy": setting, "HTTP_PROXY": setting, ("https_proxy", "HTTPS_PROXY")[i % 2]: setting})
+                before = len(proxy.requests)
+                r = harness.run_player(script, env=env, timeout=60)
+                with self.subTest(password=password):
+                    self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+                    self.assertIn("tls\t333.0", r.lines)
+                    self.assertTrue("Uses proxy env variable " in r.stderr or "proxy syntax" in r.stderr, r.stderr)
+                    # Nor a piece of it (the tail after a raw "@").
+                    pieces = {password[i:i + 6] for i in range(len(password) - 5)}
+                    for line in (r.stdout + r.stderr).splitlines():
+                        for piece in pieces:
+                            self.assertNotIn(piece, line)
+                    # libcurl took the password: the proxy saw it.
+                    if password in ("it's-Pr0xy", 'say-"Pr0xy"'):
+                        token = base64.b64encode(("puser:" + password).encode()).decode()
+                        seen = [h.get("Proxy-Authorization") for h in proxy.requests[before:]]
+                        self.assertIn("Basic " + token, seen)
+        finally:
+            store.close()
+            tls_store.close()
+            proxy.close()
+
     def test_next_statement_starts_empty(self):
         server = Server()
         try:
@@ -213,17 +291,11 @@ class TinCanLrsTest(unittest.TestCase):
 
     def test_certificate_that_does_not_verify(self):
         with tempfile.TemporaryDirectory() as d:
-            cert, key = os.path.join(d, "cert.pem"), os.path.join(d, "key.pem")
-            subprocess.run(["openssl", "req", "-x509", "-nodes", "-newkey", "rsa:2048", "-days", "1",
-                            "-subj", "/CN=127.0.0.1", "-keyout", key, "-out", cert],
-                           check=True, capture_output=True, timeout=60)
-            context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-            context.load_cert_chain(cert, key)
-            server = Server(context)
-            try:
-                r = self.failing_post("https://127.0.0.1:%d/x" % server.port)
-            finally:
-                server.close()
+            server = Server(self_signed_context(d))
+        try:
+            r = self.failing_post("https://127.0.0.1:%d/x" % server.port)
+        finally:
+            server.close()
         self.assertIn("curl_easy_perform() failed: SSL peer certificate or SSH remote key was not OK\n", r.stderr)
         self.assertEqual(server.requests, [])
 

@@ -129,10 +129,19 @@ class LevelSwitchTest(unittest.TestCase):
         self.assertIsNone(harness.missing_from(r.lines, expected), r.stdout)
 
 
+# Joins as ME and makes the car "car" .. ME, named ME.
+JOIN_WITH_OWN_CAR = r"""
+function join_with_own_car()
+  print("create", net_create(ME, "training.xml"))
+  net_create_object("car" .. ME, "Car")
+  net_set("car" .. ME, "Name", ME)
+end
+"""
+
 # Each player makes its own car and names it; once it has seen the other car it writes that
 # car's Speed every frame (a write waits for the attribute's ownership). It marks a file when
 # its own car's Speed has come back written, and ends when both players have marked theirs.
-PLAYER = script(r"""
+PLAYER = script(JOIN_WITH_OWN_CAR + r"""
 ME, OTHER, DIR = "%s", "%s", "%s"
 seen_name, seen_speed, marked = false, false, false
 function exists(path) local f = io.open(path, "r") if f then f:close() end return f ~= nil end
@@ -155,9 +164,7 @@ function net_change(name, t)
 end
 function step(frame)
   if frame == 1 then
-    print("create", net_create(ME, "training.xml"))
-    net_create_object("car" .. ME, "Car")
-    net_set("car" .. ME, "Name", ME)
+    join_with_own_car()
     return
   end
   -- The other player may end first and take its car along.

@@ -11,6 +11,8 @@ import harness
 # An installed RTI's gateway when the player was built against one, else ours in the build.
 RTIG = os.environ.get("DRAVIK_RTIG") or os.path.join(harness.BUILD, "rtig")
 PEER = os.path.join(harness.BUILD, "rti_peer")
+# OpenRTI's server, when the player was built against OpenRTI (set by CI's OpenRTI block).
+RTINODE = os.environ.get("DRAVIK_RTINODE")
 FED_DIR = os.path.join(harness.FIXTURES, "rti")
 
 
@@ -21,12 +23,13 @@ def fixture(name):
 class Gateway:
     """rtig on its own port; stopped with SIGTERM (then SIGKILL) when the test ends."""
 
-    def __init__(self, stderr=None):
-        """stderr: an open file for rtig's log lines (default: discarded)."""
+    def __init__(self, stderr=None, command=None):
+        """stderr: an open file for rtig's log lines (default: discarded); command: another
+        server's command line for a port (default: rtig, given the port in its environment)."""
         self.port = harness.free_port()
         self.env = dict(os.environ, DRAVIK_RTI_PORT=str(self.port), DRAVIK_RTI_HOST="127.0.0.1")
-        self.proc = subprocess.Popen([RTIG], env=self.env, stdout=subprocess.DEVNULL,
-                                     stderr=stderr or subprocess.DEVNULL)
+        self.proc = subprocess.Popen(command(self.port) if command else [RTIG], env=self.env,
+                                     stdout=subprocess.DEVNULL, stderr=stderr or subprocess.DEVNULL)
         deadline = time.time() + 10
         while time.time() < deadline:
             try:
@@ -65,6 +68,20 @@ class Gateway:
 
     def __exit__(self, *exc):
         self.stop()
+
+
+class RtiNode(Gateway):
+    """OpenRTI's rtinode on its own port; federates reach it through a federation name of the
+    form rti://127.0.0.1:PORT/Name (plain names would use a server inside each process)."""
+
+    def __init__(self):
+        super().__init__(command=lambda port: [RTINODE, "-i", "127.0.0.1:%d" % port])
+
+    def federation(self, name):
+        return "rti://127.0.0.1:%d/%s" % (self.port, name)
+
+    def player_env(self):
+        return {"LD_LIBRARY_PATH": os.path.join(os.path.dirname(os.path.dirname(RTINODE)), "lib")}
 
 
 class Peer:

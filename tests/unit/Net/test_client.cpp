@@ -106,6 +106,27 @@ TEST_F(ClientTest, ScriptsShareObjectsThroughTheFederation) {
   EXPECT_EQ(TakeLog(lb), "remove car1");
 }
 
+TEST_F(ClientTest, AScriptsCallbacksMayCallTheRti) {
+  // B answers A's car with a car of its own from inside net_change: the RTI is called from the
+  // script's callback, which an RTI refusing calls from its own callbacks allows only after
+  // the tick.
+  RunLua(lb, R"(
+    function net_change(name)
+      if answered then return end
+      answered = true
+      net_create_object("reply", "Car")
+      net_set("reply", "Speed", 2)
+      net_destroy_object("reply")
+      net_create_object("reply2", "Car")
+    end
+  )");
+  RunLua(la, kListener);
+  RunLua(la, "net_create_object('car1', 'Car') net_set('car1', 'Speed', 1)");
+  Steps(4);
+  const std::string log = TakeLog(la);
+  EXPECT_NE(log.find("add reply2 Car"), std::string::npos) << log;
+}
+
 TEST_F(ClientTest, FailingCallbacksArePrintedAndTheStepGoesOn) {
   RunLua(lb, "net_add = nil function net_change(name) error('bad ' .. name) end");
   RunLua(la, "net_create_object('car1', 'Car') net_set('car1', 'Speed', 1)");

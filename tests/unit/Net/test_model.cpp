@@ -111,6 +111,22 @@ TEST(ModelTest, OnlyTopLevelElementsCount) {
   }
 }
 
+TEST(ModelTest, FedFileNameOfAnAddressIsItsLastSegment) {
+  const struct {
+    const char* federation;
+    const char* fed;
+  } cases[] = {
+      {"rti://127.0.0.1:14321/Haul", "Haul.fed"},
+      {"rti://127.0.0.1:14321/group/Haul", "Haul.fed"},
+      {"Haul", "Haul.fed"},
+      {"models/Haul", "models/Haul.fed"},  // a plain name keeps its folders
+  };
+  for (const auto& c : cases) {
+    auto model = LoadText(std::string("<federation>") + c.federation + "</federation>");
+    EXPECT_EQ(model->fed_file_name, c.fed) << c.federation;
+  }
+}
+
 TEST(ModelTest, UnreadableFileGivesAnEmptyModel) {
   for (const std::string& path : {std::string("/nonexistent/model.xml"), nettest::WriteTemp("bad.xml", "<a><b></a>")}) {
     auto model = Classes::load(path);

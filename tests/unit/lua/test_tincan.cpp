@@ -19,6 +19,8 @@
 #include <iostream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "Capture.h"
 #include "Files.h"
@@ -200,6 +202,67 @@ TEST(TinCanTrace, EveryFormOfCredentialIsHidden) {
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(HideCredentials(in, secrets), out) << in;
   EXPECT_EQ(HideCredentials("user and pass", {"", "pass"}), "user and [redacted]");
+}
+
+namespace {
+
+// Proxy passwords that libcurl takes from the environment: together they hold every printable
+// ASCII character, then a blank, a raw "@" and UTF-8.
+std::vector<std::string> ProxyPasswords() {
+  std::vector<std::string> passwords;
+  std::string chunk;
+  for (char c = '!'; c <= '~'; ++c) {
+    chunk += c;
+    if (chunk.size() == 8 || c == '~') passwords.push_back("Pw" + std::exchange(chunk, ""));
+  }
+  for (const char* p : {"it's-Pr0xy", "say-\"Pr0xy\"", "two words", "at@sign@twice", "пароль-密码-🔑"})
+    passwords.push_back(p);
+  return passwords;
+}
+
+// The lines libcurl 7.88 prints around a proxy setting, HTTP/1.1 and HTTP/2 alike.
+std::vector<std::string> ProxyTraceLines(const std::string& setting) {
+  std::vector<std::string> lines;
+  for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+    lines.push_back(std::string("Uses proxy env variable ") + name + " == '" + setting + "'\n");
+  lines.push_back("Unsupported proxy syntax in '" + setting + "'\n");
+  lines.push_back("Could not resolve proxy: " + setting + "\n");
+  lines.push_back("> POST " + setting + "/xapi/statements HTTP/1.1\r\n");
+  lines.push_back("h2h3 [:authority: " + setting + "]\n");
+  lines.push_back("[HTTP/2] [1] [:path: " + setting + "/xapi]\n");
+  return lines;
+}
+
+}  // namespace
+
+TEST(TinCanTrace, NoProxyPasswordInAnyLine) {
+  for (const std::string& password : ProxyPasswords()) {
+    for (const char* scheme : {"http://", "HTTP://", "socks5h://", ""}) {
+      const std::string setting = std::string(scheme) + "puser:" + password + "@127.0.0.1:3128";
+      // The line filter alone hides a setting with a scheme; one without is hidden by the
+      // secrets that the player takes from the environment.
+      const std::vector<std::string> secrets = *scheme ? std::vector<std::string>{} : ProxySecrets(setting);
+      for (const std::string& line : ProxyTraceLines(setting)) {
+        const std::string shown = HideCredentials(line, secrets);
+        EXPECT_EQ(shown.find(password), std::string::npos) << line << " -> " << shown;
+        // The host stays readable.
+        EXPECT_NE(shown.find("127.0.0.1:3128"), std::string::npos) << shown;
+        // Nothing of the password, either: no 4-byte piece of it is left (the scheme-less
+        // form is hidden by the secrets alone).
+        for (size_t i = 0; i + 4 <= password.size(); ++i)
+          EXPECT_EQ(shown.find(password.substr(i, 4)), std::string::npos) << shown;
+      }
+    }
+  }
+}
+
+TEST(TinCanTrace, ProxySecretsOfASetting) {
+  using Secrets = std::vector<std::string>;
+  EXPECT_EQ(ProxySecrets("http://u:p@w@h:1"), (Secrets{"u:p@w", "p@w"}));
+  EXPECT_EQ(ProxySecrets("u:p@h"), (Secrets{"u:p", "p"}));
+  EXPECT_EQ(ProxySecrets("http://u@h"), (Secrets{"u"}));
+  EXPECT_EQ(ProxySecrets("http://h:3128"), Secrets{});
+  EXPECT_EQ(ProxySecrets("http://@h"), Secrets{});
 }
 
 namespace {

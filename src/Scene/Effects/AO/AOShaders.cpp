@@ -235,8 +235,13 @@ uniform sampler2D samplerShadow;
 uniform vec2 textureSizeUniform;
 uniform float textureSubSamplingFactorUniform;
 uniform float algPESSAO_ArtifactsRemove_CNT;
+// Where the viewport drawn into starts in the window: a camera drawing into the right half of a
+// window shares the window's coordinates, and its targets start at its own corner.
+uniform vec2 viewportOriginUniform;
 
-vec2 screenCoord() { return gl_FragCoord.xy / textureSizeUniform / textureSubSamplingFactorUniform; }
+vec2 screenCoord() {
+  return (gl_FragCoord.xy - viewportOriginUniform) / textureSizeUniform / textureSubSamplingFactorUniform;
+}
 
 vec4 around(vec2 s, float off) {
   vec2 d = off / textureSizeUniform;

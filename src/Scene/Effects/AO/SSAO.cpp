@@ -1,5 +1,6 @@
 #include "Scene/Effects/AO/SSAO.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <iostream>
@@ -49,6 +50,14 @@ const char* const kTuningNames[] = {"algPESSAO_LoopMaxUniform",
                                     "contrastUniform",
                                     "phiStepUniform",
                                     "radiusMaxUniform"};
+
+// The uniforms that describe one camera's view and targets: every camera that draws the effect
+// beyond the first carries its own copies.
+const char* const kCameraUniforms[] = {"nearUniform",           "farUniform",
+                                       "camAspectRatioUniform", "imagePlaneLeftUniform",
+                                       "imagePlaneUpUniform",   "camDirUniform",
+                                       "camPosUniform",         "metricNearFarPlanePixelResolutionUniform",
+                                       "textureSizeUniform",    "textureSubSamplingFactorUniform"};
 
 // The tuning values in the order of kTuningNames, as the uniforms carry them.
 std::vector<float> TuningValues(const AOTuning& t) {
@@ -137,10 +146,11 @@ DefaultTechnique::DefaultTechnique(osgFX::Effect* effect, osg::MatrixTransform* 
                                    osg::LightSource* light, const std::string& lightTextureFile)
     : effect_(effect), model_(model), light_(light), mode_(mode), lightTextureFile_(lightTextureFile) {
   const AOTuning& tuning = osgFX::SSAO::Tuning();
-  builtSubSampling_ = tuning.subSampling;
-  width_ = tuning.firstWidth;
-  height_ = tuning.firstHeight;
+  first_.builtSubSampling = tuning.subSampling;
+  first_.width = tuning.firstWidth;
+  first_.height = tuning.firstHeight;
   builtDebugColours_ = tuning.debugColours ? 1 : 0;
+  first_.builtDebugColours = builtDebugColours_;
 
   // 1. The uniforms with their first values.
   const std::vector<float> values = TuningValues(tuning);
@@ -157,19 +167,20 @@ DefaultTechnique::DefaultTechnique(osgFX::Effect* effect, osg::MatrixTransform* 
   uniforms_["metricNearFarPlanePixelResolutionUniform"] =
       new osg::Uniform("metricNearFarPlanePixelResolutionUniform", osg::Vec2(1, 1));
   uniforms_["textureSizeUniform"] = new osg::Uniform("textureSizeUniform", osg::Vec2(1, 1));
+  uniforms_["viewportOriginUniform"] = new osg::Uniform("viewportOriginUniform", osg::Vec2(0, 0));
 
   // 2. The render targets for the first size.
-  targets_[0].unit = 4;
-  targets_[1].unit = 2;
-  targets_[2].unit = 3;
-  BuildTargets(tuning.firstWidth, tuning.firstHeight);
+  first_.targets[0].unit = 4;
+  first_.targets[1].unit = 2;
+  first_.targets[2].unit = 3;
+  BuildTargets(first_, tuning.firstWidth, tuning.firstHeight);
 
   // 3. The composition's state on the effect node.
   osg::StateSet* ss = effect->getOrCreateStateSet();
   for (int unit = 0; unit < 2; ++unit)
     SetTexture2DOnly(ss, unit, PlaceholderTexture(osg::Vec4(1, 1, 1, 1), GL_RGBA, GL_UNSIGNED_BYTE).get());
-  for (RenderTarget& t : targets_) t.boundOn = ss;
-  BindTargets();
+  for (RenderTarget& t : first_.targets) t.boundOn = ss;
+  BindTargets(first_);
   // 4. The composition program of the mode.
   ss->setAttributeAndModes(
       MakeProgram(AOShaders::CompositionVertex(mode_), AOShaders::CompositionFragment(mode_)).get());
@@ -190,7 +201,7 @@ DefaultTechnique::DefaultTechnique(osgFX::Effect* effect, osg::MatrixTransform* 
   ss->setTextureAttributeAndModes(5, lightTexture.get(), osg::StateAttribute::ON);
   AttachTo(ss, {"algPESSAO_COLOR_BLENDUniform", "algPESSAO_LoopMaxUniform", "algPESSAO_ArtifactsRemove_CNT",
                 "algPESSAO_CamMoveAOUniform", "imagePlaneLeftUniform", "imagePlaneUpUniform", "camDirUniform",
-                "lightDirUniform", "textureSizeUniform", "textureSubSamplingFactorUniform"});
+                "lightDirUniform", "textureSizeUniform", "textureSubSamplingFactorUniform", "viewportOriginUniform"});
 }
 
 osg::Uniform* DefaultTechnique::MakeUniform(const std::string& name, float value) {
@@ -208,22 +219,23 @@ void DefaultTechnique::AttachTo(osg::StateSet* ss, std::initializer_list<const c
   for (const char* n : names) ss->addUniform(uniforms_[n].get());
 }
 
-void DefaultTechnique::BuildTargets(int W, int H) {
-  const float f = builtSubSampling_;
+void DefaultTechnique::BuildTargets(CameraView& view, int W, int H) {
+  RenderTarget* targets = view.targets;
+  const float f = view.builtSubSampling;
   const int w = static_cast<int>(W / f);
   const int h = static_cast<int>(H / f);
-  for (RenderTarget& t : targets_) {
-    t.width = w;
-    t.height = h;
+  for (int i = 0; i < 3; ++i) {
+    targets[i].width = w;
+    targets[i].height = h;
   }
   // Target 1: the normal-depth image of the model.
-  RenderTarget& t1 = targets_[0];
+  RenderTarget& t1 = targets[0];
   t1.texture = FloatTexture(w, h, osg::Texture::NEAREST);
   t1.camera = TargetCamera(t1.texture.get(), w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, osg::Vec4(0, 0, 0, 0));
   if (model_) t1.camera->addChild(model_.get());
 
   // Target 2: the occlusion image, computed on a screen quad from target 1.
-  RenderTarget& t2 = targets_[1];
+  RenderTarget& t2 = targets[1];
   t2.texture = FloatTexture(w, h, osg::Texture::LINEAR);
   t2.camera = TargetCamera(t2.texture.get(), w, h, GL_DEPTH_BUFFER_BIT, osg::Vec4(0, 0, 0, 0));
   t2.camera->setViewMatrixAsLookAt(osg::Vec3(0.5f, 0.5f, 1), osg::Vec3(0.5f, 0.5f, 0), osg::Vec3(0, 1, 0));
@@ -240,12 +252,14 @@ void DefaultTechnique::BuildTargets(int W, int H) {
   t2.camera->addChild(quad.get());
 
   // Target 3: the shadow image, drawn with the viewing camera's matrices.
-  RenderTarget& t3 = targets_[2];
+  RenderTarget& t3 = targets[2];
   t3.texture = FloatTexture(w, h, osg::Texture::LINEAR);
   t3.camera = TargetCamera(t3.texture.get(), w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, osg::Vec4(1, 1, 1, 1));
   if (!shadowSwitch_) BuildShadowSwitch();
-  shadowSwitch_->getOrCreateStateSet()->setTextureAttributeAndModes(8, t1.texture.get(), osg::StateAttribute::ON);
+  // The shadow switch is shared by every camera: each camera's own normal-depth image goes on
+  // the group that holds it for that camera.
   osg::ref_ptr<osg::Group> holder = new osg::Group;
+  holder->getOrCreateStateSet()->setTextureAttributeAndModes(8, t1.texture.get(), osg::StateAttribute::ON);
   holder->addChild(shadowSwitch_.get());
   t3.camera->addChild(holder.get());
 }
@@ -281,15 +295,69 @@ void DefaultTechnique::BuildShadowSwitch() {
   }
 }
 
-void DefaultTechnique::BindTargets() {
-  for (RenderTarget& t : targets_)
+void DefaultTechnique::BindTargets(CameraView& view) {
+  for (RenderTarget& t : view.targets)
     if (t.boundOn) SetTexture2DOnly(t.boundOn.get(), t.unit, t.texture.get());
-  uniforms_["textureSizeUniform"]->set(osg::Vec2(targets_[0].width, targets_[0].height));
+  U(view, "textureSizeUniform")->set(osg::Vec2(view.targets[0].width, view.targets[0].height));
 }
 
 osg::Node* DefaultTechnique::getOverrideChild(int pass) {
   if (pass < 0 || pass > 2) return nullptr;
-  return targets_[pass].camera.get();
+  return current_->targets[pass].camera.get();
+}
+
+osg::Uniform* DefaultTechnique::U(CameraView& view, const std::string& name) {
+  auto it = view.uniforms.find(name);
+  return it != view.uniforms.end() ? it->second.get() : uniforms_[name].get();
+}
+
+DefaultTechnique::CameraView& DefaultTechnique::ViewFor(osg::Camera* camera) {
+  // Cameras that are gone take their targets with them.
+  for (auto it = views_.begin(); it != views_.end();) {
+    osg::ref_ptr<osg::Camera> alive;
+    if (it->first.lock(alive)) {
+      ++it;
+      continue;
+    }
+    CameraView* gone = it->second;
+    extraViews_.erase(std::remove_if(extraViews_.begin(), extraViews_.end(),
+                                     [&](const std::unique_ptr<CameraView>& v) { return v.get() == gone; }),
+                      extraViews_.end());
+    it = views_.erase(it);
+  }
+  for (auto& entry : views_)
+    if (entry.first.get() == camera) return *entry.second;
+  const bool firstTaken =
+      std::any_of(views_.begin(), views_.end(), [&](const auto& entry) { return entry.second == &first_; });
+  if (!firstTaken) {
+    views_.emplace_back(camera, &first_);
+    return first_;
+  }
+  // A further camera: targets of its own, bound and described in a state set of its own.
+  const AOTuning& tuning = osgFX::SSAO::Tuning();
+  extraViews_.push_back(std::make_unique<CameraView>());
+  CameraView& view = *extraViews_.back();
+  view.builtSubSampling = tuning.subSampling;
+  view.builtDebugColours = builtDebugColours_;
+  view.width = tuning.firstWidth;
+  view.height = tuning.firstHeight;
+  view.own = new osg::StateSet;
+  for (const char* name : kCameraUniforms) {
+    // Made by name rather than copied: a copied uniform keeps no name id and is never applied.
+    const osg::Uniform& shared = *uniforms_[name];
+    osg::ref_ptr<osg::Uniform> copy = new osg::Uniform(shared.getType(), shared.getName());
+    copy->copyData(shared);
+    view.uniforms[name] = copy;
+    view.own->addUniform(copy.get(), osg::StateAttribute::ON | osg::StateAttribute::OVERRIDE);
+  }
+  for (int i = 0; i < 3; ++i) {
+    view.targets[i].unit = first_.targets[i].unit;
+    view.targets[i].boundOn = view.own;
+  }
+  BuildTargets(view, tuning.firstWidth, tuning.firstHeight);
+  BindTargets(view);
+  views_.emplace_back(camera, &view);
+  return view;
 }
 
 void DefaultTechnique::define_passes() {
@@ -338,87 +406,102 @@ void DefaultTechnique::traverse(osg::NodeVisitor& nv, osgFX::Effect* fx) {
   SetTuningUniforms();
 
   osgUtil::CullVisitor* cv = nv.asCullVisitor();
-  // The camera being culled: with several screens or stereo it is a slave with its own viewport
-  // and matrices, and the view's master has no viewport at all.
+  // The camera being culled and the viewport it draws into: with several screens or stereo it
+  // is a slave with its own viewport, and a camera nested in the scene may inherit the one it
+  // is drawn into. Each such camera keeps targets of its own, deliberately, where one set
+  // shared by every camera was rebuilt (and drawn black) whenever two cameras differed.
   osg::Camera* camera = cv ? cv->getCurrentCamera() : nullptr;
-  if (camera && !camera->getViewport() && camera->getView() && camera->getView()->getCamera())
-    camera = camera->getView()->getCamera();
-  if (cv && !(camera && camera->getViewport()) && !warnedNoViewport_) {
+  const osg::Viewport* vp = cv ? cv->getViewport() : nullptr;
+  if (cv && !(camera && vp) && !warnedNoViewport_) {
     warnedNoViewport_ = true;
     std::cout << "SSAO: no usable viewport, effect not updated" << std::endl;
   }
-  if (camera && camera->getViewport()) {
-    // 3. Follow the window's size.
-    const osg::Viewport* vp = camera->getViewport();
-    const int vw = static_cast<int>(vp->width());
-    const int vh = static_cast<int>(vp->height());
-    const unsigned char debug = tuning.debugColours ? 1 : 0;
-    if (debug != builtDebugColours_ || vw != width_ || vh != height_ || builtSubSampling_ != tuning.subSampling) {
-      std::cout << "render window size or subsampling factor has changed." << std::endl;
-      std::cout << ">>" << vw << ":" << vh << ":" << tuning.subSampling << std::endl;
-      width_ = vw;
-      height_ = vh;
-      builtSubSampling_ = tuning.subSampling;
-      if (debug != builtDebugColours_) {
-        builtDebugColours_ = debug;
-        shadowSwitch_ = nullptr;
-      }
-      uniforms_["textureSubSamplingFactorUniform"]->set(builtSubSampling_);
-      BuildTargets(vw > 0 ? vw : 1, vh > 0 ? vh : 1);
-      BindTargets();
-      shadowSwitch_->setAllChildrenOff();
-      if (tuning.shownShadowChild < shadowSwitch_->getNumChildren())
-        shadowSwitch_->setValue(tuning.shownShadowChild, true);
-    }
-    // 4. The normal-depth and shadow images see what the viewing camera sees.
-    const osg::Matrixd& projection = camera->getProjectionMatrix();
-    const osg::Matrixd& view = camera->getViewMatrix();
-    targets_[0].camera->setProjectionMatrix(projection);
-    targets_[0].camera->setViewMatrix(view);
-    targets_[2].camera->setProjectionMatrix(projection);
-    targets_[2].camera->setViewMatrix(view);
-    // 5. The camera's frustum and pose.
-    // An orthographic or otherwise odd projection has no perspective to read: the last good
-    // one stays, so that no NaN or empty depth range reaches the shaders.
-    double fovy = 0, aspect = 1, zNear = 0, zFar = 0;
-    if (projection.getPerspective(fovy, aspect, zNear, zFar) && std::isfinite(fovy) && std::isfinite(aspect) &&
-        std::isfinite(zNear) && std::isfinite(zFar) && zNear > 0 && zFar > zNear) {
-      perspective_ = {true, fovy, aspect, zNear * 0.5, zFar * 2.0};
-    }
-    fovy = perspective_.fovy;
-    aspect = perspective_.aspect;
-    zNear = perspective_.zNear;
-    zFar = perspective_.zFar;
-    osg::Vec3 eye, centre, up;
-    view.getLookAt(eye, centre, up, 1.0f);
-    osg::Vec3 dir = centre - eye;
-    dir.normalize();
-    // 6. Did the camera move since the last cull?
-    tuning.cameraMoved = (eye == lastEye_ && dir == lastDir_) ? 0.0f : 1.0f;
-    lastEye_ = eye;
-    lastDir_ = dir;
-    // 7. The camera uniforms.
-    osg::Vec3 left = dir ^ up;
-    left.normalize();
-    uniforms_["imagePlaneLeftUniform"]->set(left);
-    uniforms_["imagePlaneUpUniform"]->set(up);
-    if (perspective_.known) {
-      uniforms_["nearUniform"]->set(static_cast<float>(zNear));
-      uniforms_["farUniform"]->set(static_cast<float>(zFar));
-    }
-    if (light_ && light_->getLight()) {
-      uniforms_["lightDirUniform"]->set(light_->getLight()->getDirection());
-    }
-    uniforms_["camDirUniform"]->set(dir);
-    uniforms_["camPosUniform"]->set(eye);
-    if (perspective_.known) {
-      uniforms_["camAspectRatioUniform"]->set(static_cast<float>(aspect));
-      const double t = std::tan(fovy * M_PI / 180.0);
-      const double H = vp->height() > 0 ? vp->height() : 1.0;
-      uniforms_["metricNearFarPlanePixelResolutionUniform"]->set(
-          osg::Vec2(static_cast<float>(t * zNear / H), static_cast<float>(t * zFar / H)));
-    }
+  if (!(camera && vp)) {
+    // 8. The passes.
+    traverse_implementation(nv, fx);
+    return;
   }
-  // 8. The passes.
+  CameraView& view = ViewFor(camera);
+  current_ = &view;
+  FollowViewport(view, *vp);
+  // The matrices the cull visitor holds at the effect, rather than the camera's own: a camera
+  // that draws with its parent's view carries no view matrix of its own.
+  FollowCamera(view, *cv->getProjectionMatrix(), *cv->getModelViewMatrix(), *vp);
+  // 8. The passes, with this camera's own targets and uniforms.
+  if (view.own) cv->pushStateSet(view.own.get());
   traverse_implementation(nv, fx);
+  if (view.own) cv->popStateSet();
+}
+
+void DefaultTechnique::FollowViewport(CameraView& view, const osg::Viewport& vp) {
+  // 3. Follow the size drawn into; the change is said once per camera and change.
+  AOTuning& tuning = osgFX::SSAO::Tuning();
+  const int vw = static_cast<int>(vp.width());
+  const int vh = static_cast<int>(vp.height());
+  const unsigned char debug = tuning.debugColours ? 1 : 0;
+  if (debug == view.builtDebugColours && vw == view.width && vh == view.height &&
+      view.builtSubSampling == tuning.subSampling)
+    return;
+  std::cout << "render window size or subsampling factor has changed." << std::endl;
+  std::cout << ">>" << vw << ":" << vh << ":" << tuning.subSampling << std::endl;
+  view.width = vw;
+  view.height = vh;
+  view.builtSubSampling = tuning.subSampling;
+  view.builtDebugColours = debug;
+  if (debug != builtDebugColours_) {
+    builtDebugColours_ = debug;
+    shadowSwitch_ = nullptr;
+  }
+  U(view, "textureSubSamplingFactorUniform")->set(view.builtSubSampling);
+  BuildTargets(view, vw > 0 ? vw : 1, vh > 0 ? vh : 1);
+  BindTargets(view);
+  shadowSwitch_->setAllChildrenOff();
+  if (tuning.shownShadowChild < shadowSwitch_->getNumChildren()) shadowSwitch_->setValue(tuning.shownShadowChild, true);
+}
+
+void DefaultTechnique::FollowCamera(CameraView& view, const osg::Matrixd& projection, const osg::Matrixd& viewMatrix,
+                                    const osg::Viewport& vp) {
+  AOTuning& tuning = osgFX::SSAO::Tuning();
+  U(view, "viewportOriginUniform")->set(osg::Vec2(static_cast<float>(vp.x()), static_cast<float>(vp.y())));
+  // 4. The normal-depth and shadow images see what the viewing camera sees.
+  view.targets[0].camera->setProjectionMatrix(projection);
+  view.targets[0].camera->setViewMatrix(viewMatrix);
+  view.targets[2].camera->setProjectionMatrix(projection);
+  view.targets[2].camera->setViewMatrix(viewMatrix);
+  // 5. The camera's frustum and pose.
+  // An orthographic or otherwise odd projection has no perspective to read: the last good
+  // one stays, so that no NaN or empty depth range reaches the shaders.
+  double fovy = 0, aspect = 1, zNear = 0, zFar = 0;
+  if (projection.getPerspective(fovy, aspect, zNear, zFar) && std::isfinite(fovy) && std::isfinite(aspect) &&
+      std::isfinite(zNear) && std::isfinite(zFar) && zNear > 0 && zFar > zNear) {
+    view.perspective = {true, fovy, aspect, zNear * 0.5, zFar * 2.0};
+  }
+  const Perspective& p = view.perspective;
+  osg::Vec3 eye, centre, up;
+  viewMatrix.getLookAt(eye, centre, up, 1.0f);
+  osg::Vec3 dir = centre - eye;
+  dir.normalize();
+  // 6. Did the camera move since its last cull?
+  tuning.cameraMoved = (eye == view.lastEye && dir == view.lastDir) ? 0.0f : 1.0f;
+  view.lastEye = eye;
+  view.lastDir = dir;
+  // 7. The camera uniforms.
+  osg::Vec3 left = dir ^ up;
+  left.normalize();
+  U(view, "imagePlaneLeftUniform")->set(left);
+  U(view, "imagePlaneUpUniform")->set(up);
+  if (p.known) {
+    U(view, "nearUniform")->set(static_cast<float>(p.zNear));
+    U(view, "farUniform")->set(static_cast<float>(p.zFar));
+  }
+  if (light_ && light_->getLight()) uniforms_["lightDirUniform"]->set(light_->getLight()->getDirection());
+  U(view, "camDirUniform")->set(dir);
+  U(view, "camPosUniform")->set(eye);
+  if (p.known) {
+    U(view, "camAspectRatioUniform")->set(static_cast<float>(p.aspect));
+    const double t = std::tan(p.fovy * M_PI / 180.0);
+    const double H = vp.height() > 0 ? vp.height() : 1.0;
+    U(view, "metricNearFarPlanePixelResolutionUniform")
+        ->set(osg::Vec2(static_cast<float>(t * p.zNear / H), static_cast<float>(t * p.zFar / H)));
+  }
 }

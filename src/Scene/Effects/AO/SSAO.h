@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <osg/Camera>
 #include <osg/LightSource>
 #include <osg/MatrixTransform>
@@ -14,6 +15,8 @@
 #include <osgFX/Effect>
 #include <osgFX/Technique>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Process-wide tuning of the occlusion pass; the technique reads it when it builds its uniforms
 // and again at every traversal. Only cameraMoved changes while running.
@@ -91,12 +94,14 @@ class DefaultTechnique : public osgFX::Technique {
   bool validate(osg::State& state) const override { return osgFX::Technique::validate(state); }
   void traverse(osg::NodeVisitor& nv, osgFX::Effect* fx) override;
 
-  // For tests and diagnostics.
+  // For tests and diagnostics: the targets and size of the first camera that drew the effect.
   osg::Uniform* GetUniform(const std::string& name) const;
-  int RenderWidth() const { return width_; }
-  int RenderHeight() const { return height_; }
-  osg::Texture2D* TargetTexture(int target) const { return targets_[target - 1].texture.get(); }
+  int RenderWidth() const { return first_.width; }
+  int RenderHeight() const { return first_.height; }
+  osg::Texture2D* TargetTexture(int target) const { return first_.targets[target - 1].texture.get(); }
   osg::Switch* ShadowSwitch() const { return shadowSwitch_.get(); }
+  // How many cameras draw the effect with targets of their own.
+  size_t CameraCount() const { return views_.size(); }
 
  protected:
   osg::Node* getOverrideChild(int pass) override;
@@ -111,20 +116,44 @@ class DefaultTechnique : public osgFX::Technique {
     int width = 0;
     int height = 0;
   };
+  // The last perspective frustum read from the viewing camera (near and far already widened).
+  struct Perspective {
+    bool known = false;
+    double fovy = 0, aspect = 1, zNear = 0, zFar = 0;
+  };
+  // What one camera that draws the effect needs for itself: its render targets, their size,
+  // its pose and frustum, and the uniforms that carry them. The first camera uses the node's
+  // state set and the shared uniforms; every further one has a state set of its own, pushed
+  // while it culls the effect, whose copies of the camera uniforms override the shared ones.
+  struct CameraView {
+    RenderTarget targets[3];
+    int width = 0;
+    int height = 0;
+    float builtSubSampling = 1.0f;
+    unsigned char builtDebugColours = 0;
+    osg::Vec3 lastEye;
+    osg::Vec3 lastDir;
+    Perspective perspective;
+    osg::ref_ptr<osg::StateSet> own;
+    std::map<std::string, osg::ref_ptr<osg::Uniform>> uniforms;
+  };
 
   osg::Uniform* MakeUniform(const std::string& name, float value);
   void AttachTo(osg::StateSet* ss, std::initializer_list<const char*> names);
-  void BuildTargets(int w, int h);
-  void BindTargets();
+  osg::Uniform* U(CameraView& view, const std::string& name);
+  CameraView& ViewFor(osg::Camera* camera);
+  void BuildTargets(CameraView& view, int w, int h);
+  void BindTargets(CameraView& view);
   void BuildShadowSwitch();
   void SetTuningUniforms();
+  void FollowViewport(CameraView& view, const osg::Viewport& vp);
+  void FollowCamera(CameraView& view, const osg::Matrixd& projection, const osg::Matrixd& viewMatrix,
+                    const osg::Viewport& vp);
 
-  int width_ = 0;
-  int height_ = 0;
-  float builtSubSampling_ = 1.0f;
-  osg::Vec3 lastEye_;
-  osg::Vec3 lastDir_;
-  RenderTarget targets_[3];
+  CameraView first_;
+  std::vector<std::pair<osg::observer_ptr<osg::Camera>, CameraView*>> views_;
+  std::vector<std::unique_ptr<CameraView>> extraViews_;
+  CameraView* current_ = &first_;
   osg::observer_ptr<osgFX::Effect> effect_;
   osg::ref_ptr<osg::MatrixTransform> model_;
   std::map<std::string, osg::ref_ptr<osg::Uniform>> uniforms_;
@@ -133,10 +162,5 @@ class DefaultTechnique : public osgFX::Technique {
   std::string lightTextureFile_;
   osg::ref_ptr<osg::Switch> shadowSwitch_;
   unsigned char builtDebugColours_ = 0;
-  // The last perspective frustum read from the viewing camera (near and far already widened).
-  struct Perspective {
-    bool known = false;
-    double fovy = 0, aspect = 1, zNear = 0, zFar = 0;
-  } perspective_;
   bool warnedNoViewport_ = false;
 };

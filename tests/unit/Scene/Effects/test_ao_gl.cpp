@@ -66,6 +66,16 @@ osg::ref_ptr<osg::Geode> Box(const osg::Vec3& centre, const osg::Vec3& size) {
   return g;
 }
 
+// A server busy with the rest of the suite may refuse a first connection; tries again briefly.
+osg::ref_ptr<osg::GraphicsContext> MakeContext(osg::GraphicsContext::Traits* traits) {
+  osg::ref_ptr<osg::GraphicsContext> gc;
+  for (int attempt = 0; attempt < 3 && !gc; ++attempt) {
+    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    gc = osg::GraphicsContext::createGraphicsContext(traits);
+  }
+  return gc;
+}
+
 // A window of exactly this size on the main camera. The viewer's own set-up falls back to a
 // window across the whole screen when its context cannot be made at realize, so the context is
 // made here, from traits, and a failure is a failure rather than a window of another size.
@@ -78,12 +88,7 @@ bool OpenWindow(osgViewer::Viewer& viewer, int width, int height) {
   traits->height = height;
   traits->windowDecoration = false;
   traits->doubleBuffer = true;
-  // A server busy with the rest of the suite may refuse a first connection; try again briefly.
-  osg::ref_ptr<osg::GraphicsContext> gc;
-  for (int attempt = 0; attempt < 3 && !gc; ++attempt) {
-    if (attempt) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    gc = osg::GraphicsContext::createGraphicsContext(traits.get());
-  }
+  osg::ref_ptr<osg::GraphicsContext> gc = MakeContext(traits.get());
   if (!gc) return false;
   osg::Camera* camera = viewer.getCamera();
   camera->setGraphicsContext(gc.get());
@@ -397,4 +402,126 @@ TEST_F(AoGl, SlaveCameraSizesTheEffectAndGivesItsMatrices) {
   t->GetUniform("camPosUniform")->get(pos);
   EXPECT_NEAR((pos - eye).length(), 0.0f, 1e-4f);
   EXPECT_NEAR(UniformFloat(t, "farUniform"), 120.0f, 1e-2f);
+}
+
+namespace {
+
+// A 320 x 240 window drawn by two slave cameras side by side (the view's master has no
+// viewport), each widths[i] wide, with the effect over the box and the floor.
+struct TwoSlaves {
+  osgViewer::Viewer viewer;
+  osg::ref_ptr<osg::MatrixTransform> model = new osg::MatrixTransform;
+  osg::ref_ptr<osgFX::SSAO> effect = new osgFX::SSAO;
+  osg::ref_ptr<AfterDraw> after = new AfterDraw;
+
+  TwoSlaves(int left, int right, bool withEffect = true) {
+    model->addChild(Box({0, 0, -0.5f}, {40, 40, 1}).get());
+    model->addChild(Box({0, 0, 1}, {2, 2, 2}).get());
+    effect->model = model;
+    effect->mode = 2;
+    effect->addChild(model.get());
+    osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+    traits->readDISPLAY();
+    traits->setUndefinedScreenDetailsToDefaultScreen();
+    traits->width = left + right;
+    traits->height = kHeight;
+    traits->doubleBuffer = true;
+    traits->windowDecoration = false;
+    osg::ref_ptr<osg::GraphicsContext> gc = MakeContext(traits.get());
+    EXPECT_NE(gc, nullptr);
+    viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+    if (withEffect)
+      viewer.setSceneData(effect.get());
+    else
+      viewer.setSceneData(model.get());
+    viewer.setCameraManipulator(nullptr);
+    viewer.setLightingMode(osg::View::HEADLIGHT);
+    int x = 0;
+    for (int width : {left, right}) {
+      osg::ref_ptr<osg::Camera> slave = new osg::Camera;
+      slave->setGraphicsContext(gc.get());
+      slave->setViewport(new osg::Viewport(x, 0, width, kHeight));
+      slave->setClearColor({0, 0, 0, 1});
+      slave->setDrawBuffer(GL_BACK);
+      slave->setReadBuffer(GL_BACK);
+      // Each half shows the whole view, squeezed to its width.
+      viewer.addSlave(slave.get(), osg::Matrixd(), osg::Matrixd());
+      x += width;
+    }
+    viewer.getSlave(1)._camera->setFinalDrawCallback(after.get());
+    viewer.getCamera()->setComputeNearFarMode(osg::CullSettings::DO_NOT_COMPUTE_NEAR_FAR);
+    viewer.getCamera()->setProjectionMatrixAsPerspective(40, double(kWidth) / kHeight, 1, 60);
+    viewer.getCamera()->setViewMatrixAsLookAt({0, -9, 7}, {0, 0, 0}, {0, 0, 1});
+    viewer.realize();
+  }
+  DefaultTechnique* Technique() { return dynamic_cast<DefaultTechnique*>(effect->getTechnique(0)); }
+};
+
+}  // namespace
+
+TEST_F(AoGl, WithoutTheEffectTwoSlavesDrawBothHalves) {
+  TwoSlaves stage(kWidth / 2, kWidth / 2, false);
+  stage.after->points = {{kWidth / 4, 40}, {3 * kWidth / 4, 40}};
+  for (int i = 0; i < 4; ++i) stage.viewer.frame();
+  ASSERT_EQ(stage.after->colours.size(), 2u);
+  EXPECT_GT(Grey(stage.after->colours[0]), 10.0f);
+  EXPECT_GT(Grey(stage.after->colours[1]), 10.0f);
+}
+
+TEST_F(AoGl, EachOfTwoSlaveCamerasDrawsWithTargetsOfItsOwn) {
+  TwoSlaves stage(kWidth / 2, kWidth / 2);
+  // The floor in front of the box, in each half.
+  stage.after->points = {{kWidth / 4, 40}, {3 * kWidth / 4, 40}};
+  const std::string printed = Printed([&] {
+    for (int i = 0; i < 4; ++i) stage.viewer.frame();
+  });
+  ASSERT_NE(stage.Technique(), nullptr);
+  EXPECT_EQ(stage.Technique()->CameraCount(), 2u);
+  ASSERT_EQ(stage.after->colours.size(), 2u);
+  const float left = Grey(stage.after->colours[0]), right = Grey(stage.after->colours[1]);
+  EXPECT_GT(left, 10.0f) << printed;
+  EXPECT_GT(right, 10.0f) << "the second slave is drawn too";
+  EXPECT_NEAR(left, right, 8.0f);
+}
+
+TEST_F(AoGl, SlavesOfDifferentSizesSayTheirSizeOnceAndKeepTheirTargets) {
+  TwoSlaves stage(200, 120);
+  const std::string printed = Printed([&] {
+    for (int i = 0; i < 6; ++i) stage.viewer.frame();
+  });
+  EXPECT_EQ(printed,
+            "2\nrender window size or subsampling factor has changed.\n>>200:240:1\n"
+            "render window size or subsampling factor has changed.\n>>120:240:1\n");
+  DefaultTechnique* t = stage.Technique();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->RenderWidth(), 200);
+  EXPECT_EQ(t->TargetTexture(1)->getTextureWidth(), 200);
+  // The same targets frame after frame.
+  osg::ref_ptr<osg::Texture2D> kept = t->TargetTexture(1);
+  stage.viewer.frame();
+  EXPECT_EQ(t->TargetTexture(1), kept.get());
+}
+
+TEST_F(AoGl, ANestedCameraThatInheritsItsViewportUpdatesTheEffect) {
+  Stage stage(2, false);
+  stage.effect = new osgFX::SSAO;
+  stage.effect->model = stage.model;
+  stage.effect->mode = 2;
+  stage.effect->addChild(stage.model.get());
+  // Drawn after the main view into the same window, with the view's matrices and viewport.
+  osg::ref_ptr<osg::Camera> nested = new osg::Camera;
+  nested->setRenderOrder(osg::Camera::POST_RENDER);
+  nested->setReferenceFrame(osg::Transform::RELATIVE_RF);
+  nested->setClearMask(GL_DEPTH_BUFFER_BIT);
+  nested->addChild(stage.effect.get());
+  stage.viewer.setSceneData(nested.get());
+  const std::string printed = Printed([&] {
+    for (int i = 0; i < 3; ++i) stage.viewer.frame();
+  });
+  EXPECT_EQ(printed.find("no usable viewport"), std::string::npos) << printed;
+  ASSERT_NE(stage.Technique(), nullptr);
+  EXPECT_EQ(stage.Technique()->RenderWidth(), kWidth);
+  osg::Vec3 pos;
+  stage.Technique()->GetUniform("camPosUniform")->get(pos);
+  EXPECT_NEAR((pos - stage.eye).length(), 0.0f, 1e-4f);
 }

@@ -2,12 +2,15 @@
 // and the fatal refusals.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <osg/Geode>
 #include <osgParticle/RandomRateCounter>
 
 #include "../SceneTestUtil.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Particle/InterfaceForParticle.h"
+#include "Scene/Particle/LivingParticleCounter.h"
 
 using testsupport::CaptureStdout;
 using testsupport::RunInChild;
@@ -156,6 +159,47 @@ TEST_F(ParticleScene, MassZeroIsRefusedAndTheTemplateKept) {
     EXPECT_EQ(t.getMass(), 0.5f);
     EXPECT_FLOAT_EQ(t.getMassInv(), 2.0f);
   }
+}
+
+TEST_F(ParticleScene, LivingParticlesStopAtTheBoundAndItIsSaidOnce) {
+  BaseParticleObject* p = Add("Storm");
+  p->System()->setFreezeOnCull(false);
+  particles->ParticleSetRateRange("Storm", 1e6f, 1e6f);
+  const std::string said = CaptureStdout([&] { Frames({0.0, 0.5, 1.0, 1.5, 2.0}); });
+  const int living = p->System()->numParticles() - p->System()->numDeadParticles();
+  EXPECT_EQ(living, kMaxLivingParticles);
+  EXPECT_EQ(said, "Particle: Storm holds 100000 living particles, no more are made\n");
+  // The room the scene library reserves follows the same bound, and none for a life time
+  // below zero.
+  EXPECT_EQ(p->Counter()->getEstimatedMaxNumOfParticles(3.0), kMaxLivingParticles);
+  EXPECT_EQ(p->Counter()->getEstimatedMaxNumOfParticles(-1.0), 0);
+}
+
+TEST_F(ParticleScene, ValuesNoParticleLivesByAreRefusedAndTheTemplateKept) {
+  BaseParticleObject* p = Add("Fountain");
+  const float nan = std::nanf(""), inf = INFINITY;
+  const struct {
+    std::function<void()> call;
+    std::string said;
+  } cases[] = {
+      {[&] { particles->ParticleSetLifeTime("Fountain", -1.0f); },
+       "ParticleSetLifeTime: negative or not finite life time refused: Fountain\n"},
+      {[&] { particles->ParticleSetLifeTime("Fountain", nan); },
+       "ParticleSetLifeTime: negative or not finite life time refused: Fountain\n"},
+      {[&] { particles->ParticleSetMass("Fountain", 1e-45f); },
+       "ParticleSetMass: mass without a finite inverse refused: Fountain\n"},
+      {[&] { particles->ParticleSetRateRange("Fountain", -1.0f, 5.0f); },
+       "ParticleSetRateRange: negative or not finite rate refused: Fountain\n"},
+      {[&] { particles->ParticleSetRateRange("Fountain", 5.0f, inf); },
+       "ParticleSetRateRange: negative or not finite rate refused: Fountain\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CaptureStdout(c.call), c.said);
+  const osgParticle::Particle& t = p->System()->getDefaultParticleTemplate();
+  EXPECT_DOUBLE_EQ(t.getLifeTime(), 3.0);
+  EXPECT_FLOAT_EQ(t.getMassInv(), 20.0f);
+  EXPECT_EQ(dynamic_cast<osgParticle::RandomRateCounter*>(p->Counter())->getRateRange().maximum, 30.0f);
+  // Zero is a life that never ends, and stays allowed.
+  EXPECT_EQ(CaptureStdout([&] { particles->ParticleSetLifeTime("Fountain", 0.0f); }), "");
 }
 
 TEST_F(ParticleScene, DefaultAttributesTakeTheFlags) {

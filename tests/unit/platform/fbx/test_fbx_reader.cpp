@@ -1,6 +1,7 @@
 // The scene graph's FBX reader on small models made by Assimp's own exporter from hand-written
 // Collada (tests/e2e/fbxfixtures.py): node names and matrices, geometry, materials and texture
-// lookup, the file's axes and unit, skeletons, influences and takes, and hostile files.
+// lookup, the file's axes and unit kept as stored, skeletons, influences and takes, names, and
+// hostile or too old files.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -100,19 +101,26 @@ void ExpectColour(const osg::Vec4& c, float r, float g, float b, float a = 1.0f)
   EXPECT_NEAR(c.a(), a, 1e-5);
 }
 
-// ASCII and binary FBX give the same graph: named transforms with the file's matrices (in world
-// axes: the file is y up), a quad of four shared vertices with two UV channels and colours.
+// ASCII and binary FBX give the same graph: named transforms with the file's own matrices under a
+// top transform named after the file as the reader was given it, a quad of four shared vertices
+// with two UV channels and colours.
 TEST_F(FbxReader, NodesMeshesAndChannelsOfAsciiAndBinaryFiles) {
   for (const char* file : {"quad.fbx", "quad-binary.fbx"}) {
     SCOPED_TRACE(file);
     osg::ref_ptr<osg::Node> model = Read(file);
     ASSERT_TRUE(model);
+    auto* top = dynamic_cast<osg::MatrixTransform*>(model.get());
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->getName(), Path(file));
+    EXPECT_TRUE(top->getMatrix().isIdentity());
     osg::MatrixTransform* outer = Find(model.get(), "Model");
     osg::MatrixTransform* inner = Find(model.get(), "Inner");
     ASSERT_TRUE(outer && inner);
+    EXPECT_EQ(outer->getParent(0), top);
     EXPECT_EQ(inner->getParent(0), outer);
+    EXPECT_FALSE(Find(model.get(), "RootNode"));
     EXPECT_TRUE(outer->getMatrix().isIdentity());
-    ExpectNear(inner->getMatrix().getTrans(), {10, -30, 20});
+    ExpectNear(inner->getMatrix().getTrans(), {10, 20, 30});
     EXPECT_TRUE(inner->getMatrix().getRotate().zeroRotation());
     osg::Geometry* quad = FirstGeometry(inner);
     ASSERT_TRUE(quad);
@@ -131,13 +139,11 @@ TEST_F(FbxReader, NodesMeshesAndChannelsOfAsciiAndBinaryFiles) {
       EXPECT_NEAR((*uv0)[i].x() + (*uv1)[i].x(), 1.0f, 1e-5);
       EXPECT_NEAR((*uv0)[i].y() + (*uv1)[i].y(), 1.0f, 1e-5);
     }
-    // The quad, drawn in the file's x-y plane facing the viewer, stands in the world's x-z plane
-    // facing -y.
+    // The quad keeps the file's x-y plane, facing +z.
     const osg::BoundingBox box = quad->getBoundingBox();
-    EXPECT_NEAR(box.xMax() - box.xMin(), 2.0f, 1e-5);
-    EXPECT_NEAR(box.yMax() - box.yMin(), 0.0f, 1e-5);
-    EXPECT_NEAR(box.zMax() - box.zMin(), 2.0f, 1e-5);
-    ExpectNear(osg::Vec3d((*static_cast<osg::Vec3Array*>(quad->getNormalArray()))[0]), {0, -1, 0});
+    ExpectNear(box._min, {0, 0, 0});
+    ExpectNear(box._max, {2, 2, 0});
+    ExpectNear(osg::Vec3d((*static_cast<osg::Vec3Array*>(quad->getNormalArray()))[0]), {0, 0, 1});
   }
 }
 
@@ -187,11 +193,14 @@ TEST_F(FbxReader, TexturesAreFoundAsWindowsContentIsOrComeFromInsideTheFile) {
   struct Case {
     const char* model;
     bool found;
+    const char* warning;  // the one line printed, if any
   } cases[] = {
-      {"windows/quad.fbx", true},   // "Textures\TEX.PNG": "\" and another case, below the model's folder
-      {"quad-artist.fbx", true},    // "D:\Artist\Work\tex.png": the bare name beside the model
-      {"quad-packed.fbx", true},    // embedded, under a name no file has
-      {"quad-missing.fbx", false},  // one line, and the model still loads
+      {"windows/quad.fbx", true, ""},              // "Textures\TEX.PNG": "\" and another case, below the model's folder
+      {"quad-artist.fbx", true, ""},               // "D:\Artist\Work\tex.png": the bare name beside the model
+      {"quad-packed.fbx", true, ""},               // embedded, under a name no file has
+      {"quad-broken-packed.fbx", true, ""},        // embedded but broken: the file of that name beside the model
+      {"quad-unnamed-map.fbx", false, ""},         // a map without a file name: nothing to look for
+      {"quad-missing.fbx", false, "nowhere.png"},  // one line, and the model still loads
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
@@ -201,38 +210,81 @@ TEST_F(FbxReader, TexturesAreFoundAsWindowsContentIsOrComeFromInsideTheFile) {
     osg::StateSet* ss = FirstGeometry(model.get())->getStateSet();
     auto* texture = dynamic_cast<osg::Texture2D*>(ss->getTextureAttribute(0, osg::StateAttribute::TEXTURE));
     EXPECT_EQ(texture != nullptr, c.found);
-    if (c.found) {
+    if (c.found && texture) {
       ASSERT_TRUE(texture->getImage());
       EXPECT_EQ(texture->getImage()->t(), 64);
-      EXPECT_TRUE(capture_->text.empty()) << capture_->text;
-    } else {
-      EXPECT_EQ(capture_->text, "Warning: texture \"nowhere.png\" of " + Path(c.model) + " not found\n");
     }
+    if (*c.warning)
+      EXPECT_EQ(capture_->text,
+                "Warning: texture \"" + std::string(c.warning) + "\" of " + Path(c.model) + " not found\n");
+    else
+      EXPECT_TRUE(capture_->text.empty()) << capture_->text;
   }
 }
 
-// The file's unit and up axis: centimetres y up is the default; metres are 100 world units;
-// a z-up file (front -y) is already in the world's axes.
-TEST_F(FbxReader, TheFilesUnitAndUpAxisGiveWorldUnitsAndZUp) {
+// A y-up right-handed file is used as stored; any other axis system puts one matrix on the top
+// node that takes the file's up to +y (a left-handed file's z negated). Every node below keeps the
+// file's matrix, the vertices theirs, and no unit is ever scaled.
+TEST_F(FbxReader, TheAxisSystemGoesOnTheTopNodeOnlyAndUnitsAreNeverScaled) {
   struct Case {
     const char* model;
-    osg::Vec3d inner;
-    osg::Vec3d extent;  // of the quad's bounding box
+    osg::Vec3d world;  // of the inner node, stored at (10, 20, 30)
   } cases[] = {
-      {"quad.fbx", {10, -30, 20}, {2, 0, 2}},
-      {"quad-metres.fbx", {1000, -3000, 2000}, {200, 0, 200}},
-      {"quad-zup.fbx", {10, 20, 30}, {2, 2, 0}},
+      {"quad.fbx", {10, 20, 30}},          // y up, right-handed: as stored
+      {"quad-metres.fbx", {10, 20, 30}},   // UnitScaleFactor 100
+      {"quad-inches.fbx", {10, 20, 30}},   // 2.54
+      {"quad-zup.fbx", {10, 30, -20}},     // (x, z, -y)
+      {"quad-xup.fbx", {-20, 10, 30}},     // (-y, x, z)
+      {"quad-ydown.fbx", {10, -20, -30}},  // (x, -y, -z)
+      {"quad-zdown.fbx", {10, -30, 20}},   // (x, -z, y)
+      {"quad-xdown.fbx", {20, -10, 30}},   // (y, -x, z)
+      {"quad-left.fbx", {10, 20, -30}},    // y up, left-handed
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
     osg::ref_ptr<osg::Node> model = Read(c.model);
     ASSERT_TRUE(model);
+    osg::MatrixTransform* outer = Find(model.get(), "Model");
     osg::MatrixTransform* inner = Find(model.get(), "Inner");
-    ASSERT_TRUE(inner);
-    ExpectNear(inner->getMatrix().getTrans(), c.inner, 1e-3);
-    ExpectNear(inner->getMatrix().getScale(), {1, 1, 1});
+    ASSERT_TRUE(outer && inner);
+    EXPECT_EQ(outer->getParent(0), model.get());
+    EXPECT_TRUE(outer->getMatrix().isIdentity());
+    EXPECT_EQ(inner->getMatrix(), osg::Matrixd::translate(10, 20, 30));
     const osg::BoundingBox box = FirstGeometry(inner)->getBoundingBox();
-    ExpectNear(box._max - box._min, c.extent, 1e-3);
+    ExpectNear(box._min, {0, 0, 0});
+    ExpectNear(box._max, {2, 2, 0});
+    ExpectNear(WorldPosition(inner), c.world);
+  }
+}
+
+// Scaled nodes scale their normals: the model's top renormalises them, so they are lit right.
+TEST_F(FbxReader, NormalsAreRescaledAtTheTop) {
+  osg::ref_ptr<osg::Node> model = Read("quad.fbx");
+  ASSERT_TRUE(model && model->getStateSet());
+  EXPECT_EQ(model->getStateSet()->getMode(GL_RESCALE_NORMAL), osg::StateAttribute::ON);
+  EXPECT_EQ(model->getStateSet()->getMode(GL_NORMALIZE), osg::StateAttribute::ON);
+}
+
+// Names as the binary file gives them: ASCII escapes decoded.
+TEST_F(FbxReader, AsciiEscapesInNamesAreDecoded) {
+  for (const char* file : {"quoted.fbx", "quoted-binary.fbx"}) {
+    SCOPED_TRACE(file);
+    osg::ref_ptr<osg::Node> model = Read(file);
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(Find(model.get(), "Say \"hi\""));
+    EXPECT_FALSE(Find(model.get(), "Say &quot;hi&quot;"));
+  }
+}
+
+// FBX before 7.1: one line naming the file's version and the oldest one read.
+TEST_F(FbxReader, FilesBeforeFbx71AreRefusedNamingTheirVersion) {
+  for (const char* file : {"quad-fbx61.fbx", "quad-fbx61-binary.fbx"}) {
+    SCOPED_TRACE(file);
+    capture_->text.clear();
+    EXPECT_FALSE(Read(file));
+    EXPECT_NE(capture_->text.find("FBX 6.1 (version 6100) is not read: the oldest FBX read is 7.1 (FBX 2011)"),
+              std::string::npos)
+        << capture_->text;
   }
 }
 
@@ -284,28 +336,52 @@ TEST_F(SkinnedFbx, BonesUnderASkeletonRiggedMeshAndOneAnimationPerTake) {
   }
 }
 
-// Half way through the take the first bone has turned by 45 degrees about the file's z (the
-// world's -y): the second bone and the strip's top end follow it.
-TEST_F(SkinnedFbx, PlayingTheTakeMovesTheBonesAndTheSkin) {
-  osg::ref_ptr<osg::Node> model = Read("skinned-binary.fbx");
-  ASSERT_TRUE(model);
-  auto* manager = dynamic_cast<osgAnimation::BasicAnimationManager*>(model->getUpdateCallback());
-  auto* bone2 = dynamic_cast<osgAnimation::Bone*>(Find(model.get(), "Bone2"));
-  auto* rig = dynamic_cast<osgAnimation::RigGeometry*>(FirstGeometry(Find(model.get(), "Strip")));
-  ASSERT_TRUE(manager && bone2 && rig);
-  Frame(model.get(), 0.0);
-  ExpectNear(bone2->getMatrixInSkeletonSpace().getTrans(), {0, 0, 1});
-  manager->playAnimation(manager->getAnimationList().front().get());
-  Frame(model.get(), 0.0);
-  Frame(model.get(), 1.0);
-  const double h = std::sqrt(0.5);
-  ExpectNear(bone2->getMatrixInSkeletonSpace().getTrans(), {-h, 0, h}, 1e-3);
-  auto* skin = dynamic_cast<osg::Vec3Array*>(rig->getVertexArray());
-  ASSERT_TRUE(skin);
-  // The strip's tip (0, 2, 0) in the file, (0, 0, 2) at rest, swings with the bones.
-  bool tipFound = false;
-  for (const osg::Vec3& v : *skin) tipFound |= (v - osg::Vec3(-2 * h, 0, 2 * h)).length() < 1e-3;
-  EXPECT_TRUE(tipFound);
+// The rig takes its source geometry's state set when it first deforms: the material is there, so
+// the strip keeps its colour.
+TEST_F(SkinnedFbx, ASkinnedMeshKeepsItsMaterialOnceItDeforms) {
+  for (const char* file : {"skinned.fbx", "skinned-binary.fbx"}) {
+    SCOPED_TRACE(file);
+    osg::ref_ptr<osg::Node> model = Read(file);
+    ASSERT_TRUE(model);
+    auto* rig = dynamic_cast<osgAnimation::RigGeometry*>(FirstGeometry(Find(model.get(), "Strip")));
+    ASSERT_TRUE(rig);
+    Frame(model.get(), 0.0);
+    Frame(model.get(), 0.1);
+    ASSERT_TRUE(rig->getStateSet());
+    auto* m = dynamic_cast<osg::Material*>(rig->getStateSet()->getAttribute(osg::StateAttribute::MATERIAL));
+    ASSERT_TRUE(m);
+    ExpectColour(m->getDiffuse(osg::Material::FRONT), 1, 0, 0);
+  }
+}
+
+// A second into the take the first bone has turned by 45 degrees about the file's z (its keys: 0
+// at 0 s, 90 at 2 s): the second bone and the strip's top end follow it. A take whose timeline
+// runs on past its last key (4 s), or starts after its first one (1 s), plays its keys at their
+// own times all the same.
+TEST_F(SkinnedFbx, PlayingTheTakeShowsEachKeyAtItsOwnTime) {
+  for (const char* file : {"skinned-binary.fbx", "skinned-long.fbx", "skinned-late.fbx", "skinned-late-binary.fbx"}) {
+    SCOPED_TRACE(file);
+    osg::ref_ptr<osg::Node> model = Read(file);
+    ASSERT_TRUE(model);
+    auto* manager = dynamic_cast<osgAnimation::BasicAnimationManager*>(model->getUpdateCallback());
+    auto* bone2 = dynamic_cast<osgAnimation::Bone*>(Find(model.get(), "Bone2"));
+    auto* rig = dynamic_cast<osgAnimation::RigGeometry*>(FirstGeometry(Find(model.get(), "Strip")));
+    ASSERT_TRUE(manager && bone2 && rig);
+    EXPECT_NEAR(manager->getAnimationList().front()->getDuration(), 2.0, 1e-6);
+    Frame(model.get(), 0.0);
+    ExpectNear(bone2->getMatrixInSkeletonSpace().getTrans(), {0, 1, 0});
+    manager->playAnimation(manager->getAnimationList().front().get());
+    Frame(model.get(), 0.0);
+    Frame(model.get(), 1.0);
+    const double h = std::sqrt(0.5);
+    ExpectNear(bone2->getMatrixInSkeletonSpace().getTrans(), {-h, h, 0}, 1e-3);
+    auto* skin = dynamic_cast<osg::Vec3Array*>(rig->getVertexArray());
+    ASSERT_TRUE(skin);
+    // The strip's tip, (0, 2, 0) at rest, swings with the bones.
+    bool tipFound = false;
+    for (const osg::Vec3& v : *skin) tipFound |= (v - osg::Vec3(-2 * h, 2 * h, 0)).length() < 1e-3;
+    EXPECT_TRUE(tipFound);
+  }
 }
 
 // The headset's hand cursor: the hand nodes are plain transforms that the player moves (the first
@@ -320,6 +396,8 @@ TEST_F(SkinnedFbx, HandCursorNodesAndFingerBones) {
   EXPECT_FALSE(dynamic_cast<osgAnimation::Bone*>(hand1));
   EXPECT_TRUE(dynamic_cast<osgAnimation::Skeleton*>(hand1));
   EXPECT_EQ(tip->getParent(0), hand1);
+  // The fingertip keeps its stored offset from the hand.
+  EXPECT_EQ(tip->getMatrix(), osg::Matrixd::translate(0, 3, 0));
   for (const char* name : {"ValveBiped_Bip01_L_Finger4", "ValveBiped_Bip01_L_Finger41"}) {
     auto* bone = dynamic_cast<osgAnimation::Bone*>(Find(model.get(), name));
     ASSERT_TRUE(bone) << name;
@@ -367,7 +445,7 @@ TEST_F(FbxReader, HostileFilesGiveNoModelAndNoCrash) {
     std::string content;
     const char* message;  // part of the reason given
   } cases[] = {
-      {"empty.fbx", "", "Error reading file"},
+      {"empty.fbx", "", "empty file"},
       {"half-binary.fbx", binary.substr(0, binary.size() / 2), "Error reading file"},
       {"header-only.fbx", binary.substr(0, 27), "Error reading file"},
       {"half-ascii.fbx", ascii.substr(0, ascii.size() / 2), "Error reading file"},

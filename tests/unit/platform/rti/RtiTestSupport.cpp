@@ -42,6 +42,15 @@ void Recorder::Add(const std::string& s) {
       nestedResult = "ConcurrentAccessAttempted";
     }
   }
+  if (callInCallback && rti) {
+    callInCallback = false;
+    try {
+      delete[] rti->getObjectClassName(2);
+      nestedResult = "answered";
+    } catch (const RTI::ConcurrentAccessAttempted&) {
+      nestedResult = "ConcurrentAccessAttempted";
+    }
+  }
 }
 
 std::string Recorder::Time(const RTI::FedTime& t) {

@@ -20,6 +20,7 @@ class Recorder : public NullFederateAmbassador {
   std::vector<std::string> log;
   RTI::RTIambassador* rti = nullptr;
   bool tickInCallback = false;  // tries a nested tick from the next callback
+  bool callInCallback = false;  // tries a service (getObjectClassName) from the next callback
   std::string nestedResult;
 
   void synchronizationPointRegistrationSucceeded(const char* l) override { Add("sync_ok " + std::string(l)); }

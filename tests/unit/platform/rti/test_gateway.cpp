@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <ctime>
 #include <deque>
 #include <map>
@@ -96,6 +97,33 @@ TEST_F(GatewayTest, CallbacksArriveOnlyInTickAndNestedTicksAreRefused) {
   EXPECT_EQ(a.Tick(), (Log{"sync_ok P", "announce P tag"}));
   EXPECT_EQ(a.fa.nestedResult, "ConcurrentAccessAttempted");
   EXPECT_EQ(a.rti->tick(), RTI::RTI_FALSE);
+}
+
+TEST_F(GatewayTest, ServicesInsideCallbacksAreRefusedOnlyWhenSetSo) {
+  const char* const kSetting = "DRAVIK_RTI_REFUSE_CALLS_IN_CALLBACKS";
+  const char* const before = std::getenv(kSetting);
+  const std::string saved = before ? before : "";
+  const struct {
+    const char* value;  // null: unset
+    const char* result;
+  } cases[] = {{nullptr, "answered"}, {"0", "answered"}, {"1", "ConcurrentAccessAttempted"}};
+  for (const auto& c : cases) {
+    if (c.value)
+      setenv(kSetting, c.value, 1);
+    else
+      unsetenv(kSetting);
+    Federate a("a", c.value ? c.value : "unset", "vehicles.fed");  // the setting is read here
+    a.rti->registerFederationSynchronizationPoint("P", "");
+    a.fa.callInCallback = true;
+    a.Tick();
+    EXPECT_EQ(a.fa.nestedResult, c.result) << (c.value ? c.value : "unset");
+    std::unique_ptr<char[]> name(a.rti->getObjectClassName(kVehicle));  // outside callbacks: always answered
+    EXPECT_STREQ(name.get(), "Vehicle");
+  }
+  if (before)
+    setenv(kSetting, saved.c_str(), 1);
+  else
+    unsetenv(kSetting);
 }
 
 TEST_F(GatewayTest, SynchronisationPointTakesInLaterJoinersAndCompletes) {
