@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Net/Base/Observer.h"
+#include "base/Observer.h"
 #include "Net/Federate.h"
 #include "Net/Lua.h"
 #include "Net/Observers.h"

@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Net/Base/Observer.h"
+#include "base/Observer.h"
 #include "Net/Classes.h"
 #include "Net/FederateCallback.h"
 #include "Net/Object.h"

@@ -4,7 +4,7 @@
 
 #include <RTI.hh>
 
-#include "Net/Base/Observer.h"
+#include "base/Observer.h"
 #include "Net/Observers.h"
 
 namespace Net {

@@ -7,7 +7,7 @@
 #include <lua.hpp>
 #include <string>
 
-#include "Net/Base/Observer.h"
+#include "base/Observer.h"
 #include "Net/Object.h"
 #include "Net/Observers.h"
 

@@ -4,7 +4,7 @@
 #include <RTI.hh>
 #include <string>
 
-#include "Net/Base/Observer.h"
+#include "base/Observer.h"
 #include "Net/Object.h"
 #include "Net/Value.h"
 

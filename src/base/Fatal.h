@@ -8,7 +8,7 @@
 #include <iostream>
 #include <string>
 
-#include "Net/Base/Exception.h"
+#include "base/Exception.h"
 #include "base/ErrorClass.h"
 
 // Where a report says an error happened: the file and line it names (the report's own numbers,

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FuzzFile.h"
-#include "Net/Base/Exception.h"
+#include "Net/Errors.h"
 #include "Net/Classes.h"
 #include "Net/Value.h"
 

@@ -29,7 +29,8 @@ RULES = {
     "src/RTI": ["platform/rti", "src/Scene", "src/base", "platform/os"],
     "src/Net": ["platform/rti", "src/host", "src/base", "platform/os"],
     "src/lua": ["*"],
-    "launcher": [],
+    # the launcher shares only the guard of the standard descriptors with the player
+    "launcher": ["platform/os/StandardStreams.h"],
     "tools": ["platform/os", "platform/rti"],
     "tests": ["*"],
     "bench": ["*"],

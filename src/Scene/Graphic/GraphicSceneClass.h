@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Net/Base/Observer.h"
+#include "base/Observer.h"
 #include "Scene/Graphic/GraphicSceneClassObserver.h"
 
 class GraphicSceneClass : public Base::HasObserver<GraphicSceneClassObserver> {

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "Net/Base/Exception.h"
-#include "Net/Base/Observer.h"
+#include "Net/Errors.h"
+#include "base/Observer.h"
 #include "SceneTestUtil.h"
 
 namespace {
