@@ -4,8 +4,8 @@
 
 #include <RTI.hh>
 
-#include "base/Observer.h"
 #include "Net/Observers.h"
+#include "base/Observer.h"
 
 namespace Net {
 

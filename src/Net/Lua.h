@@ -7,9 +7,9 @@
 #include <lua.hpp>
 #include <string>
 
-#include "base/Observer.h"
 #include "Net/Object.h"
 #include "Net/Observers.h"
+#include "base/Observer.h"
 
 namespace Net {
 

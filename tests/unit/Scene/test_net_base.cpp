@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "Net/Errors.h"
-#include "base/Observer.h"
 #include "SceneTestUtil.h"
+#include "base/Observer.h"
 
 namespace {
 
