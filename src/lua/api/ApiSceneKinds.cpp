@@ -223,7 +223,7 @@ int l_SetCenterPosition(lua_State* L) {
 
 }  // namespace
 
-const luaL_Reg kEffectsFunctions[] = {
+const luaL_Reg kSceneKindsFunctions[] = {
     DRAVIK_FN("AddParticle", l_AddParticle),
     DRAVIK_FN("ParticleSetLifeTime", l_ParticleSetLifeTime),
     DRAVIK_FN("ParticleSetSizeRange", l_ParticleSetSizeRange),

@@ -10,7 +10,8 @@ import harness
 
 SCRIPT = """UserData = {}
 function LocalInits()
-  print("homepath=" .. tostring(os.getenv("HOMEPATH")))
+  print("home=" .. GetUserHomeDir())
+  print("HOMEPATH=" .. tostring(os.getenv("HOMEPATH")))
   print("leak=" .. tostring(os.getenv("DRAVIK_CALLER_ONLY")))
   print("test=" .. tostring(os.getenv("DRAVIK_FROM_TEST")))
   Exit(true)
@@ -32,9 +33,11 @@ class Harness(unittest.TestCase):
         self.addCleanup(lambda: (os.environ.clear(), os.environ.update(saved)))
         os.environ.update({"HOMEPATH": "/caller/home", "DRAVIK_CALLER_ONLY": "1"})
         r = harness.run_player(script=SCRIPT, env={"DRAVIK_FROM_TEST": "yes"})
-        self.assertIn("homepath=" + r.home, r.lines())
-        self.assertIn("leak=nil", r.lines())
-        self.assertIn("test=yes", r.lines())
+        # The player reads Windows names ignoring case: a caller's HOMEPATH would move the home.
+        self.assertIn("home=" + r.home, r.lines)
+        self.assertIn("HOMEPATH=nil", r.lines)
+        self.assertIn("leak=nil", r.lines)
+        self.assertIn("test=yes", r.lines)
 
     def run_child(self, **env):
         tmp = tempfile.mkdtemp(prefix="caller-tmp-")
