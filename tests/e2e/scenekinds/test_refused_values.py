@@ -8,7 +8,7 @@ import unittest
 import wave
 
 import harness
-from test_effects_script import character
+from test_scenekinds_script import character
 
 
 def hum():
