@@ -234,6 +234,19 @@ void RTIambassador::Impl::Deliver(const std::string& m) {
         fa->requestAttributeOwnershipRelease(obj, *set, tag.c_str());
       return;
     }
+    case kCbInformOwnership:
+    case kCbNotOwned: {
+      const ULong obj = r.U32();
+      const ULong attr = r.U32();
+      const ULong owner = r.Kind() == kCbInformOwnership ? r.U32() : 0;
+      r.End();
+      if (!fa) return;
+      if (r.Kind() == kCbInformOwnership)
+        fa->informAttributeOwnership(obj, attr, owner);
+      else
+        fa->attributeIsNotOwned(obj, attr);
+      return;
+    }
     default:
       throw Error("unknown callback");
   }

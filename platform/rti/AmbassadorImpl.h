@@ -94,6 +94,10 @@ struct RTIambassador::Impl {
 
   void Deliver(const std::string& m);
 
+  // Receive-order messages reach this RTI's federates in any state, so the switch changes
+  // nothing but is kept as the standard keeps it.
+  bool asynchronousDelivery = false;
+
   static std::unique_ptr<AttributeHandleSet> ToSet(const RTIwire::Handles& hs) {
     std::unique_ptr<AttributeHandleSet> set(AttributeHandleSetFactory::create(static_cast<ULong>(hs.size())));
     for (ULong h : hs) set->add(h);

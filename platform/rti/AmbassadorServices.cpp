@@ -23,6 +23,19 @@ Handles ToHandles(const AttributeHandleSet& set) {
   return hs;
 }
 
+// What one message to rtig may hold is also what its receivers get, with the serial and the
+// sender that a reflection or a received interaction adds; a larger one is refused here, before
+// it would cost the sender its connection.
+constexpr size_t kReceiverExtra = 8;
+
+void CheckFits(const Writer& w, const char* what) {
+  const size_t size = w.Message().size() + kReceiverExtra;
+  if (size > kMaxFrame)
+    throw RTIinternalError((std::string(what) + " is too large: " + std::to_string(size) + " bytes, at most " +
+                            std::to_string(kMaxFrame) + " fit one message through rtig")
+                               .c_str());
+}
+
 template <class Set>
 Pairs ToPairs(const Set& set) {
   Pairs ps;
@@ -158,6 +171,7 @@ EventRetractionHandle RTIambassador::updateAttributeValues(ObjectHandle theObjec
                                                            const FedTime& theTime, const char* theTag) {
   Writer w(kUpdate, impl_->NextId());
   w.U32(theObject).Values(ToPairs(theAttributes)).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
+  CheckFits(w, "the update");
   return EventRetractionHandle{impl_->CallU32(w), 0};
 }
 
@@ -166,6 +180,7 @@ void RTIambassador::updateAttributeValues(ObjectHandle theObject, const Attribut
   const Pairs values = ToPairs(theAttributes);
   Writer w(kUpdate, impl_->NextId());
   w.U32(theObject).Values(values).Str(Text(theTag)).U8(0).F64(0.0);
+  CheckFits(w, "the update");
   // An object registered here, attributes owned since then: the gateway cannot refuse it, so
   // there is no answer to wait for. Anything else waits, and may raise.
   if (impl_->SurelyOwns(theObject, values))
@@ -179,6 +194,7 @@ EventRetractionHandle RTIambassador::sendInteraction(InteractionClassHandle theI
                                                      const FedTime& theTime, const char* theTag) {
   Writer w(kSend, impl_->NextId());
   w.U32(theInteraction).Values(ToPairs(theParameters)).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
+  CheckFits(w, "the interaction");
   return EventRetractionHandle{impl_->CallU32(w), 0};
 }
 
@@ -186,6 +202,7 @@ void RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
                                     const ParameterHandleValuePairSet& theParameters, const char* theTag) {
   Writer w(kSend, impl_->NextId());
   w.U32(theInteraction).Values(ToPairs(theParameters)).Str(Text(theTag)).U8(0).F64(0.0);
+  CheckFits(w, "the interaction");
   impl_->CallU32(w);
 }
 
@@ -201,6 +218,15 @@ EventRetractionHandle RTIambassador::deleteObjectInstance(ObjectHandle theObject
 void RTIambassador::deleteObjectInstance(ObjectHandle theObject, const char* theTag) {
   impl_->CallU32(Writer(kDeleteObject, impl_->NextId()).U32(theObject).Str(Text(theTag)).U8(0).F64(0.0));
   impl_->owned.erase(theObject);
+}
+
+void RTIambassador::localDeleteObjectInstance(ObjectHandle theObject) {
+  impl_->Do(Writer(kLocalDelete, impl_->NextId()).U32(theObject));
+}
+
+void RTIambassador::requestClassAttributeValueUpdate(ObjectClassHandle theClass,
+                                                     const AttributeHandleSet& theAttributes) {
+  impl_->Do(Writer(kRequestClassUpdate, impl_->NextId()).U32(theClass).Set(ToHandles(theAttributes)));
 }
 
 void RTIambassador::requestObjectAttributeValueUpdate(ObjectHandle theObject, const AttributeHandleSet& theAttributes) {
@@ -235,6 +261,17 @@ AttributeHandleSet* RTIambassador::attributeOwnershipReleaseResponse(ObjectHandl
   return Impl::ToSet(released).release();
 }
 
+Boolean RTIambassador::isAttributeOwnedByFederate(ObjectHandle theObject, AttributeHandle theAttribute) {
+  uint8_t owned = 0;
+  impl_->Checked(impl_->Call(Writer(kIsOwned, impl_->NextId()).U32(theObject).U32(theAttribute)),
+                 [&](Reader& r) { owned = r.U8(); });
+  return owned ? RTI_TRUE : RTI_FALSE;
+}
+
+void RTIambassador::queryAttributeOwnership(ObjectHandle theObject, AttributeHandle theAttribute) {
+  impl_->Do(Writer(kQueryOwnership, impl_->NextId()).U32(theObject).U32(theAttribute));
+}
+
 // ---- time management ----
 
 void RTIambassador::enableTimeRegulation(const FedTime& theFederateTime, const FedTime& theLookahead) {
@@ -245,6 +282,52 @@ void RTIambassador::enableTimeConstrained() { impl_->Do(Writer(kEnableConstraine
 
 void RTIambassador::timeAdvanceRequest(const FedTime& theTime) {
   impl_->Do(Writer(kTimeAdvance, impl_->NextId()).F64(TimeOf(theTime)));
+}
+
+void RTIambassador::timeAdvanceRequestAvailable(const FedTime& theTime) {
+  // Our grants already let through what carries the granted time itself.
+  timeAdvanceRequest(theTime);
+}
+
+void RTIambassador::disableTimeRegulation() { impl_->Do(Writer(kDisableRegulation, impl_->NextId())); }
+
+void RTIambassador::disableTimeConstrained() { impl_->Do(Writer(kDisableConstrained, impl_->NextId())); }
+
+void RTIambassador::modifyLookahead(const FedTime& theLookahead) {
+  impl_->Do(Writer(kModifyLookahead, impl_->NextId()).F64(TimeOf(theLookahead)));
+}
+
+namespace {
+// The federate's time, lookahead, LBTS and least next event time, in that order.
+struct Times {
+  double time = 0, lookahead = 0, lbts = 0, next = 0;
+};
+template <class Impl>  // the ambassador's private state
+Times QueryTimes(Impl& impl) {
+  Times t;
+  impl.Checked(impl.Call(Writer(kQueryTime, impl.NextId())), [&](Reader& r) {
+    t.time = r.F64();
+    t.lookahead = r.F64();
+    t.lbts = r.F64();
+    t.next = r.F64();
+  });
+  return t;
+}
+}  // namespace
+
+void RTIambassador::queryFederateTime(FedTime& theTime) { theTime = RTIfedTime(QueryTimes(*impl_).time); }
+void RTIambassador::queryLookahead(FedTime& theTime) { theTime = RTIfedTime(QueryTimes(*impl_).lookahead); }
+void RTIambassador::queryLBTS(FedTime& theTime) { theTime = RTIfedTime(QueryTimes(*impl_).lbts); }
+void RTIambassador::queryMinNextEventTime(FedTime& theTime) { theTime = RTIfedTime(QueryTimes(*impl_).next); }
+
+void RTIambassador::enableAsynchronousDelivery() {
+  if (impl_->asynchronousDelivery) throw AsynchronousDeliveryAlreadyEnabled("");
+  impl_->asynchronousDelivery = true;
+}
+
+void RTIambassador::disableAsynchronousDelivery() {
+  if (!impl_->asynchronousDelivery) throw AsynchronousDeliveryAlreadyDisabled("");
+  impl_->asynchronousDelivery = false;
 }
 
 // ---- support services ----
@@ -279,6 +362,26 @@ ParameterHandle RTIambassador::getParameterHandle(const char* theName, Interacti
 
 char* RTIambassador::getObjectInstanceName(ObjectHandle theHandle) {
   return Copy(impl_->CallStr(Writer(kObjectName, impl_->NextId()).U32(theHandle)));
+}
+
+char* RTIambassador::getAttributeName(AttributeHandle theHandle, ObjectClassHandle whichClass) {
+  return Copy(impl_->CallStr(Writer(kAttributeName, impl_->NextId()).U32(theHandle).U32(whichClass)));
+}
+
+char* RTIambassador::getInteractionClassName(InteractionClassHandle theHandle) {
+  return Copy(impl_->CallStr(Writer(kInteractionName, impl_->NextId()).U32(theHandle)));
+}
+
+char* RTIambassador::getParameterName(ParameterHandle theHandle, InteractionClassHandle whichClass) {
+  return Copy(impl_->CallStr(Writer(kParameterName, impl_->NextId()).U32(theHandle).U32(whichClass)));
+}
+
+ObjectHandle RTIambassador::getObjectInstanceHandle(const char* theName) {
+  return impl_->CallU32(Writer(kObjectHandle, impl_->NextId()).Str(Text(theName)));
+}
+
+ObjectClassHandle RTIambassador::getObjectClass(ObjectHandle theObject) {
+  return impl_->CallU32(Writer(kObjectClass, impl_->NextId()).U32(theObject));
 }
 
 }  // namespace RTI

@@ -90,7 +90,9 @@ void Update(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   std::unique_ptr<Writer> everyRo, everyTs;
   for (auto& member : e.members) {
     Federate& rcv = *member.second;
-    if (&rcv == &f || !s.Knows(rcv, o)) continue;
+    if (&rcv == &f) continue;
+    s.Discover(rcv, o);  // again, after a local delete
+    if (!s.Knows(rcv, o)) continue;
     const Handle cls = s.SubscribedClassFor(rcv, o.cls);
     if (!cls) continue;
     const std::set<Handle>& wanted = rcv.subscribed[cls];
@@ -139,25 +141,57 @@ void SendInteraction(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   }
 }
 
-void RequestUpdate(GatewayState& s, Federate& f, Reader& r, Writer&) {
-  Execution& e = *f.exec;
-  const Handle obj = r.U32();
-  const Handles attrs = r.Set();
-  r.End();
-  Object& o = s.FindObject(f, obj, attrs);
+// Asks the other owners of the object's attributes among attrs to provide their values.
+void AskOwners(GatewayState& s, Federate& f, const Object& o, const Handles& attrs) {
   std::map<Handle, Handles> byOwner;
   for (Handle a : attrs) {
     auto own = o.owners.find(a);
     if (own != o.owners.end() && own->second != f.handle) byOwner[own->second].push_back(a);
   }
-  for (const auto& b : byOwner) s.Send(*e.members[b.first], Writer(kCbProvideUpdate, 0).U32(obj).Set(b.second));
+  for (const auto& b : byOwner)
+    s.Send(*f.exec->members[b.first], Writer(kCbProvideUpdate, 0).U32(o.handle).Set(b.second));
+}
+
+void RequestUpdate(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  const Handle obj = r.U32();
+  const Handles attrs = r.Set();
+  r.End();
+  AskOwners(s, f, s.FindObject(f, obj, attrs), attrs);
+}
+
+// Every object of the class or a subclass that the federate knows.
+void RequestClassUpdate(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  const Handle cls = r.U32();
+  const Handles attrs = r.Set();
+  r.End();
+  s.ObjectClass(f, cls);
+  s.CheckAttributes(f, cls, attrs);
+  for (const auto& o : f.exec->objects)
+    if (f.exec->model.ObjectIsA(o.second.cls, cls) && s.Knows(f, o.second)) AskOwners(s, f, o.second, attrs);
+}
+
+// The federate forgets the object; its next update discovers it again.
+void LocalDelete(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  const Handle obj = r.U32();
+  r.End();
+  Object& o = s.FindObject(f, obj);
+  if (!s.Knows(f, o)) throw RTI::ObjectNotKnown(HandleText("object", obj).c_str());
+  for (const auto& own : o.owners)
+    if (own.second == f.handle) throw RTI::FederateOwnsAttributes(HandleText("attribute", own.first).c_str());
+  o.knownBy.erase(f.handle);
 }
 
 }  // namespace
 
 const RequestReg kObjectRequests[] = {
-    {kRegisterObject, RegisterObject}, {kDeleteObject, DeleteObject},   {kUpdate, Update},
-    {kSend, SendInteraction},          {kRequestUpdate, RequestUpdate}, {0, nullptr},
+    {kRegisterObject, RegisterObject},
+    {kDeleteObject, DeleteObject},
+    {kUpdate, Update},
+    {kSend, SendInteraction},
+    {kRequestUpdate, RequestUpdate},
+    {kRequestClassUpdate, RequestClassUpdate},
+    {kLocalDelete, LocalDelete},
+    {0, nullptr},
 };
 
 void GatewayState::Discover(Federate& f, Object& o) {

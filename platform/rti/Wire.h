@@ -52,7 +52,20 @@ enum Kind : uint8_t {
   kAcquire,
   kReleaseResponse,
   kDivest,
-  kLastRequest = kDivest,
+  kAttributeName,
+  kInteractionName,
+  kParameterName,
+  kObjectHandle,
+  kObjectClass,
+  kQueryTime,
+  kDisableRegulation,
+  kDisableConstrained,
+  kModifyLookahead,
+  kLocalDelete,
+  kRequestClassUpdate,
+  kIsOwned,
+  kQueryOwnership,
+  kLastRequest = kQueryOwnership,
   // replies
   kReplyOk = 64,
   kReplyError,
@@ -73,7 +86,9 @@ enum Kind : uint8_t {
   kCbDivested,
   kCbAcquired,
   kCbReleaseRequest,
-  kLastCallback = kCbReleaseRequest,
+  kCbInformOwnership,
+  kCbNotOwned,
+  kLastCallback = kCbNotOwned,
 };
 
 inline bool IsRequest(uint8_t k) { return k >= kCreate && k <= kLastRequest; }
