@@ -32,7 +32,7 @@ constexpr double kReplyTimeout = 60.0;
 }
 
 template <class Set>
-void Fill(Set& set, const Pairs& ps) {
+void Fill(Set& set, const Views& ps) {
   for (const auto& p : ps) set.add(p.first, p.second.data(), static_cast<ULong>(p.second.size()));
 }
 
@@ -165,7 +165,7 @@ void RTIambassador::Impl::Deliver(const std::string& m) {
     case kCbReflect:
     case kCbReceive: {
       const ULong target = r.U32();
-      const Pairs values = r.Values();
+      const Views values = r.Views();  // copied once, into the set
       const Tail end = tail(r);
       if (!fa) return;
       const RTIfedTime t(end.time);

@@ -42,11 +42,11 @@ struct RTIambassador::Impl {
   std::map<ObjectClassHandle, std::set<AttributeHandle>> published;
   std::map<ObjectHandle, std::set<AttributeHandle>> owned;  // registered here, never given away
 
-  bool SurelyOwns(ObjectHandle object, const RTIwire::Pairs& values) const {
+  bool SurelyOwns(ObjectHandle object, const AttributeHandleValuePairSet& values) const {
     auto it = owned.find(object);
     if (it == owned.end()) return false;
-    for (const auto& v : values)
-      if (!it->second.count(v.first)) return false;
+    for (ULong i = 0; i < values.size(); ++i)
+      if (!it->second.count(values.getHandle(i))) return false;
     return true;
   }
 

@@ -23,29 +23,28 @@ Handles ToHandles(const AttributeHandleSet& set) {
   return hs;
 }
 
-// What one message to rtig may hold is also what its receivers get, with the serial and the
-// sender that a reflection or a received interaction adds; a larger one is refused here, before
-// it would cost the sender its connection.
-constexpr size_t kReceiverExtra = 8;
-
+// Refused here, before it would cost the sender its connection.
 void CheckFits(const Writer& w, const char* what) {
-  const size_t size = w.Message().size() + kReceiverExtra;
-  if (size > kMaxFrame)
-    throw RTIinternalError((std::string(what) + " is too large: " + std::to_string(size) + " bytes, at most " +
-                            std::to_string(kMaxFrame) + " fit one message through rtig")
-                               .c_str());
+  if (!FitsReceivers(w.Message().size())) throw RTIinternalError(TooLarge(what, w.Message().size()).c_str());
 }
 
+// The request of an update or an interaction, its values copied once, straight from the set
+// into a buffer of the request's size.
 template <class Set>
-Pairs ToPairs(const Set& set) {
-  Pairs ps;
-  ps.reserve(set.size());
+Writer SentRequest(uint8_t kind, uint32_t id, uint32_t target, const Set& set, const char* tag, bool timed,
+                   double time) {
+  const std::string t = tag ? tag : "";
+  size_t bytes = kHeader + 4 + 4 + 4 + t.size() + 1 + 8;
+  for (ULong i = 0; i < set.size(); ++i) bytes += 8 + set.getValueLength(i);
+  Writer w(kind, id);
+  w.Reserve(bytes).U32(target).U32(set.size());
   for (ULong i = 0; i < set.size(); ++i) {
     ULong len = 0;
     const char* p = set.getValuePointer(i, len);
-    ps.emplace_back(set.getHandle(i), std::string(p, len));
+    w.U32(set.getHandle(i)).Str(std::string_view(p, len));
   }
-  return ps;
+  w.Str(t).U8(timed ? 1 : 0).F64(time);
+  return w;
 }
 
 double TimeOf(const FedTime& t) { return RTIfedTime(t).getTime(); }
@@ -169,21 +168,18 @@ ObjectHandle RTIambassador::registerObjectInstance(ObjectClassHandle theClass) {
 EventRetractionHandle RTIambassador::updateAttributeValues(ObjectHandle theObject,
                                                            const AttributeHandleValuePairSet& theAttributes,
                                                            const FedTime& theTime, const char* theTag) {
-  Writer w(kUpdate, impl_->NextId());
-  w.U32(theObject).Values(ToPairs(theAttributes)).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
+  const Writer w = SentRequest(kUpdate, impl_->NextId(), theObject, theAttributes, theTag, true, TimeOf(theTime));
   CheckFits(w, "the update");
   return EventRetractionHandle{impl_->CallU32(w), 0};
 }
 
 void RTIambassador::updateAttributeValues(ObjectHandle theObject, const AttributeHandleValuePairSet& theAttributes,
                                           const char* theTag) {
-  const Pairs values = ToPairs(theAttributes);
-  Writer w(kUpdate, impl_->NextId());
-  w.U32(theObject).Values(values).Str(Text(theTag)).U8(0).F64(0.0);
+  const Writer w = SentRequest(kUpdate, impl_->NextId(), theObject, theAttributes, theTag, false, 0.0);
   CheckFits(w, "the update");
   // An object registered here, attributes owned since then: the gateway cannot refuse it, so
   // there is no answer to wait for. Anything else waits, and may raise.
-  if (impl_->SurelyOwns(theObject, values))
+  if (impl_->SurelyOwns(theObject, theAttributes))
     impl_->SendUnanswered(w);
   else
     impl_->CallU32(w);
@@ -192,16 +188,14 @@ void RTIambassador::updateAttributeValues(ObjectHandle theObject, const Attribut
 EventRetractionHandle RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
                                                      const ParameterHandleValuePairSet& theParameters,
                                                      const FedTime& theTime, const char* theTag) {
-  Writer w(kSend, impl_->NextId());
-  w.U32(theInteraction).Values(ToPairs(theParameters)).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
+  const Writer w = SentRequest(kSend, impl_->NextId(), theInteraction, theParameters, theTag, true, TimeOf(theTime));
   CheckFits(w, "the interaction");
   return EventRetractionHandle{impl_->CallU32(w), 0};
 }
 
 void RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
                                     const ParameterHandleValuePairSet& theParameters, const char* theTag) {
-  Writer w(kSend, impl_->NextId());
-  w.U32(theInteraction).Values(ToPairs(theParameters)).Str(Text(theTag)).U8(0).F64(0.0);
+  const Writer w = SentRequest(kSend, impl_->NextId(), theInteraction, theParameters, theTag, false, 0.0);
   CheckFits(w, "the interaction");
   impl_->CallU32(w);
 }

@@ -22,6 +22,11 @@ class Outlet {
  public:
   virtual ~Outlet() {}
   virtual void Deliver(ConnId conn, const std::string& message) = 0;
+  // A message that may go to several members alike, kept once for all of them (a reflection of
+  // a large value); by default each gets a copy.
+  virtual void DeliverShared(ConnId conn, const std::shared_ptr<const std::string>& message) {
+    Deliver(conn, *message);
+  }
   // The core has given up on this connection (after a malformed message).
   virtual void Drop(ConnId conn) = 0;
   // The worker has finished a job: the loop is to call Core::Finish. Called on the worker's

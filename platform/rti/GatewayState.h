@@ -31,7 +31,7 @@ struct Federate {
   std::set<Handle> publishedInteractions, subscribedInteractions;
   bool regulating = false, constrained = false, advancing = false;
   double time = 0.0, lookahead = 0.0, requested = 0.0;
-  std::multimap<double, std::string> timedQueue;  // held for a constrained federate
+  std::multimap<double, std::shared_ptr<const std::string>> timedQueue;  // held for a constrained federate
 };
 
 struct Object {
@@ -115,6 +115,7 @@ struct GatewayState {
   void Retire(std::map<std::string, std::unique_ptr<Execution>>::iterator it);
 
   void Send(const Federate& f, const RTIwire::Writer& w) { outlet.Deliver(f.conn, w.Message()); }
+  void Send(const Federate& f, const std::shared_ptr<const std::string>& m) { outlet.DeliverShared(f.conn, m); }
 
   // Serves one request whose kind is a request kind; ok collects the results.
   void Serve(Federate& f, RTIwire::Reader& r, RTIwire::Writer& ok);
@@ -167,11 +168,11 @@ struct GatewayState {
   }
 
   // A time-stamped message goes to a constrained federate's queue, otherwise out at once.
-  void DeliverTimed(Federate& f, double time, const RTIwire::Writer& w) {
+  void DeliverTimed(Federate& f, double time, const std::shared_ptr<const std::string>& m) {
     if (f.constrained)
-      f.timedQueue.emplace(time, w.Message());
+      f.timedQueue.emplace(time, m);
     else
-      Send(f, w);
+      Send(f, m);
   }
 
   // ---- shared by the service groups (each defined in its group's file) ----

@@ -104,7 +104,7 @@ void DisableConstrained(GatewayState& s, Federate& f, Reader& r, Writer&) {
   r.End();
   if (!f.constrained) throw RTI::TimeConstrainedWasNotEnabled("");
   f.constrained = false;
-  for (const auto& m : f.timedQueue) s.outlet.Deliver(f.conn, m.second);
+  for (const auto& m : f.timedQueue) s.Send(f, m.second);
   f.timedQueue.clear();
   s.GrantWhatCan(*f.exec);
 }
@@ -159,7 +159,7 @@ void GatewayState::GrantWhatCan(Execution& e) {
       if (f.constrained && f.requested > Lbts(e, f)) continue;
       // What the grant lets through arrives before the grant.
       while (!f.timedQueue.empty() && f.timedQueue.begin()->first <= f.requested) {
-        outlet.Deliver(f.conn, f.timedQueue.begin()->second);
+        Send(f, f.timedQueue.begin()->second);
         f.timedQueue.erase(f.timedQueue.begin());
       }
       f.advancing = false;

@@ -5,6 +5,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,17 +37,30 @@ class TcpConnection : public Connection {
   explicit TcpConnection(int fd) : fd_(fd) {}
   ~TcpConnection() override { ::close(fd_); }
 
+  // The length prefix and the message go out together, without joining them first. While the
+  // socket is full the link keeps reading: the gateway may be waiting for this federate to take
+  // its share before it reads from it again.
   bool Send(const std::string& message) override {
     if (dead_) return false;
-    const std::string data = RTIwire::Framed(message);
+    char prefix[4];
+    RTIwire::LengthPrefix(message.size(), prefix);
+    const size_t total = 4 + message.size();
     size_t off = 0;
-    while (off < data.size()) {
+    while (off < total) {
+      iovec iov[2];
+      int count = 0;
+      if (off < 4) iov[count++] = iovec{prefix + off, 4 - off};
+      const size_t inMessage = off < 4 ? 0 : off - 4;
+      iov[count++] = iovec{const_cast<char*>(message.data()) + inMessage, message.size() - inMessage};
+      msghdr msg{};
+      msg.msg_iov = iov;
+      msg.msg_iovlen = static_cast<size_t>(count);
       // MSG_NOSIGNAL: a closed peer gives EPIPE here instead of ending the process.
-      const ssize_t n = ::send(fd_, data.data() + off, data.size() - off, MSG_NOSIGNAL);
+      const ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, 100);
+        pollfd p{fd_, POLLOUT | POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN) && !ReadOnce()) return false;
         continue;
       }
       if (n <= 0) return Fail();
@@ -56,29 +70,50 @@ class TcpConnection : public Connection {
   }
 
   bool Receive(std::deque<std::string>& out, double timeout) override {
+    Drain(out);
     if (dead_) return false;
-    int wait = static_cast<int>(timeout * 1000.0);
+    int wait = out.empty() ? static_cast<int>(timeout * 1000.0) : 0;
     for (;;) {
       pollfd p{fd_, POLLIN, 0};
       const int r = ::poll(&p, 1, wait);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
-      char buf[65536];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return Fail();
-      in_.Append(buf, static_cast<size_t>(n));
+      const bool alive = ReadOnce();
+      Drain(out);
+      if (!alive) return false;
       wait = 0;  // take what is already there, then return: a tick never blocks
-      try {
-        in_.Extract(out);
-      } catch (const RTIwire::Error&) {
-        return Fail();
-      }
     }
     return true;
   }
 
  private:
+  // One read of what has arrived, its complete messages kept in early_; false once the link is
+  // lost. A large message is read straight into its own buffer.
+  bool ReadOnce() {
+    size_t room = 0;
+    char* into = in_.Room(room);
+    char buf[65536];
+    ssize_t n;
+    do {
+      n = into ? ::recv(fd_, into, room, 0) : ::recv(fd_, buf, sizeof buf, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return Fail();
+    if (into)
+      in_.Took(static_cast<size_t>(n));
+    else
+      in_.Append(buf, static_cast<size_t>(n));
+    try {
+      in_.Extract(early_);
+    } catch (const RTIwire::Error&) {
+      return Fail();
+    }
+    return true;
+  }
+  void Drain(std::deque<std::string>& out) {
+    for (auto& m : early_) out.push_back(std::move(m));
+    early_.clear();
+  }
   bool Fail() {
     dead_ = true;
     return false;
@@ -86,6 +121,7 @@ class TcpConnection : public Connection {
   int fd_;
   bool dead_ = false;
   RTIwire::FrameBuffer in_;
+  std::deque<std::string> early_;  // arrived, not yet handed to Receive
 };
 
 }  // namespace
