@@ -11,6 +11,7 @@
 #include "rti/Connection.h"
 #include "rti/InProcess.h"
 #include "rti/RTI.hh"
+#include "rti/ViewSets.h"
 #include "rti/Wire.h"
 #include "rti/fedtime.hh"
 
@@ -29,11 +30,6 @@ constexpr double kReplyTimeout = 60.0;
   RTI_EXCEPTION_NAMES(RTI_THROW_IF)
 #undef RTI_THROW_IF
   throw RTIinternalError(("unknown exception " + name + ": " + reason).c_str());
-}
-
-template <class Set>
-void Fill(Set& set, const Views& ps) {
-  for (const auto& p : ps) set.add(p.first, p.second.data(), static_cast<ULong>(p.second.size()));
 }
 
 }  // namespace
@@ -165,22 +161,18 @@ void RTIambassador::Impl::Deliver(const std::string& m) {
     case kCbReflect:
     case kCbReceive: {
       const ULong target = r.U32();
-      const Views values = r.Views();  // copied once, into the set
+      const Views values = r.Views();  // the sets are over the message itself
       const Tail end = tail(r);
       if (!fa) return;
       const RTIfedTime t(end.time);
       if (r.Kind() == kCbReflect) {
-        std::unique_ptr<AttributeHandleValuePairSet> set(
-            AttributeSetFactory::create(static_cast<ULong>(values.size())));
-        Fill(*set, values);
+        std::unique_ptr<AttributeHandleValuePairSet> set(ViewedAttributeSet(values));
         if (end.stamped)
           fa->reflectAttributeValues(target, *set, t, end.tag.c_str(), end.h);
         else
           fa->reflectAttributeValues(target, *set, end.tag.c_str());
       } else {
-        std::unique_ptr<ParameterHandleValuePairSet> set(
-            ParameterSetFactory::create(static_cast<ULong>(values.size())));
-        Fill(*set, values);
+        std::unique_ptr<ParameterHandleValuePairSet> set(ViewedParameterSet(values));
         if (end.stamped)
           fa->receiveInteraction(target, *set, t, end.tag.c_str(), end.h);
         else

@@ -168,6 +168,7 @@ void GatewayState::Receive(ConnId conn, std::string message) {
   }
   // A large request is not kept until the next one comes.
   if (request.capacity() > kKeptRequest) std::string().swap(request);
+  heldRequest.reset();
 }
 
 Core::Core(Outlet& outlet, bool worker) : s_(new GatewayState(outlet, worker)) {}

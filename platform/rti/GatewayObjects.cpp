@@ -56,6 +56,7 @@ void DeleteObject(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
 struct Sent {
   Handle target = 0;
   Views values;
+  std::string_view valueBytes;  // the values as the request carries them
   std::string tag;
   bool timed = false;
   double time = 0.0;
@@ -65,7 +66,9 @@ struct Sent {
 Sent ReadSent(Federate& f, Reader& r, Writer& ok, size_t requestBytes, const char* what) {
   Sent m;
   m.target = r.U32();
+  const char* from = r.Here();
   m.values = r.Views();
+  m.valueBytes = std::string_view(from, static_cast<size_t>(r.Here() - from));
   m.tag = r.Str();
   m.timed = r.U8() != 0;
   m.time = r.F64();
@@ -79,29 +82,43 @@ Sent ReadSent(Federate& f, Reader& r, Writer& ok, size_t requestBytes, const cha
   return m;
 }
 
-using Shared = std::shared_ptr<const std::string>;
+using Shared = std::shared_ptr<const Spliced>;
+
+// Values at least this large travel as a slice of the request that brought them.
+constexpr size_t kSliced = 64 * 1024;
 
 // The callback that delivers some of m's values (picked, by index) to a member: made once for
-// every member that gets the same ones, so that each value is copied once on its way.
+// every member that gets the same ones. Every value of a large request goes out as a slice of
+// it, never copied; some of them, copied once.
 class Deliveries {
  public:
-  Deliveries(const Sent& m, Handle sender) : m_(m), sender_(sender) {}
+  Deliveries(GatewayState& s, const Sent& m, Handle sender) : s_(s), m_(m), sender_(sender) {}
   const Shared& Get(uint8_t kind, Handle target, bool stamped, const std::vector<size_t>& picked) {
     Shared& slot = made_[Key{target, stamped, picked}];
     if (slot) return slot;
-    Views vs;
-    vs.reserve(picked.size());
-    for (size_t i : picked) vs.push_back(m_.values[i]);
-    Writer w(kind, 0);
-    w.Reserve(kHeader + 4 + Writer::ValuesSize(vs) + 4 + m_.tag.size() + 1 + 8 + 8);
-    w.U32(target).ValueViews(vs).Str(m_.tag).U8(stamped ? 1 : 0).F64(stamped ? m_.time : 0.0);
-    w.U32(m_.serial).U32(sender_);
-    slot = std::make_shared<const std::string>(w.Take());
+    auto made = std::make_shared<Spliced>();
+    Writer head(kind, 0);
+    head.U32(target);
+    if (picked.size() == m_.values.size() && m_.valueBytes.size() >= kSliced) {
+      made->holder = s_.HoldRequest();
+      made->slice = m_.valueBytes;
+    } else {
+      Views vs;
+      vs.reserve(picked.size());
+      for (size_t i : picked) vs.push_back(m_.values[i]);
+      head.Reserve(kHeader + 4 + Writer::ValuesSize(vs)).ValueViews(vs);
+    }
+    Writer tail(kind, 0);
+    tail.Str(m_.tag).U8(stamped ? 1 : 0).F64(stamped ? m_.time : 0.0).U32(m_.serial).U32(sender_);
+    made->head = head.Take();
+    made->tail = tail.Message().substr(kHeader);
+    slot = std::move(made);
     return slot;
   }
 
  private:
   using Key = std::tuple<Handle, bool, std::vector<size_t>>;
+  GatewayState& s_;
   const Sent& m_;
   Handle sender_;
   std::map<Key, Shared> made_;
@@ -116,7 +133,7 @@ void Update(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
       throw RTI::AttributeNotDefined(HandleText("attribute", p.first).c_str());
     CheckOwned(o, f, p.first);
   }
-  Deliveries made(m, f.handle);
+  Deliveries made(s, m, f.handle);
   for (auto& member : e.members) {
     Federate& rcv = *member.second;
     if (&rcv == &f) continue;
@@ -146,7 +163,7 @@ void SendInteraction(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
     if (!e.model.FindParameter(m.target, p.first))
       throw RTI::InteractionParameterNotDefined(HandleText("parameter", p.first).c_str());
   const bool stamped = m.timed && f.regulating && ic.timestamp;
-  Deliveries made(m, f.handle);
+  Deliveries made(s, m, f.handle);
   for (auto& member : e.members) {
     Federate& rcv = *member.second;
     if (&rcv == &f) continue;

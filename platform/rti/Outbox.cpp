@@ -17,7 +17,7 @@ constexpr size_t kHeld = 64 * 1024;
 
 std::string& Outbox::Tail(size_t n) {
   // Small messages share a block; a large one gets its own, reserved to its size.
-  if (blocks_.empty() || blocks_.back().shared ||
+  if (blocks_.empty() || blocks_.back().holder ||
       (blocks_.back().own.size() + n > kBlock && !blocks_.back().own.empty())) {
     blocks_.emplace_back();
     blocks_.back().own.reserve(n > kBlock ? n : kBlock);
@@ -33,13 +33,15 @@ void Outbox::Add(const std::string& message) {
   waiting_ += n;
 }
 
-void Outbox::Add(const std::shared_ptr<const std::string>& message) {
-  if (message->size() < kHeld) return Add(*message);
+void Outbox::Add(const std::shared_ptr<const Spliced>& message) {
+  if (!message->holder || message->slice.size() < kHeld) return Add(message->Joined());
   char prefix[4];
   RTIwire::LengthPrefix(message->size(), prefix);
-  Tail(4).append(prefix, 4);
+  Tail(4 + message->head.size()).append(prefix, 4).append(message->head);
   blocks_.emplace_back();
-  blocks_.back().shared = message;
+  blocks_.back().holder = message->holder;
+  blocks_.back().slice = message->slice;
+  Tail(message->tail.size()).append(message->tail);
   waiting_ += message->size() + 4;
 }
 
@@ -81,7 +83,7 @@ bool Outbox::WriteTo(int fd) {
       frontOff_ = 0;
       // The last ordinary block stays as the next one: a freed and fresh 256 KiB block per
       // message would cost the allocator a mapping each time.
-      if (blocks_.size() == 1 && !blocks_.front().shared && blocks_.front().own.capacity() <= kBlock)
+      if (blocks_.size() == 1 && !blocks_.front().holder && blocks_.front().own.capacity() <= kBlock)
         blocks_.front().own.clear();
       else
         blocks_.pop_front();

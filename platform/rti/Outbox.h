@@ -8,6 +8,9 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "rti/Gateway.h"
 
 namespace RTIgate {
 
@@ -15,7 +18,7 @@ class Outbox {
  public:
   // Queues one message with its length prefix.
   void Add(const std::string& message);
-  void Add(const std::shared_ptr<const std::string>& message);
+  void Add(const std::shared_ptr<const Spliced>& message);
   // Writes what the socket takes; false once the socket failed. Sets blocked when the socket
   // took less than was waiting, so the caller waits for it to be writable again.
   bool WriteTo(int fd);
@@ -26,9 +29,10 @@ class Outbox {
   static constexpr size_t kBlock = 256 * 1024;
   struct Block {
     std::string own;                            // small messages, copied in
-    std::shared_ptr<const std::string> shared;  // or one large message, held
-    const char* data() const { return shared ? shared->data() : own.data(); }
-    size_t size() const { return shared ? shared->size() : own.size(); }
+    std::shared_ptr<const std::string> holder;  // or a large slice of a message, held
+    std::string_view slice;
+    const char* data() const { return holder ? slice.data() : own.data(); }
+    size_t size() const { return holder ? slice.size() : own.size(); }
   };
   // The block the next copied bytes go to.
   std::string& Tail(size_t n);

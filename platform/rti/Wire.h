@@ -236,6 +236,8 @@ class Reader {
     }
     return vs;
   }
+  // Where the reader is in the message's bytes.
+  const char* Here() const { return data_.data() + pos_; }
   // Every message must be consumed exactly.
   void End() const {
     if (pos_ != data_.size()) throw Error("trailing bytes in message");
@@ -246,7 +248,7 @@ class Reader {
   void Need(size_t n) const {
     if (n > Remaining()) throw Error("message truncated");
   }
-  const std::string& data_;
+  std::string_view data_;  // the message's bytes: independent of which string holds them
   size_t pos_ = 0;
   uint8_t kind_ = 0;
   uint32_t id_ = 0;

@@ -42,7 +42,7 @@ namespace {
 constexpr size_t kMemberCap = RTIwire::kMaxFrame + 4;
 // A member over the bound that has taken no byte for this long reads nothing: it is dropped.
 // Long enough for a reader on a busy machine, short enough to hold the others only briefly.
-constexpr double kStalledSeconds = 0.5;
+constexpr double kStalledSeconds = 0.25;
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,7 +66,7 @@ class SocketOutlet : public RTIgate::Outlet {
   std::map<RTIgate::ConnId, Client> clients;
   RTIgate::ConnId source = 0;  // whose message is being served (0: none)
   void Deliver(RTIgate::ConnId conn, const std::string& message) override { Queue(conn, message); }
-  void DeliverShared(RTIgate::ConnId conn, const std::shared_ptr<const std::string>& message) override {
+  void DeliverShared(RTIgate::ConnId conn, const std::shared_ptr<const RTIgate::Spliced>& message) override {
     Queue(conn, message);
   }
   template <class M>
