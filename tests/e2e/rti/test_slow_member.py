@@ -8,19 +8,10 @@ import time
 import unittest
 
 import rtihelp
+from rtihelp import frame, text
 
 KIND_JOIN, KIND_SUBSCRIBE, REPLY_OK, CB_REFLECT = 3, 12, 64, 105
 CAR, DATA = 3, 3  # car.fed: class Car, attribute Data
-
-
-def frame(kind, request_id, payload):
-    body = bytes([kind]) + struct.pack("<I", request_id) + payload
-    return struct.pack("<I", len(body)) + body
-
-
-def text(t):
-    b = t.encode()
-    return struct.pack("<I", len(b)) + b
 
 
 class SlowReader:
