@@ -411,10 +411,10 @@ BENCHMARK(BM_RtiBatch)->Arg(0)->UseRealTime()->MinTime(1.0);
 // Shorter than the stalled member takes to fill its cap at these rates, so it is measured
 // while still a member.
 BENCHMARK(BM_RtiBatch)->Arg(1)->UseRealTime()->MinTime(1.0);
-// 160 batches: 400 MB to each member, so a stopped member's backlog passes its 64 MiB bound
+// 320 batches: 800 MB to each member, so a stopped member's backlog passes its 64 MiB bound
 // well inside the run.
-BENCHMARK(BM_RtiBatchLargeRun)->Arg(kNoThird)->Iterations(160)->UseRealTime();
-BENCHMARK(BM_RtiBatchLargeRun)->Arg(kStoppedThird)->Iterations(160)->UseRealTime();
+BENCHMARK(BM_RtiBatchLargeRun)->Arg(kNoThird)->Iterations(320)->UseRealTime();
+BENCHMARK(BM_RtiBatchLargeRun)->Arg(kStoppedThird)->Iterations(320)->UseRealTime();
 BENCHMARK(BM_DelayDuringLargeCreate)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelayDuringLargeSubscribe)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -440,8 +440,8 @@ int main(int argc, char** argv) {
   if (two > 0 && stalled > 0)
     std::printf("ratio updates/s with a stalled third member / without = %.2f (%.0f vs %.0f updates/s)\n",
                 two / stalled, kBatch * 1e9 / stalled, kBatch * 1e9 / two);
-  const double alone = reporter.times["BM_RtiBatchLargeRun/0/iterations:160/real_time"];
-  const double stopped = reporter.times["BM_RtiBatchLargeRun/2/iterations:160/real_time"];
+  const double alone = reporter.times["BM_RtiBatchLargeRun/0/iterations:320/real_time"];
+  const double stopped = reporter.times["BM_RtiBatchLargeRun/2/iterations:320/real_time"];
   if (alone > 0 && stopped > 0)
     std::printf(
         "ratio updates/s of %zu bytes with a stopped third member (dropped mid-run) / without = %.2f (target >= "
