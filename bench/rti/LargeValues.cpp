@@ -1,7 +1,7 @@
 // A plain HLA 1.3 program, written to the standard API only, so that it builds against any
 // installed RTI (-I<prefix>/include -L<prefix>/lib -lRTI-NG -lFedTime):
 //   large_values <FED file> <federation name> [values] [megabytes]
-// Sends 4 values of 16 MB (the size of a data proxy's Base64 file) to a second member, which
+// Sends 4 values of 16 MB (a data proxy's Base64 text of a file) to a second member, which
 // it starts by exec, and prints the time until the second member has said it has them all.
 // The second member answers with a small value of its own after each one, outside callbacks.
 #include <sys/wait.h>
@@ -10,6 +10,7 @@
 #include <NullFederateAmbassador.hh>
 #include <RTI.hh>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,6 +86,21 @@ int Receive(const char* federation, long values) {
   return m.bytes > 0 ? 0 : 1;
 }
 
+// What a data proxy carries: the Base64 text of a file, here of random bytes, so that an RTI that
+// compresses its traffic gains no more than it would from a real file.
+std::string Base64Text(size_t n) {
+  static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string text(n, 'A');
+  uint64_t x = 88172645463325252ull;
+  for (char& c : text) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    c = kDigits[x & 63];
+  }
+  return text;
+}
+
 void AwaitAnswer(RTI::RTIambassador& rti, Member& m, const std::string& want) {
   while (m.answer != want) rti.tick(0.01, 0.01);
 }
@@ -116,7 +132,7 @@ int main(int argc, char** argv) {
       _exit(127);
     }
     AwaitAnswer(rti, m, "0");
-    const std::string value(static_cast<size_t>(megabytes) << 20, 'A');
+    const std::string value = Base64Text(static_cast<size_t>(megabytes) << 20);
     const auto start = std::chrono::steady_clock::now();
     for (long i = 0; i < values; ++i) Update(rti, s, value);
     AwaitAnswer(rti, m, std::to_string(values));

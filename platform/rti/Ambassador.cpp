@@ -65,10 +65,10 @@ void RTIambassador::Impl::ReportRefusedUpdate(const std::string& m) {
   }
 }
 
-std::string RTIambassador::Impl::Call(const Writer& request) {
+std::string RTIambassador::Impl::Call(const Parts& request) {
   if (lost) throw RTIinternalError("connection to rtig lost");
-  const uint32_t id = Reader(request.Message()).Id();
-  if (!link->Send(request.Message())) Lose("connection to rtig lost");
+  const uint32_t id = IdOf(request);
+  if (!link->SendParts(request)) Lose("connection to rtig lost");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kReplyTimeout);
   std::string reply;
   while (reply.empty()) {

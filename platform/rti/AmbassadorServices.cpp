@@ -24,28 +24,51 @@ Handles ToHandles(const AttributeHandleSet& set) {
 }
 
 // Refused here, before it would cost the sender its connection.
-void CheckFits(const Writer& w, const char* what) {
-  if (!FitsReceivers(w.Message().size())) throw RTIinternalError(TooLarge(what, w.Message().size()).c_str());
+void CheckFits(size_t bytes, const char* what) {
+  if (!FitsReceivers(bytes)) throw RTIinternalError(TooLarge(what, bytes).c_str());
 }
 
-// The request of an update or an interaction, its values copied once, straight from the set
-// into a buffer of the request's size.
-template <class Set>
-Writer SentRequest(uint8_t kind, uint32_t id, uint32_t target, const Set& set, const char* tag, bool timed,
-                   double time) {
-  const std::string t = tag ? tag : "";
-  size_t bytes = kHeader + 4 + 4 + 4 + t.size() + 1 + 8;
-  for (ULong i = 0; i < set.size(); ++i) bytes += 8 + set.getValueLength(i);
-  Writer w(kind, id);
-  w.Reserve(bytes).U32(target).U32(set.size());
-  for (ULong i = 0; i < set.size(); ++i) {
-    ULong len = 0;
-    const char* p = set.getValuePointer(i, len);
-    w.U32(set.getHandle(i)).Str(std::string_view(p, len));
+// The request of an update or an interaction: its own bytes, and the values where they lie in
+// the set, sent from there without a copy.
+class SentRequest {
+ public:
+  template <class Set>
+  SentRequest(uint8_t kind, uint32_t id, uint32_t target, const Set& set, const char* tag, bool timed, double time) {
+    const std::string t = tag ? tag : "";
+    Writer w(kind, id);
+    w.Reserve(kHeader + 8 + 8 * set.size() + 4 + t.size() + 9).U32(target).U32(set.size());
+    for (ULong i = 0; i < set.size(); ++i) {
+      ULong len = 0;
+      const char* p = set.getValuePointer(i, len);
+      w.U32(set.getHandle(i)).U32(len);
+      cuts_.push_back(w.Message().size());
+      values_.emplace_back(p, len);
+    }
+    w.Str(t).U8(timed ? 1 : 0).F64(time);
+    own_ = w.Take();
   }
-  w.Str(t).U8(timed ? 1 : 0).F64(time);
-  return w;
-}
+  std::vector<std::string_view> Parts() const {
+    std::vector<std::string_view> parts;
+    size_t from = 0;
+    for (size_t i = 0; i < values_.size(); ++i) {
+      parts.emplace_back(own_.data() + from, cuts_[i] - from);
+      if (!values_[i].empty()) parts.push_back(values_[i]);
+      from = cuts_[i];
+    }
+    parts.emplace_back(own_.data() + from, own_.size() - from);
+    return parts;
+  }
+  size_t Size() const {
+    size_t n = own_.size();
+    for (const auto& v : values_) n += v.size();
+    return n;
+  }
+
+ private:
+  std::string own_;
+  std::vector<size_t> cuts_;  // where in own_ each value goes
+  std::vector<std::string_view> values_;
+};
 
 double TimeOf(const FedTime& t) { return RTIfedTime(t).getTime(); }
 
@@ -168,36 +191,36 @@ ObjectHandle RTIambassador::registerObjectInstance(ObjectClassHandle theClass) {
 EventRetractionHandle RTIambassador::updateAttributeValues(ObjectHandle theObject,
                                                            const AttributeHandleValuePairSet& theAttributes,
                                                            const FedTime& theTime, const char* theTag) {
-  const Writer w = SentRequest(kUpdate, impl_->NextId(), theObject, theAttributes, theTag, true, TimeOf(theTime));
-  CheckFits(w, "the update");
-  return EventRetractionHandle{impl_->CallU32(w), 0};
+  const SentRequest w(kUpdate, impl_->NextId(), theObject, theAttributes, theTag, true, TimeOf(theTime));
+  CheckFits(w.Size(), "the update");
+  return EventRetractionHandle{impl_->CallU32(w.Parts()), 0};
 }
 
 void RTIambassador::updateAttributeValues(ObjectHandle theObject, const AttributeHandleValuePairSet& theAttributes,
                                           const char* theTag) {
-  const Writer w = SentRequest(kUpdate, impl_->NextId(), theObject, theAttributes, theTag, false, 0.0);
-  CheckFits(w, "the update");
+  const SentRequest w(kUpdate, impl_->NextId(), theObject, theAttributes, theTag, false, 0.0);
+  CheckFits(w.Size(), "the update");
   // An object registered here, attributes owned since then: the gateway cannot refuse it, so
   // there is no answer to wait for. Anything else waits, and may raise.
   if (impl_->SurelyOwns(theObject, theAttributes))
-    impl_->SendUnanswered(w);
+    impl_->SendUnanswered(w.Parts());
   else
-    impl_->CallU32(w);
+    impl_->CallU32(w.Parts());
 }
 
 EventRetractionHandle RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
                                                      const ParameterHandleValuePairSet& theParameters,
                                                      const FedTime& theTime, const char* theTag) {
-  const Writer w = SentRequest(kSend, impl_->NextId(), theInteraction, theParameters, theTag, true, TimeOf(theTime));
-  CheckFits(w, "the interaction");
-  return EventRetractionHandle{impl_->CallU32(w), 0};
+  const SentRequest w(kSend, impl_->NextId(), theInteraction, theParameters, theTag, true, TimeOf(theTime));
+  CheckFits(w.Size(), "the interaction");
+  return EventRetractionHandle{impl_->CallU32(w.Parts()), 0};
 }
 
 void RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
                                     const ParameterHandleValuePairSet& theParameters, const char* theTag) {
-  const Writer w = SentRequest(kSend, impl_->NextId(), theInteraction, theParameters, theTag, false, 0.0);
-  CheckFits(w, "the interaction");
-  impl_->CallU32(w);
+  const SentRequest w(kSend, impl_->NextId(), theInteraction, theParameters, theTag, false, 0.0);
+  CheckFits(w.Size(), "the interaction");
+  impl_->CallU32(w.Parts());
 }
 
 EventRetractionHandle RTIambassador::deleteObjectInstance(ObjectHandle theObject, const FedTime& theTime,

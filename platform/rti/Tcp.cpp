@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "rti/Connection.h"
 #include "rti/Wire.h"
@@ -40,21 +42,27 @@ class TcpConnection : public Connection {
   // The length prefix and the message go out together, without joining them first. While the
   // socket is full the link keeps reading: the gateway may be waiting for this federate to take
   // its share before it reads from it again.
-  bool Send(const std::string& message) override {
+  bool Send(const std::string& message) override { return SendParts({std::string_view(message)}); }
+
+  bool SendParts(const std::vector<std::string_view>& parts) override {
     if (dead_) return false;
+    size_t size = 0;
+    for (const auto& p : parts) size += p.size();
     char prefix[4];
-    RTIwire::LengthPrefix(message.size(), prefix);
-    const size_t total = 4 + message.size();
-    size_t off = 0;
-    while (off < total) {
-      iovec iov[2];
-      int count = 0;
-      if (off < 4) iov[count++] = iovec{prefix + off, 4 - off};
-      const size_t inMessage = off < 4 ? 0 : off - 4;
-      iov[count++] = iovec{const_cast<char*>(message.data()) + inMessage, message.size() - inMessage};
+    RTIwire::LengthPrefix(size, prefix);
+    std::vector<std::string_view> all{std::string_view(prefix, 4)};
+    all.insert(all.end(), parts.begin(), parts.end());
+    size_t part = 0, off = 0;  // the next byte to send: all[part], at off
+    while (part < all.size()) {
+      iovec iov[64];
+      size_t count = 0;
+      for (size_t i = part; i < all.size() && count < 64; ++i) {
+        const size_t from = i == part ? off : 0;
+        iov[count++] = iovec{const_cast<char*>(all[i].data()) + from, all[i].size() - from};
+      }
       msghdr msg{};
       msg.msg_iov = iov;
-      msg.msg_iovlen = static_cast<size_t>(count);
+      msg.msg_iovlen = count;
       // MSG_NOSIGNAL: a closed peer gives EPIPE here instead of ending the process.
       const ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
@@ -63,8 +71,17 @@ class TcpConnection : public Connection {
         if (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN) && !ReadOnce()) return false;
         continue;
       }
-      if (n <= 0) return Fail();
-      off += static_cast<size_t>(n);
+      if (n < 0 || (n == 0 && size > 0)) return Fail();
+      for (size_t left = static_cast<size_t>(n); part < all.size();) {
+        const size_t rest = all[part].size() - off;
+        if (left < rest) {
+          off += left;
+          break;
+        }
+        left -= rest;
+        ++part;
+        off = 0;
+      }
     }
     return true;
   }
