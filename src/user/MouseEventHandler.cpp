@@ -17,11 +17,19 @@ const float kLookDivisor = 6.0f;
 const float kEdgeDivisor = -3.0f;
 const float kPitchMin = -75.0f;
 const float kPitchMax = 65.0f;
+const float kMaxSensitivity = 100.0f;  // one pixel already turns the head by 16 degrees
+const float kDefaultSensitivity = 0.4f;
 }  // namespace
 
 MouseEventHandler::MouseEventHandler(ConfigureClass* config) : config_(config) {
   std::cout << std::endl << "\tMouseEventHandler constructor ... " << std::endl;
+  // A sensitivity that is no finite number of a sane size turns the head by NaN or infinity;
+  // like the ring size below it is refused with the value as the file has it.
   sensitivity_ = config_->GetFloat("#MouseSens");
+  if (!std::isfinite(sensitivity_) || std::fabs(sensitivity_) > kMaxSensitivity) {
+    Warn("#MouseSens ", config_->GetString("#MouseSens"), " is out of range, using ", kDefaultSensitivity);
+    sensitivity_ = kDefaultSensitivity;
+  }
   const float blurValue = config_->GetFloat("#MouseBlur");
   // Truncated; NaN and huge values land in the bounds below.
   const int blur =
@@ -30,7 +38,7 @@ MouseEventHandler::MouseEventHandler(ConfigureClass* config) : config_(config) {
           : (blurValue > kMaxRingSize ? kMaxRingSize + 1 : (blurValue < 0 ? 0 : static_cast<int>(blurValue)));
   // The smoothing divides by the ring size: at least one slot, and a bounded number of them.
   ringSize_ = blur < 1 ? 1 : (blur > kMaxRingSize ? kMaxRingSize : blur);
-  if (ringSize_ != blur) Warn("#MouseBlur ", blur, " is out of range, using ", ringSize_);
+  if (ringSize_ != blur) Warn("#MouseBlur ", config_->GetString("#MouseBlur"), " is out of range, using ", ringSize_);
   ringX_.assign(ringSize_, 0.0f);
   ringY_.assign(ringSize_, 0.0f);
 }

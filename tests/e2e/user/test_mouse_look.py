@@ -169,6 +169,23 @@ class MouseLookTest(unittest.TestCase):
                 yaw, _ = s.settled()
                 self.assertAlmostEqual(yaw - yaw0, -30 * SENS / 6, places=3, msg=(width, height))
 
+    def test_a_sensitivity_that_is_no_sane_number_is_refused(self):
+        # (value as written, blur as written, the ring size used)
+        cases = [("nan", "-5", 1), ("inf", "10", 10), ("1e30", "12", 12), ("-inf", "0.5", 1)]
+        for sens, blur, ring in cases:
+            config = window_config(0, 0, 800, 600, "#MouseSens %s\n#MouseBlur %s\n" % (sens, blur))
+            with harness.LivePlayer(LOOK_SCRIPT, config=config) as p:
+                s = Session(self, p, 0, 0, 800, 600)
+                self.session_ready(s)
+                yaw0, _ = s.settled(frames=ring + 15)
+                s.move(30, 0)
+                yaw, _ = s.settled(frames=ring + 15)
+                out = p.stdout().splitlines()
+            self.assertAlmostEqual(yaw - yaw0, 30 * SENS / 6, places=3, msg=sens)
+            self.assertIn("Warning: #MouseSens %s is out of range, using 0.4" % sens, out)
+            if str(ring) != blur:
+                self.assertIn("Warning: #MouseBlur %s is out of range, using %d" % (blur, ring), out)
+
     def test_the_edge_bands_let_the_pointer_go(self):
         # Windowed at the corner, in a window away from the corner, and full screen. The pointer
         # is put 10 pixels deep into each band; it is moved to the first pixel outside the band
