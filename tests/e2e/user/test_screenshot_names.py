@@ -5,16 +5,14 @@ import unittest
 
 import harness
 
+# One name every other pass, then the end.
 SCRIPT = r"""
 UserData = {}
-n = 0
-function LocalInits() end
+local names, n = {"shots\\c.png", "SHOTS\\Deep\\D.png", "plain.png"}, 0
 function MainTimer()
   n = n + 1
-  if n == 2 then ScreenShot("shots\\c.png") end
-  if n == 4 then ScreenShot("SHOTS\\Deep\\D.png") end
-  if n == 6 then ScreenShot("plain.png") end
-  if n == 8 then Exit(true) end
+  local name = names[n // 2]
+  if n % 2 == 0 and name then ScreenShot(name) elseif n > 2 * #names + 1 then Exit(true) end
 end
 """
 
