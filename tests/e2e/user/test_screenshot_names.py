@@ -9,6 +9,7 @@ import harness
 SCRIPT = r"""
 UserData = {}
 local names, n = {"shots\\c.png", "SHOTS\\Deep\\D.png", "plain.png"}, 0
+function LocalInits() end
 function MainTimer()
   n = n + 1
   local name = names[n // 2]
