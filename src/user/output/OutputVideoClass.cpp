@@ -104,6 +104,15 @@ osg::ref_ptr<osg::GraphicsContext::Traits> NewTraits() {
   return traits;
 }
 
+// True when a window at (left, top) of width x height would show no pixel of the screen, or
+// has a position the window system cannot hold (it keeps positions in 16 bits and wraps the
+// rest: 70000 becomes 4464).
+bool WhollyOffScreen(int left, int top, int width, int height, unsigned screenWidth, unsigned screenHeight) {
+  const long long l = left, t = top;
+  if (l < -kMaxWindowSide - 1 || l > kMaxWindowSide || t < -kMaxWindowSide - 1 || t > kMaxWindowSide) return true;
+  return l >= screenWidth || t >= screenHeight || l + width <= 0 || t + height <= 0;
+}
+
 // The screen a window on screen 0 of the display goes to; false without a windowing system.
 bool ScreenSize(unsigned& width, unsigned& height) {
   width = height = 0;
@@ -248,6 +257,12 @@ void OutputVideoClass::SetUpWindow(int left, int top, int width, int height) {
     width = kDefaultWidth;
     height = kDefaultHeight;
   }
+  // The same rule for the position: a window nobody could see is put at the screen's corner.
+  if (screenKnown && WhollyOffScreen(left, top, width, height, screenWidth, screenHeight)) {
+    Warn("window position ", left, ", ", top, " is off the screen (", screenWidth, " x ", screenHeight,
+         "), using 0, 0");
+    left = top = 0;
+  }
   osg::ref_ptr<osg::GraphicsContext::Traits> traits = NewTraits();
   traits->x = left;
   traits->y = top;
@@ -280,6 +295,16 @@ void OutputVideoClass::SetUpPseudoFullScreen() {
   const float scale = static_cast<float>(kUnscaledDpi) / dpi;
   int ax = 0, ay = 0, aw = static_cast<int>(screenWidth), ah = static_cast<int>(screenHeight);
   DesktopDisplay::WorkArea(ax, ay, aw, ah);
+  // A work area the screen cannot hold (a desktop's bad _NET_WORKAREA) gave a window of its
+  // height, up to one the window system could not even close.
+  if (screenWidth > 0 && screenHeight > 0 &&
+      (aw < 1 || ah < 1 || aw > static_cast<int>(screenWidth) || ah > static_cast<int>(screenHeight))) {
+    Warn("work area ", aw, " x ", ah, " does not fit the screen (", screenWidth, " x ", screenHeight, "), using ",
+         screenWidth, " x ", screenHeight);
+    ax = ay = 0;
+    aw = static_cast<int>(screenWidth);
+    ah = static_cast<int>(screenHeight);
+  }
   const float scaledHeight = screenHeight * scale;
   const int taskbar = static_cast<int>(scaledHeight - ah);
 
