@@ -87,6 +87,8 @@ void MouseEventHandler::TakeRange(const GEA& ea) {
   yMin_ = ea.getYmin();
   yMax_ = ea.getYmax();
   yUp_ = ea.getMouseYOrientation() == GEA::Y_INCREASING_UPWARDS;
+  // A window that is gone takes its pointer port along: no request may name it any more.
+  if (pointer_ && !pointerContext_.valid()) pointer_.reset();
   const osg::GraphicsContext* context = ea.getGraphicsContext();
   if (context && context != pointerContext_.get()) {
     pointerContext_ = context;
