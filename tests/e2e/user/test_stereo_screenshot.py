@@ -52,6 +52,7 @@ class StereoScreenshotTest(unittest.TestCase):
     def test_every_mode_saves_what_the_screen_shows(self):
         layouts = [("windowed", "#windowed 1\n#window.left 0\n#window.top 0\n#window.width 640\n"
                                 "#window.height 480\n", 640, 480),
+                   ("pseudo full screen", "#windowed 1\n#pseudofullscreen ON\n", 1280, 1024),
                    ("full screen", "#windowed 0\n", 1280, 1024)]
         for name, display, width, height in layouts:
             for mode in MODES:
