@@ -12,8 +12,8 @@
 #include <osgDB/ReaderWriter>
 #include <osgDB/Registry>
 
+#include "fbx/FbxFileCheck.h"
 #include "fbx/FbxImportFlags.h"
-#include "fbx/FbxNestingCheck.h"
 #include "fbx/FbxSceneBuilder.h"
 
 namespace {
@@ -46,7 +46,7 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     if (path.empty()) return ReadResult::FILE_NOT_FOUND;
     std::string data;
     if (!ReadWhole(path, data)) return ReadResult("cannot read " + path);
-    const std::string refused = FbxNestingCheck::Check(data.data(), data.size());
+    const std::string refused = FbxFileCheck::Check(data.data(), data.size());
     if (!refused.empty()) return ReadResult(refused);
     Assimp::Importer importer;
     fbx::ConfigureImporter(importer);
