@@ -14,10 +14,11 @@ import fbxfixtures
 BINARY_HEAD = b"Kaydara FBX Binary  \0\x1a\0"
 
 
-def bad_record():
-    """78 bytes of 64-bit binary FBX: one record whose property length wraps the reader's pointer."""
+def bad_record(head=BINARY_HEAD):
+    """78 bytes of 64-bit binary FBX: one record whose property length wraps the reader's pointer.
+    Assimp takes any file starting "Kaydara FBX Binary" for binary, so head may vary after that."""
     record = struct.pack("<QQQB", 78, 1, (1 << 64) - 16, 1) + b"A"
-    data = BINARY_HEAD + struct.pack("<I", 7500) + record
+    data = head + struct.pack("<I", 7500) + record
     return data + b"\0" * (78 - len(data))
 
 

@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr char kBinaryMagic[] = "Kaydara FBX Binary  ";
+// Assimp takes a file for binary by these first 18 bytes alone, whatever follows them.
+constexpr char kBinaryMagic[] = "Kaydara FBX Binary";
 constexpr std::size_t kBinaryHeader = 27;  // magic, 0x00 0x1a 0x00, version
 constexpr uint32_t kWideOffsetsFrom = 7500;
 constexpr uint32_t kRawArray = 0, kDeflatedArray = 1;
@@ -160,12 +161,13 @@ bool IsZero(const char* p, std::size_t n) {
 }  // namespace
 
 bool FbxBinaryCheck::IsBinary(const char* data, std::size_t size) {
-  return size >= kBinaryHeader && std::memcmp(data, kBinaryMagic, sizeof(kBinaryMagic) - 1) == 0;
+  return size >= sizeof(kBinaryMagic) - 1 && std::memcmp(data, kBinaryMagic, sizeof(kBinaryMagic) - 1) == 0;
 }
 
 // The records are walked without recursion: a list of open records, each with the offset where
 // its nested list's closing null record starts.
 std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxConnectionDepth& links) {
+  if (size < kBinaryHeader) return "a binary file shorter than its header";
   const RecordReader reader(data, ReadLittle(data + 23, 4) >= kWideOffsetsFrom);
   struct Open {
     uint64_t listEnd, end;

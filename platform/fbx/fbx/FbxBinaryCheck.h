@@ -11,7 +11,7 @@
 
 class FbxBinaryCheck {
  public:
-  // Whether the data starts as a binary FBX file does.
+  // Whether Assimp reads the data as a binary FBX file.
   static bool IsBinary(const char* data, std::size_t size);
 
   // Empty when every record up to the closing null record lies inside its parent (or the file),

@@ -13,6 +13,8 @@ import harness
 # name, what the file is, the reason the reader gives
 CASES = [
     ("bad-record.fbx", lambda d: fbxdamage.bad_record(), "a record's properties run past its end"),
+    ("bad-record-other-magic.fbx", lambda d: fbxdamage.bad_record(b"Kaydara FBX BinaryN \0\x1a\0"),
+     "a record's properties run past its end"),
     ("damaged-texture.fbx", fbxdamage.damaged_texture, "an embedded content is not well-formed base64"),
     ("chained.fbx", lambda d: fbxdamage.chained_models(10000),
      "objects hang deeper than 1000 levels through the connections"),

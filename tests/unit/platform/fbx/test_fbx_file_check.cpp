@@ -122,6 +122,16 @@ TEST(FbxFileCheck, DeepNestingRefused) {
   EXPECT_EQ(Check(b.Finish()), "records nested deeper than 64 levels");
 }
 
+// Assimp reads any file starting "Kaydara FBX Binary" as binary, whatever the rest of the magic.
+TEST(FbxFileCheck, BinaryByItsFirst18Bytes) {
+  Binary b;
+  b.Record("Objects", 0, "", [&] { b.Leaf("Bad", 1, "S" + Little(50, 4) + "abc"); });
+  std::string data = b.Finish();
+  data.replace(18, 2, "N!");
+  EXPECT_EQ(Check(data), "a property runs past its record");
+  EXPECT_EQ(Check(data.substr(0, 20)), "a binary file shorter than its header");
+}
+
 TEST(FbxFileCheck, ConnectionChainsBoundedAndWithoutLoops) {
   EXPECT_EQ(Check(BinaryChain(1000, false)), "");
   EXPECT_EQ(Check(BinaryChain(1001, false)), "objects hang deeper than 1000 levels through the connections");
