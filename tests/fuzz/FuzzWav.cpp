@@ -1,16 +1,23 @@
-// A WAV file as ALUT's reader parses it for a sound object's buffer, read from memory: the
-// parser alone, without the sound device or a file per input.
+// A WAV file as ALUT's reader parses it for a sound object's buffer: the parser alone, its
+// samples read into memory rather than into a buffer on the sound device. The file stays a file:
+// ALUT's reader of file images in memory never counts down what is left, reads past the image's
+// end, and is not what the player uses. ALUT reads only with a current context, which OpenAL's
+// null backend gives.
+#include <AL/alc.h>
 #include <AL/alut.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzFile.h"
+
 // ALUT allocates a WAV chunk at the size its header claims before it reads it, and reports a
 // short file as truncated. Outside the sanitizer that allocation is lazy and costs nothing;
-// inside, gigabytes are shadowed and each such input takes seconds. Refused, as a machine
-// that does not overcommit refuses it, ALUT reports the same error at once.
-extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=1024:allocator_may_return_null=1"; }
+// inside, the memory is cleared and each such input takes a large part of a second. The inputs
+// are a few kilobytes: any claim over 64 MiB is a damaged header, refused at once, as a machine
+// that does not overcommit refuses it, and ALUT reports the failed allocation.
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=64:allocator_may_return_null=1"; }
 
 namespace {
 
@@ -63,7 +70,10 @@ void Observe(ALenum error, ALenum format, ALsizei bytes, ALfloat frequency) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (!alutInitWithoutContext(nullptr, nullptr)) abort();
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  ALCdevice* device = alcOpenDevice(nullptr);
+  ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
+  if (!context || !alcMakeContextCurrent(context) || !alutInitWithoutContext(nullptr, nullptr)) abort();
   return 0;
 }
 
@@ -72,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ALsizei bytes = 0;
   ALfloat frequency = 0;
   alutGetError();
-  void* samples = alutLoadMemoryFromFileImage(data, static_cast<ALsizei>(size), &format, &bytes, &frequency);
+  void* samples = alutLoadMemoryFromFile(fuzz::AsFile(data, size, ".wav").c_str(), &format, &bytes, &frequency);
   if (samples && bytes < 0) __builtin_trap();
   Observe(alutGetError(), format, bytes, frequency);
   free(samples);
