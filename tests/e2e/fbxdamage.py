@@ -1,7 +1,8 @@
 """Damaged FBX files, made fresh, each of a kind that once ended the player inside Assimp:
 a binary record whose property list claims nearly 2^64 bytes, an ASCII model whose embedded
-texture has one character outside base64, and models chained one below the other through the
-Connections (the records themselves nest only three deep).
+texture has one character outside base64, models chained one below the other through the
+Connections (the records themselves nest only three deep), and two bones of one name (Assimp frees
+the bone twice).
 
 Run as a program, it writes them into the folder given as its argument.
 """
@@ -30,6 +31,16 @@ def damaged_texture(folder):
     os.remove(path)
     start = data.index(b'Content: "') + len(b'Content: "')
     return data[:start + 5] + b"!" + data[start + 6:]
+
+
+def twin_bones(folder):
+    """The ASCII skinned strip with its second bone renamed as the first."""
+    path = fbxfixtures.make_skinned(folder)
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    return data.replace(b'"Model::%s", "LimbNode"' % fbxfixtures.SKIN_BONES[1].encode(),
+                        b'"Model::%s", "LimbNode"' % fbxfixtures.SKIN_BONES[0].encode())
 
 
 def chained_models(count):

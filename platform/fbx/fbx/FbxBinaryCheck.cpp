@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "fbx/FbxNesting.h"
@@ -68,6 +69,21 @@ class RecordReader {
 
   // Of the properties, the 64-bit integers after the first (a string), as the Connections' "C"
   // records hold them: "OO", child, parent.
+  // Of the properties, the name of a bone: an "Objects" record "Model" holds its id, its name and
+  // its type, "LimbNode" for a bone.
+  bool BoneName(uint64_t pos, uint64_t end, std::string_view& name) const {
+    if (end - pos < 9 + 5 || data_[pos] != 'L' || data_[pos + 9] != 'S') return false;
+    const uint64_t nameLength = ReadLittle(data_ + pos + 10, 4);
+    const uint64_t type = pos + 14 + nameLength;
+    if (nameLength > end - pos - 14 || end - type < 5 || data_[type] != 'S') return false;
+    constexpr std::string_view kBone = "LimbNode";
+    if (ReadLittle(data_ + type + 1, 4) != kBone.size() || end - type - 5 < kBone.size() ||
+        std::string_view(data_ + type + 5, kBone.size()) != kBone)
+      return false;
+    name = std::string_view(data_ + pos + 14, nameLength);
+    return true;
+  }
+
   bool ObjectLink(uint64_t pos, uint64_t end, uint64_t& child, uint64_t& parent) const {
     constexpr uint64_t kLinkBytes = 7 + 2 * 9;  // "S", length 2, "OO", then "L" and 8 bytes twice
     const char* p = data_ + pos;
@@ -166,12 +182,12 @@ bool FbxBinaryCheck::IsBinary(const char* data, std::size_t size) {
 
 // The records are walked without recursion: a list of open records, each with the offset where
 // its nested list's closing null record starts.
-std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxConnectionDepth& links) {
+std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxConnectionDepth& links, FbxBoneNames& bones) {
   if (size < kBinaryHeader) return "a binary file shorter than its header";
   const RecordReader reader(data, ReadLittle(data + 23, 4) >= kWideOffsetsFrom);
   struct Open {
     uint64_t listEnd, end;
-    bool connections;
+    std::string name;
   };
   std::vector<Open> open;
   uint64_t pos = kBinaryHeader;
@@ -191,16 +207,19 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxConnect
       if (open.empty()) break;  // the top list's null record: the footer follows
       return "a null record inside a nested record list";
     }
+    const uint64_t props = pos + reader.Header() + name.size();
+    const std::string& parentName = open.size() == 1 ? open.back().name : std::string();
     uint64_t child = 0, parent = 0;
-    if (!open.empty() && open.back().connections && name == "C" &&
-        reader.ObjectLink(pos + reader.Header() + name.size(), propsEnd, child, parent))
+    std::string_view bone;
+    if (parentName == "Connections" && name == "C" && reader.ObjectLink(props, propsEnd, child, parent))
       links.Add(child, parent);
+    if (parentName == "Objects" && name == "Model" && reader.BoneName(props, propsEnd, bone)) bones.Add(bone);
     if (propsEnd == end) {
       pos = end;
       continue;
     }
     if (end - propsEnd < reader.Header()) return "a nested record list has no room for its null record";
-    open.push_back({end - reader.Header(), end, open.empty() && name == "Connections"});
+    open.push_back({end - reader.Header(), end, name});
     if (open.size() > fbx::kMaxNesting) return fbx::TooDeep();
     pos = propsEnd;
   }

@@ -1,12 +1,15 @@
 #include "fbx/FbxFileCheck.h"
 
 #include "fbx/FbxBinaryCheck.h"
+#include "fbx/FbxBoneNames.h"
 #include "fbx/FbxConnectionDepth.h"
 #include "fbx/FbxTextCheck.h"
 
 std::string FbxFileCheck::Check(const char* data, std::size_t size) {
   FbxConnectionDepth links;
-  const std::string why = FbxBinaryCheck::IsBinary(data, size) ? FbxBinaryCheck::Check(data, size, links)
-                                                               : FbxTextCheck::Check(data, size, links);
-  return why.empty() ? links.Check() : why;
+  FbxBoneNames bones;
+  std::string why = FbxBinaryCheck::IsBinary(data, size) ? FbxBinaryCheck::Check(data, size, links, bones)
+                                                         : FbxTextCheck::Check(data, size, links, bones);
+  if (why.empty()) why = links.Check();
+  return why.empty() ? bones.Check() : why;
 }

@@ -8,6 +8,7 @@
 class FbxFileCheck {
  public:
   // Empty when the data may go to Assimp, else why not: the binary record frame or the ASCII
-  // nesting and embedded contents, then the depth of the Connections' object chains.
+  // nesting and embedded contents, then the depth of the Connections' object chains, then the
+  // bones' names.
   static std::string Check(const char* data, std::size_t size);
 };

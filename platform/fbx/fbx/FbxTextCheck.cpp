@@ -42,17 +42,21 @@ struct Value {
 // One element (a key and its values) of the elements the check reads.
 class Element {
  public:
-  void Start(std::string_view key, bool inConnections) {
+  // key, and the key of the top-level list it is in (empty elsewhere)
+  void Start(std::string_view key, std::string_view list) {
     key_ = key;
-    inConnections_ = inConnections;
+    inConnections_ = list == "Connections";
+    inObjects_ = list == "Objects";
     values_.clear();
   }
-  bool Wanted() const { return key_ == "Content" || (key_ == "C" && inConnections_); }
+  bool Wanted() const {
+    return key_ == "Content" || (key_ == "C" && inConnections_) || (key_ == "Model" && inObjects_);
+  }
   void Add(std::string_view text, bool quoted) {
     if (Wanted()) values_.push_back({text, quoted});
   }
 
-  std::string Finish(FbxConnectionDepth& links) {
+  std::string Finish(FbxConnectionDepth& links, FbxBoneNames& bones) {
     if (key_ == "Content") {
       for (const Value& v : values_)
         if (!v.quoted || !IsWellFormedBase64(v.text)) return "an embedded content is not well-formed base64";
@@ -61,6 +65,9 @@ class Element {
       if (values_.size() >= 3 && values_[0].quoted && values_[0].text == "OO" && ParseId(values_[1].text, child) &&
           ParseId(values_[2].text, parent))
         links.Add(child, parent);
+    } else if (key_ == "Model" && inObjects_) {
+      if (values_.size() >= 3 && values_[1].quoted && values_[2].quoted && values_[2].text == "LimbNode")
+        bones.Add(values_[1].text);
     }
     key_ = std::string_view();
     return std::string();
@@ -68,7 +75,7 @@ class Element {
 
  private:
   std::string_view key_;
-  bool inConnections_ = false;
+  bool inConnections_ = false, inObjects_ = false;
   std::vector<Value> values_;
 };
 
@@ -76,7 +83,7 @@ class Element {
 
 // A token reader after Assimp's own: ";" comments to the end of the line, quoted texts without
 // escapes, "{", "}" and "," on their own, keys ending in ":", other words are values.
-std::string FbxTextCheck::Check(const char* data, std::size_t size, FbxConnectionDepth& links) {
+std::string FbxTextCheck::Check(const char* data, std::size_t size, FbxConnectionDepth& links, FbxBoneNames& bones) {
   std::vector<std::string_view> scopes;  // the key of each open brace
   std::string_view lastKey;
   Element element;
@@ -94,7 +101,7 @@ std::string FbxTextCheck::Check(const char* data, std::size_t size, FbxConnectio
       element.Add(std::string_view(data + i + 1, close - data - i - 1), true);
       i = close - data + 1;
     } else if (c == '{' || c == '}') {
-      why = element.Finish(links);
+      why = element.Finish(links, bones);
       if (c == '{') {
         scopes.push_back(lastKey);
         if (scopes.size() > fbx::kMaxNesting) return fbx::TooDeep();
@@ -110,14 +117,14 @@ std::string FbxTextCheck::Check(const char* data, std::size_t size, FbxConnectio
       const std::string_view word(data + start, i - start);
       if (i < size && data[i] == ':') {
         ++i;
-        why = element.Finish(links);
+        why = element.Finish(links, bones);
         lastKey = word;
-        element.Start(word, scopes.size() == 1 && scopes.back() == "Connections");
+        element.Start(word, scopes.size() == 1 ? scopes.back() : std::string_view());
       } else {
         element.Add(word, false);
       }
     }
   }
-  if (why.empty()) why = element.Finish(links);
+  if (why.empty()) why = element.Finish(links, bones);
   return why;
 }

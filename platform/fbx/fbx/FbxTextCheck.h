@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <string>
 
+#include "fbx/FbxBoneNames.h"
 #include "fbx/FbxConnectionDepth.h"
 
 class FbxTextCheck {
  public:
   // Empty when the data may go to Assimp, else why not. The object links of the file's
-  // Connections go to links. Data that is not FBX at all passes: Assimp refuses it.
-  static std::string Check(const char* data, std::size_t size, FbxConnectionDepth& links);
+  // Connections go to links, the names of its bones to bones. Data that is not FBX at all
+  // passes: Assimp refuses it.
+  static std::string Check(const char* data, std::size_t size, FbxConnectionDepth& links, FbxBoneNames& bones);
 };

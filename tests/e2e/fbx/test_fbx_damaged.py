@@ -16,6 +16,7 @@ CASES = [
     ("bad-record-other-magic.fbx", lambda d: fbxdamage.bad_record(b"Kaydara FBX BinaryN \0\x1a\0"),
      "a record's properties run past its end"),
     ("damaged-texture.fbx", fbxdamage.damaged_texture, "an embedded content is not well-formed base64"),
+    ("twin-bones.fbx", fbxdamage.twin_bones, 'two bones named "Bone1"'),
     ("chained.fbx", lambda d: fbxdamage.chained_models(10000),
      "objects hang deeper than 1000 levels through the connections"),
 ]

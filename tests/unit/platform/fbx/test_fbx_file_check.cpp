@@ -140,6 +140,24 @@ TEST(FbxFileCheck, ConnectionChainsBoundedAndWithoutLoops) {
   EXPECT_EQ(Check(text), "the connections hang an object below itself");
 }
 
+std::string Str(const std::string& text) { return "S" + Little(text.size(), 4) + text; }
+
+TEST(FbxFileCheck, TwoBonesOfOneNameRefused) {
+  for (const char* second : {"Bone1", "Bone2"}) {
+    Binary b;
+    b.Record("Objects", 0, "", [&] {
+      b.Leaf("Model", 3, "L" + Little(1, 8) + Str(std::string("Bone1\0\1Model", 12)) + Str("LimbNode"));
+      b.Leaf("Model", 3, "L" + Little(2, 8) + Str(second + std::string("\0\1Model", 7)) + Str("LimbNode"));
+      b.Leaf("Model", 3, "L" + Little(3, 8) + Str(std::string("Bone2\0\1Model", 12)) + Str("Mesh"));
+    });
+    EXPECT_EQ(Check(b.Finish()), std::string(second) == "Bone1" ? "two bones named \"Bone1\"" : "") << second;
+  }
+  const std::string text =
+      "Objects:  {\n\tModel: 1, \"Model::Hip\", \"LimbNode\" {\n\t}\n\tModel: 2, \"Model::Hip\", \"LimbNode\" "
+      "{\n\t}\n}\n";
+  EXPECT_EQ(Check(text), "two bones named \"Hip\"");
+}
+
 TEST(FbxFileCheck, AsciiEmbeddedContentMustBeBase64) {
   const struct {
     const char* content;
