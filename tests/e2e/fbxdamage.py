@@ -1,8 +1,8 @@
 """Damaged FBX files, made fresh, each of a kind that once ended the player inside Assimp:
 a binary record whose property list claims nearly 2^64 bytes, an ASCII model whose embedded
 texture has one character outside base64, models chained one below the other through the
-Connections (the records themselves nest only three deep), and two bones of one name (Assimp frees
-the bone twice).
+Connections (the records themselves nest only three deep), two bones of one name (Assimp frees
+the bone twice) and a skin naming a vertex its mesh does not have.
 
 Run as a program, it writes them into the folder given as its argument.
 """
@@ -41,6 +41,16 @@ def twin_bones(folder):
     os.remove(path)
     return data.replace(b'"Model::%s", "LimbNode"' % fbxfixtures.SKIN_BONES[1].encode(),
                         b'"Model::%s", "LimbNode"' % fbxfixtures.SKIN_BONES[0].encode())
+
+
+def bad_skin_index(folder):
+    """The ASCII skinned strip whose first cluster names vertex 99 of a mesh of twelve."""
+    path = fbxfixtures.make_skinned(folder)
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    start = data.index(b"a: ", data.index(b"Indexes:")) + 3
+    return data[:start] + b"99" + data[data.index(b",", start):]
 
 
 def chained_models(count):

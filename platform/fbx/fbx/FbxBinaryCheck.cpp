@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -67,23 +68,56 @@ class RecordReader {
     return Properties(nameEnd, propsEnd, count);
   }
 
-  // Of the properties, the 64-bit integers after the first (a string), as the Connections' "C"
-  // records hold them: "OO", child, parent.
-  // Of the properties, the name of a bone: an "Objects" record "Model" holds its id, its name and
-  // its type, "LimbNode" for a bone.
-  bool BoneName(uint64_t pos, uint64_t end, std::string_view& name) const {
+  // Of the properties, an object's id, name and type, as the "Objects" records start.
+  bool ObjectHeader(uint64_t pos, uint64_t end, uint64_t& id, std::string_view& name, std::string_view& type) const {
     if (end - pos < 9 + 5 || data_[pos] != 'L' || data_[pos + 9] != 'S') return false;
+    id = ReadLittle(data_ + pos + 1, 8);
     const uint64_t nameLength = ReadLittle(data_ + pos + 10, 4);
-    const uint64_t type = pos + 14 + nameLength;
-    if (nameLength > end - pos - 14 || end - type < 5 || data_[type] != 'S') return false;
-    constexpr std::string_view kBone = "LimbNode";
-    if (ReadLittle(data_ + type + 1, 4) != kBone.size() || end - type - 5 < kBone.size() ||
-        std::string_view(data_ + type + 5, kBone.size()) != kBone)
-      return false;
+    if (nameLength > end - pos - 14) return false;
     name = std::string_view(data_ + pos + 14, nameLength);
+    const uint64_t t = pos + 14 + nameLength;
+    if (end - t < 5 || data_[t] != 'S') return false;
+    const uint64_t typeLength = ReadLittle(data_ + t + 1, 4);
+    if (typeLength > end - t - 5) return false;
+    type = std::string_view(data_ + t + 5, typeLength);
     return true;
   }
 
+  // The element count of the array the properties start with.
+  bool ArrayCount(uint64_t pos, uint64_t end, uint64_t& count) const {
+    if (end - pos < 13 || (data_[pos] != 'd' && data_[pos] != 'f')) return false;
+    count = ReadLittle(data_ + pos + 1, 4);
+    return true;
+  }
+
+  // The smallest and largest value of the 32-bit integer array the properties start with (its
+  // frame already checked).
+  bool IntRange(uint64_t pos, uint64_t end, int64_t& lowest, int64_t& highest) const {
+    if (end - pos < 13 || data_[pos] != 'i') return false;
+    const uint64_t count = ReadLittle(data_ + pos + 1, 4);
+    const uint64_t stored = ReadLittle(data_ + pos + 9, 4);
+    if (count == 0) return false;
+    std::vector<char> values;
+    const char* raw = data_ + pos + 13;
+    if (ReadLittle(data_ + pos + 5, 4) == kDeflatedArray) {
+      values.resize(count * 4);
+      uLongf length = static_cast<uLongf>(values.size());
+      if (uncompress(reinterpret_cast<Bytef*>(values.data()), &length, reinterpret_cast<const Bytef*>(raw),
+                     static_cast<uLong>(stored)) != Z_OK)
+        return false;
+      raw = values.data();
+    }
+    lowest = highest = static_cast<int32_t>(ReadLittle(raw, 4));
+    for (uint64_t i = 1; i < count; ++i) {
+      const int64_t v = static_cast<int32_t>(ReadLittle(raw + 4 * i, 4));
+      lowest = std::min(lowest, v);
+      highest = std::max(highest, v);
+    }
+    return true;
+  }
+
+  // Of the properties, the 64-bit integers after the first (a string), as the Connections' "C"
+  // records hold them: "OO", child, parent.
   bool ObjectLink(uint64_t pos, uint64_t end, uint64_t& child, uint64_t& parent) const {
     constexpr uint64_t kLinkBytes = 7 + 2 * 9;  // "S", length 2, "OO", then "L" and 8 bytes twice
     const char* p = data_ + pos;
@@ -182,12 +216,14 @@ bool FbxBinaryCheck::IsBinary(const char* data, std::size_t size) {
 
 // The records are walked without recursion: a list of open records, each with the offset where
 // its nested list's closing null record starts.
-std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxConnectionDepth& links, FbxBoneNames& bones) {
+std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& facts) {
   if (size < kBinaryHeader) return "a binary file shorter than its header";
   const RecordReader reader(data, ReadLittle(data + 23, 4) >= kWideOffsetsFrom);
   struct Open {
     uint64_t listEnd, end;
     std::string name;
+    uint64_t id;  // of an object (a record in "Objects")
+    std::string type;
   };
   std::vector<Open> open;
   uint64_t pos = kBinaryHeader;
@@ -209,17 +245,30 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxConnect
     }
     const uint64_t props = pos + reader.Header() + name.size();
     const std::string& parentName = open.size() == 1 ? open.back().name : std::string();
-    uint64_t child = 0, parent = 0;
-    std::string_view bone;
-    if (parentName == "Connections" && name == "C" && reader.ObjectLink(props, propsEnd, child, parent))
-      links.Add(child, parent);
-    if (parentName == "Objects" && name == "Model" && reader.BoneName(props, propsEnd, bone)) bones.Add(bone);
+    uint64_t id = 0, parent = 0;
+    std::string_view objectName, type;
+    if (parentName == "Connections" && name == "C" && reader.ObjectLink(props, propsEnd, id, parent))
+      facts.links.Add(id, parent);
+    if (parentName == "Objects" && reader.ObjectHeader(props, propsEnd, id, objectName, type)) {
+      if (name == "Model" && type == "LimbNode") facts.bones.Add(objectName);
+      if (name == "Deformer" && type == "Skin") facts.skins.Skin(id);
+    }
+    if (open.size() == 2 && open[0].name == "Objects") {
+      const Open& object = open[1];
+      int64_t lowest = 0, highest = 0;
+      uint64_t count = 0;
+      if (object.name == "Deformer" && object.type == "Cluster" && name == "Indexes" &&
+          reader.IntRange(props, propsEnd, lowest, highest))
+        facts.skins.Cluster(object.id, lowest, highest);
+      if (object.name == "Geometry" && name == "Vertices" && reader.ArrayCount(props, propsEnd, count))
+        facts.skins.Geometry(object.id, count / 3);
+    }
     if (propsEnd == end) {
       pos = end;
       continue;
     }
     if (end - propsEnd < reader.Header()) return "a nested record list has no room for its null record";
-    open.push_back({end - reader.Header(), end, name});
+    open.push_back({end - reader.Header(), end, name, id, std::string(type)});
     if (open.size() > fbx::kMaxNesting) return fbx::TooDeep();
     pos = propsEnd;
   }

@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "fbx/FbxBoneNames.h"
-#include "fbx/FbxConnectionDepth.h"
+#include "fbx/FbxFacts.h"
 
 class FbxBinaryCheck {
  public:
@@ -18,6 +17,6 @@ class FbxBinaryCheck {
   // Empty when every record up to the closing null record lies inside its parent (or the file),
   // its name and properties inside itself, its nested list closed by a null record, its arrays'
   // lengths as their elements need, and records nest at most kMaxDepth levels; else why not. The
-  // object links of the file's Connections go to links, the names of its bones to bones.
-  static std::string Check(const char* data, std::size_t size, FbxConnectionDepth& links, FbxBoneNames& bones);
+  // object links of the file's Connections, its bones' names and its skins go to facts.
+  static std::string Check(const char* data, std::size_t size, FbxFacts& facts);
 };

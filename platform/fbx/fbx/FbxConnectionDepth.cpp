@@ -5,6 +5,12 @@
 
 void FbxConnectionDepth::Add(uint64_t child, uint64_t parent) { parents_[child].push_back(parent); }
 
+const std::vector<uint64_t>& FbxConnectionDepth::Parents(uint64_t child) const {
+  static const std::vector<uint64_t> kNone;
+  const auto found = parents_.find(child);
+  return found == parents_.end() ? kNone : found->second;
+}
+
 // Each object's depth is one more than its deepest parent's, worked out without recursion (the
 // chain may be as long as the file allows); an object met again while its own depth is still open
 // closes a loop.

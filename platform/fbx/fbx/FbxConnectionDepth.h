@@ -21,6 +21,9 @@ class FbxConnectionDepth {
   // Empty when no chain of links is deeper than kMaxDepth and none loops, else why not.
   std::string Check() const;
 
+  // What child hangs below (empty when nothing).
+  const std::vector<uint64_t>& Parents(uint64_t child) const;
+
  private:
   std::unordered_map<uint64_t, std::vector<uint64_t>> parents_;
 };

@@ -8,7 +8,7 @@
 class FbxFileCheck {
  public:
   // Empty when the data may go to Assimp, else why not: the binary record frame or the ASCII
-  // nesting and embedded contents, then the depth of the Connections' object chains, then the
-  // bones' names.
+  // nesting and embedded contents, then the depth of the Connections' object chains, the bones'
+  // names and the skins' vertex indexes.
   static std::string Check(const char* data, std::size_t size);
 };

@@ -7,13 +7,12 @@
 #include <cstddef>
 #include <string>
 
-#include "fbx/FbxBoneNames.h"
-#include "fbx/FbxConnectionDepth.h"
+#include "fbx/FbxFacts.h"
 
 class FbxTextCheck {
  public:
   // Empty when the data may go to Assimp, else why not. The object links of the file's
-  // Connections go to links, the names of its bones to bones. Data that is not FBX at all
-  // passes: Assimp refuses it.
-  static std::string Check(const char* data, std::size_t size, FbxConnectionDepth& links, FbxBoneNames& bones);
+  // Connections, its bones' names and its skins go to facts. Data that is not FBX at all passes:
+  // Assimp refuses it.
+  static std::string Check(const char* data, std::size_t size, FbxFacts& facts);
 };

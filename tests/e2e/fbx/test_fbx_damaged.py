@@ -17,6 +17,7 @@ CASES = [
      "a record's properties run past its end"),
     ("damaged-texture.fbx", fbxdamage.damaged_texture, "an embedded content is not well-formed base64"),
     ("twin-bones.fbx", fbxdamage.twin_bones, 'two bones named "Bone1"'),
+    ("bad-skin-index.fbx", fbxdamage.bad_skin_index, "a skin cluster names a vertex its mesh does not have"),
     ("chained.fbx", lambda d: fbxdamage.chained_models(10000),
      "objects hang deeper than 1000 levels through the connections"),
 ]

@@ -1,6 +1,7 @@
 // The FBX file check on small hand-made files: binary records framed right and wrong, arrays,
 // the Connections' object chains of both forms (depth bound, loops), ASCII embedded contents.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <functional>
@@ -156,6 +157,43 @@ TEST(FbxFileCheck, TwoBonesOfOneNameRefused) {
       "Objects:  {\n\tModel: 1, \"Model::Hip\", \"LimbNode\" {\n\t}\n\tModel: 2, \"Model::Hip\", \"LimbNode\" "
       "{\n\t}\n}\n";
   EXPECT_EQ(Check(text), "two bones named \"Hip\"");
+}
+
+// A cluster links to its skin, the skin to the geometry of 4 vertices (12 coordinates).
+std::string Skinned(int32_t index, bool packed) {
+  Binary b;
+  std::string indexes = Little(static_cast<uint32_t>(index), 4) + Little(0, 4);
+  if (packed) {
+    std::string out(64, '\0');
+    uLongf length = out.size();
+    compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(indexes.data()),
+             indexes.size());
+    out.resize(length);
+    indexes = "i" + Little(2, 4) + Little(1, 4) + Little(out.size(), 4) + out;
+  } else {
+    indexes = "i" + Little(2, 4) + Little(0, 4) + Little(8, 4) + indexes;
+  }
+  b.Record("Objects", 0, "", [&] {
+    b.Record("Geometry", 3, "L" + Little(10, 8) + Str("Strip") + Str("Mesh"), [&] {
+      b.Leaf("Vertices", 1, "d" + Little(12, 4) + Little(0, 4) + Little(96, 4) + std::string(96, '\0'));
+    });
+    b.Leaf("Deformer", 3, "L" + Little(11, 8) + Str("Skin") + Str("Skin"));
+    b.Record("Deformer", 3, "L" + Little(12, 8) + Str("Cluster") + Str("Cluster"),
+             [&] { b.Leaf("Indexes", 1, indexes); });
+  });
+  b.Record("Connections", 0, "", [&] {
+    b.Leaf("C", 3, Link(11, 10));
+    b.Leaf("C", 3, Link(12, 11));
+  });
+  return b.Finish();
+}
+
+TEST(FbxFileCheck, SkinClustersNameVerticesOfTheirMesh) {
+  for (bool packed : {false, true}) {
+    EXPECT_EQ(Check(Skinned(3, packed)), "") << packed;
+    EXPECT_EQ(Check(Skinned(4, packed)), "a skin cluster names a vertex its mesh does not have") << packed;
+    EXPECT_EQ(Check(Skinned(-1, packed)), "a skin cluster names a vertex its mesh does not have") << packed;
+  }
 }
 
 TEST(FbxFileCheck, AsciiEmbeddedContentMustBeBase64) {
