@@ -6,6 +6,10 @@
 // ratio per pair, and rtig's peak memory. Last, (d) the worst round trip of that pair while
 // another connection has rtig serve a large request in an execution of its own: the create of
 // a 12 MB FED (320,000 attributes), and a 4 MB subscription against a 20,000-attribute class.
+// (e) the throughput of 2,500-byte values with a third member that is stopped (SIGSTOP) at the
+// start, over a run long enough for its backlog to pass the bound and rtig to drop it, against
+// the same run without it. Last, (f) bench/rti/large-values: 4 values of 16 MB through rtig, and
+// through OpenRTI's rtinode when DRAVIK_OPENRTI_PREFIX names an OpenRTI install.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
@@ -33,6 +37,7 @@
 namespace {
 
 constexpr size_t kValueBytes = 100;
+constexpr size_t kLargeRunValueBytes = 2500;
 constexpr int kBatch = 1000;
 constexpr RTI::ULong kSpeed = 2;  // car.fed
 const std::string kValue(kValueBytes, 'v');
@@ -188,9 +193,13 @@ double PeakMiB(pid_t pid) {
 
 double rtigPeakMiB = 0;
 
+// The third member of a pair: none, one that never reads after joining, one that reads and is
+// stopped with SIGSTOP once the measurement starts.
+enum Third { kNoThird = 0, kStalledThird = 1, kStoppedThird = 2 };
+
 class RtiPair {
  public:
-  explicit RtiPair(bool stalledThird = false) {
+  explicit RtiPair(int third = kNoThird, size_t valueBytes = kValueBytes) {
     const int port = FreePort();
     setenv("DRAVIK_RTI_PORT", std::to_string(port).c_str(), 1);
     rtig_ = fork();
@@ -221,19 +230,23 @@ class RtiPair {
       }
       _exit(0);
     }
-    if (stalledThird) {
+    if (third != kNoThird) {
       stalled_ = fork();
       if (stalled_ == 0) {
         NullFederateAmbassador quiet;
         RTI::RTIambassador rti;
         rti.joinFederationExecution("stalled", "Bench", &quiet);
         Declare(rti);
-        for (;;) pause();  // subscribed, and never reads again
+        if (third == kStoppedThird)
+          for (;;) rti.tick(0.01, 0.01);  // reads until it is stopped
+        for (;;) pause();                 // subscribed, and never reads again
       }
     }
     while (!counter_.pongKnown) rti_->tick(0.01, 0.01);
+    if (third == kStoppedThird) kill(stalled_, SIGSTOP);
+    value_.assign(valueBytes, 'v');
     values_.reset(RTI::AttributeSetFactory::create(1));
-    values_->add(kSpeed, kValue.data(), static_cast<RTI::ULong>(kValueBytes));
+    values_->add(kSpeed, value_.data(), static_cast<RTI::ULong>(valueBytes));
   }
   ~RtiPair() {
     rtigPeakMiB = std::max(rtigPeakMiB, PeakMiB(rtig_));
@@ -260,6 +273,7 @@ class RtiPair {
   std::unique_ptr<RTI::RTIambassador> rti_;
   Counter counter_;
   RTI::ObjectHandle ping_ = 0;
+  std::string value_;
   std::unique_ptr<RTI::AttributeHandleValuePairSet> values_;
 };
 
@@ -273,7 +287,18 @@ void BM_RtiRoundTrip(benchmark::State& state) {
 }
 
 void BM_RtiBatch(benchmark::State& state) {
-  RtiPair pair(state.range(0) != 0);
+  RtiPair pair(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    const long want = pair.echoes() + kBatch;
+    for (int i = 0; i < kBatch; ++i) pair.Send();
+    pair.AwaitEchoes(want);
+  }
+  state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+// (e): the same with 2,500-byte values; with a stopped third member the run passes its bound.
+void BM_RtiBatchLargeRun(benchmark::State& state) {
+  RtiPair pair(static_cast<int>(state.range(0)), kLargeRunValueBytes);
   for (auto _ : state) {
     const long want = pair.echoes() + kBatch;
     for (int i = 0; i < kBatch; ++i) pair.Send();
@@ -386,6 +411,10 @@ BENCHMARK(BM_RtiBatch)->Arg(0)->UseRealTime()->MinTime(1.0);
 // Shorter than the stalled member takes to fill its cap at these rates, so it is measured
 // while still a member.
 BENCHMARK(BM_RtiBatch)->Arg(1)->UseRealTime()->MinTime(1.0);
+// 320 batches: 800 MB to each member, so a stopped member's backlog passes its 64 MiB bound
+// well inside the run.
+BENCHMARK(BM_RtiBatchLargeRun)->Arg(kNoThird)->Iterations(320)->UseRealTime();
+BENCHMARK(BM_RtiBatchLargeRun)->Arg(kStoppedThird)->Iterations(320)->UseRealTime();
 BENCHMARK(BM_DelayDuringLargeCreate)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelayDuringLargeSubscribe)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -411,6 +440,13 @@ int main(int argc, char** argv) {
   if (two > 0 && stalled > 0)
     std::printf("ratio updates/s with a stalled third member / without = %.2f (%.0f vs %.0f updates/s)\n",
                 two / stalled, kBatch * 1e9 / stalled, kBatch * 1e9 / two);
+  const double alone = reporter.times["BM_RtiBatchLargeRun/0/iterations:320/real_time"];
+  const double stopped = reporter.times["BM_RtiBatchLargeRun/2/iterations:320/real_time"];
+  if (alone > 0 && stopped > 0)
+    std::printf(
+        "ratio updates/s of %zu bytes with a stopped third member (dropped mid-run) / without = %.2f (target >= "
+        "0.80)\n",
+        kLargeRunValueBytes, alone / stopped);
   std::printf("rtig peak memory: %.1f MiB\n", rtigPeakMiB);
   const char* what[][2] = {{"create", "a 12 MB create (320,000 attributes)"},
                            {"subscribe", "a 4 MB subscription (20,000-attribute class)"}};
@@ -418,5 +454,11 @@ int main(int argc, char** argv) {
     if (worstDelay.count(w[0]))
       std::printf("worst delay of an unrelated member during %s of another execution: %.3f s (target <= 0.500 s)\n",
                   w[1], worstDelay[w[0]]);
+  std::fflush(stdout);
+  // (f), a standard HLA 1.3 program on each RTI.
+  const char* openrti = std::getenv("DRAVIK_OPENRTI_PREFIX");
+  const std::string large = std::string("'" DRAVIK_SOURCE_DIR "/bench/rti/large-values' '" DRAVIK_BUILD_DIR "'") +
+                            (openrti && *openrti ? std::string(" '") + openrti + "'" : std::string());
+  if (std::system(large.c_str()) != 0) std::printf("large-values failed\n");
   return 0;
 }

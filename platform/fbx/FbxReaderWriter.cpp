@@ -14,8 +14,8 @@
 #include <osgDB/Registry>
 
 #include "fbx/FbxAsciiNames.h"
+#include "fbx/FbxFileCheck.h"
 #include "fbx/FbxImportFlags.h"
-#include "fbx/FbxNestingCheck.h"
 #include "fbx/FbxSceneBuilder.h"
 #include "fbx/FbxTakeStarts.h"
 #include "fbx/FbxVersion.h"
@@ -53,7 +53,7 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     if (data.empty()) return ReadResult("empty file");
     const std::string tooOld = FbxVersion::Refusal(data.data(), data.size());
     if (!tooOld.empty()) return ReadResult(tooOld);
-    const std::string refused = FbxNestingCheck::Check(data.data(), data.size());
+    const std::string refused = FbxFileCheck::Check(data.data(), data.size());
     if (!refused.empty()) return ReadResult(refused);
     Assimp::Importer importer;
     fbx::ConfigureImporter(importer);

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -185,6 +186,17 @@ std::optional<std::string> FindContentPath(const std::string& path, const std::s
 std::string ResolveContentPath(const std::string& path, const std::string& base) {
   if (auto p = FindContentPath(path, base)) return *p;
   return path;
+}
+
+std::string ResolveOutputPath(const std::string& path, const std::string& base) {
+  const size_t slash = path.find_last_of("/\\");
+  if (slash == std::string::npos || slash == 0) return path;
+  std::string folder = path.substr(0, slash);
+  if (auto found = FindContentPath(folder, base))
+    folder = *found;
+  else
+    std::replace(folder.begin(), folder.end(), '\\', '/');  // no folder "a\b" made by mistake
+  return folder + "/" + path.substr(slash + 1);
 }
 
 std::string ProgramFolder() {

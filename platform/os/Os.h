@@ -51,6 +51,8 @@ std::optional<std::string> GetEnv(const std::string& name);
 // disk, relative to base when the path is relative. Returns the path unchanged when nothing
 // matches, so messages can show it.
 std::string ResolveContentPath(const std::string& path, const std::string& base = "");
+// A file to be written: its folders found as a content path is, the file under its own name.
+std::string ResolveOutputPath(const std::string& path, const std::string& base = "");
 // The same, without the fallback: nullopt when nothing matches.
 std::optional<std::string> FindContentPath(const std::string& path, const std::string& base = "");
 

@@ -12,6 +12,7 @@
 #include "rti/Connection.h"
 #include "rti/InProcess.h"
 #include "rti/RTI.hh"
+#include "rti/ViewSets.h"
 #include "rti/Wire.h"
 #include "rti/fedtime.hh"
 
@@ -30,11 +31,6 @@ constexpr double kReplyTimeout = 60.0;
   RTI_EXCEPTION_NAMES(RTI_THROW_IF)
 #undef RTI_THROW_IF
   throw RTIinternalError(("unknown exception " + name + ": " + reason).c_str());
-}
-
-template <class Set>
-void Fill(Set& set, const Pairs& ps) {
-  for (const auto& p : ps) set.add(p.first, p.second.data(), static_cast<ULong>(p.second.size()));
 }
 
 }  // namespace
@@ -70,11 +66,11 @@ void RTIambassador::Impl::ReportRefusedUpdate(const std::string& m) {
   }
 }
 
-std::string RTIambassador::Impl::Call(const Writer& request) {
+std::string RTIambassador::Impl::Call(const Parts& request) {
   Enter();
   if (lost) throw RTIinternalError("connection to rtig lost");
-  const uint32_t id = Reader(request.Message()).Id();
-  if (!link->Send(request.Message())) Lose("connection to rtig lost");
+  const uint32_t id = IdOf(request);
+  if (!link->SendParts(request)) Lose("connection to rtig lost");
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kReplyTimeout);
   std::string reply;
   while (reply.empty()) {
@@ -169,22 +165,18 @@ void RTIambassador::Impl::Deliver(const std::string& m) {
     case kCbReflect:
     case kCbReceive: {
       const ULong target = r.U32();
-      const Pairs values = r.Values();
+      const Views values = r.Views();  // the sets are over the message itself
       const Tail end = tail(r);
       if (!fa) return;
       const RTIfedTime t(end.time);
       if (r.Kind() == kCbReflect) {
-        std::unique_ptr<AttributeHandleValuePairSet> set(
-            AttributeSetFactory::create(static_cast<ULong>(values.size())));
-        Fill(*set, values);
+        std::unique_ptr<AttributeHandleValuePairSet> set(ViewedAttributeSet(values));
         if (end.stamped)
           fa->reflectAttributeValues(target, *set, t, end.tag.c_str(), end.h);
         else
           fa->reflectAttributeValues(target, *set, end.tag.c_str());
       } else {
-        std::unique_ptr<ParameterHandleValuePairSet> set(
-            ParameterSetFactory::create(static_cast<ULong>(values.size())));
-        Fill(*set, values);
+        std::unique_ptr<ParameterHandleValuePairSet> set(ViewedParameterSet(values));
         if (end.stamped)
           fa->receiveInteraction(target, *set, t, end.tag.c_str(), end.h);
         else
@@ -236,6 +228,19 @@ void RTIambassador::Impl::Deliver(const std::string& m) {
         fa->requestAttributeOwnershipAssumption(obj, *set, tag.c_str());
       else
         fa->requestAttributeOwnershipRelease(obj, *set, tag.c_str());
+      return;
+    }
+    case kCbInformOwnership:
+    case kCbNotOwned: {
+      const ULong obj = r.U32();
+      const ULong attr = r.U32();
+      const ULong owner = r.Kind() == kCbInformOwnership ? r.U32() : 0;
+      r.End();
+      if (!fa) return;
+      if (r.Kind() == kCbInformOwnership)
+        fa->informAttributeOwnership(obj, attr, owner);
+      else
+        fa->attributeIsNotOwned(obj, attr);
       return;
     }
     default:

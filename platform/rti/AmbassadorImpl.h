@@ -50,27 +50,32 @@ struct RTIambassador::Impl {
   std::map<ObjectClassHandle, std::set<AttributeHandle>> published;
   std::map<ObjectHandle, std::set<AttributeHandle>> owned;  // registered here, never given away
 
-  bool SurelyOwns(ObjectHandle object, const RTIwire::Pairs& values) const {
+  bool SurelyOwns(ObjectHandle object, const AttributeHandleValuePairSet& values) const {
     auto it = owned.find(object);
     if (it == owned.end()) return false;
-    for (const auto& v : values)
-      if (!it->second.count(v.first)) return false;
+    for (ULong i = 0; i < values.size(); ++i)
+      if (!it->second.count(values.getHandle(i))) return false;
     return true;
   }
 
-  void SendUnanswered(const RTIwire::Writer& request) {
+  // A request in pieces (the first holds its header): an update's values are sent from the set.
+  using Parts = std::vector<std::string_view>;
+
+  void SendUnanswered(const Parts& request) {
     Enter();
     if (lost) throw RTIinternalError("connection to rtig lost");
-    if (!link->Send(request.Message())) Lose("connection to rtig lost");
-    unanswered.insert(RTIwire::Reader(request.Message()).Id());
+    if (!link->SendParts(request)) Lose("connection to rtig lost");
+    unanswered.insert(IdOf(request));
     if (unanswered.size() >= kMaxUnanswered) Collect(0.0, 0, nullptr);
   }
+  static uint32_t IdOf(const Parts& request) { return RTIwire::Reader(std::string(request[0])).Id(); }
 
   // Cannot happen while the gateway and this bookkeeping agree; said, never swallowed.
   static void ReportRefusedUpdate(const std::string& m);
 
   // One request and its reply; an error reply raises the exception it names.
-  std::string Call(const RTIwire::Writer& request);
+  std::string Call(const RTIwire::Writer& request) { return Call(Parts{request.Message()}); }
+  std::string Call(const Parts& request);
 
   // A reply without results.
   void Do(const RTIwire::Writer& request) {
@@ -89,7 +94,8 @@ struct RTIambassador::Impl {
     }
   }
 
-  uint32_t CallU32(const RTIwire::Writer& request) {
+  template <class Request>  // a Writer or Parts
+  uint32_t CallU32(const Request& request) {
     uint32_t v = 0;
     Checked(Call(request), [&](RTIwire::Reader& r) { v = r.U32(); });
     return v;
@@ -102,6 +108,10 @@ struct RTIambassador::Impl {
   }
 
   void Deliver(const std::string& m);
+
+  // Receive-order messages reach this RTI's federates in any state, so the switch changes
+  // nothing but is kept as the standard keeps it.
+  bool asynchronousDelivery = false;
 
   static std::unique_ptr<AttributeHandleSet> ToSet(const RTIwire::Handles& hs) {
     std::unique_ptr<AttributeHandleSet> set(AttributeHandleSetFactory::create(static_cast<ULong>(hs.size())));

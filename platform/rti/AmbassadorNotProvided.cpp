@@ -1,64 +1,70 @@
-// The services this RTI does not provide: each raises RTIinternalError("not implemented").
+// The services this RTI does not provide. Each raises RTIinternalError, the one exception the
+// standard lets every service raise, with a reason naming the service ("... is not available in
+// this RTI"). The answers to a save or a restore are refused as the standard refuses them when
+// none is in progress, which with this RTI is always.
+#include <string>
+
 #include "rti/RTI.hh"
 
 namespace RTI {
 
 namespace {
-[[noreturn]] void NotProvided() { throw RTIinternalError("not implemented"); }
+[[noreturn]] void NotAvailable(const char* service) {
+  throw RTIinternalError((std::string(service) + " is not available in this RTI").c_str());
+}
+[[noreturn]] void NoSave() { throw SaveNotInitiated("no federation save is in progress"); }
+[[noreturn]] void NoRestore() { throw RestoreNotRequested("no federation restore is in progress"); }
 }  // namespace
 
-void RTIambassador::requestFederationSave(const char*, const FedTime&) { NotProvided(); }
-void RTIambassador::requestFederationSave(const char*) { NotProvided(); }
-void RTIambassador::federateSaveBegun() { NotProvided(); }
-void RTIambassador::federateSaveComplete() { NotProvided(); }
-void RTIambassador::federateSaveNotComplete() { NotProvided(); }
-void RTIambassador::requestFederationRestore(const char*) { NotProvided(); }
-void RTIambassador::federateRestoreComplete() { NotProvided(); }
-void RTIambassador::federateRestoreNotComplete() { NotProvided(); }
-void RTIambassador::localDeleteObjectInstance(ObjectHandle) { NotProvided(); }
+void RTIambassador::requestFederationSave(const char*, const FedTime&) { NotAvailable("requestFederationSave"); }
+void RTIambassador::requestFederationSave(const char*) { NotAvailable("requestFederationSave"); }
+void RTIambassador::federateSaveBegun() { NoSave(); }
+void RTIambassador::federateSaveComplete() { NoSave(); }
+void RTIambassador::federateSaveNotComplete() { NoSave(); }
+void RTIambassador::requestFederationRestore(const char*) { NotAvailable("requestFederationRestore"); }
+void RTIambassador::federateRestoreComplete() { NoRestore(); }
+void RTIambassador::federateRestoreNotComplete() { NoRestore(); }
 void RTIambassador::changeAttributeTransportationType(ObjectHandle, const AttributeHandleSet&, TransportationHandle) {
-  NotProvided();
+  NotAvailable("changeAttributeTransportationType");
 }
-void RTIambassador::changeInteractionTransportationType(InteractionClassHandle, TransportationHandle) { NotProvided(); }
-void RTIambassador::requestClassAttributeValueUpdate(ObjectClassHandle, const AttributeHandleSet&) { NotProvided(); }
+void RTIambassador::changeInteractionTransportationType(InteractionClassHandle, TransportationHandle) {
+  NotAvailable("changeInteractionTransportationType");
+}
 void RTIambassador::unconditionalAttributeOwnershipDivestiture(ObjectHandle, const AttributeHandleSet&) {
-  NotProvided();
+  NotAvailable("unconditionalAttributeOwnershipDivestiture");
 }
-void RTIambassador::attributeOwnershipAcquisitionIfAvailable(ObjectHandle, const AttributeHandleSet&) { NotProvided(); }
+void RTIambassador::attributeOwnershipAcquisitionIfAvailable(ObjectHandle, const AttributeHandleSet&) {
+  NotAvailable("attributeOwnershipAcquisitionIfAvailable");
+}
 void RTIambassador::cancelNegotiatedAttributeOwnershipDivestiture(ObjectHandle, const AttributeHandleSet&) {
-  NotProvided();
+  NotAvailable("cancelNegotiatedAttributeOwnershipDivestiture");
 }
-void RTIambassador::cancelAttributeOwnershipAcquisition(ObjectHandle, const AttributeHandleSet&) { NotProvided(); }
-void RTIambassador::queryAttributeOwnership(ObjectHandle, AttributeHandle) { NotProvided(); }
-Boolean RTIambassador::isAttributeOwnedByFederate(ObjectHandle, AttributeHandle) { NotProvided(); }
-void RTIambassador::disableTimeRegulation() { NotProvided(); }
-void RTIambassador::disableTimeConstrained() { NotProvided(); }
-void RTIambassador::timeAdvanceRequestAvailable(const FedTime&) { NotProvided(); }
-void RTIambassador::nextEventRequest(const FedTime&) { NotProvided(); }
-void RTIambassador::nextEventRequestAvailable(const FedTime&) { NotProvided(); }
-void RTIambassador::flushQueueRequest(const FedTime&) { NotProvided(); }
-void RTIambassador::enableAsynchronousDelivery() { NotProvided(); }
-void RTIambassador::disableAsynchronousDelivery() { NotProvided(); }
-void RTIambassador::queryLBTS(FedTime&) { NotProvided(); }
-void RTIambassador::queryFederateTime(FedTime&) { NotProvided(); }
-void RTIambassador::queryMinNextEventTime(FedTime&) { NotProvided(); }
-void RTIambassador::modifyLookahead(const FedTime&) { NotProvided(); }
-void RTIambassador::queryLookahead(FedTime&) { NotProvided(); }
-void RTIambassador::retract(EventRetractionHandle) { NotProvided(); }
-void RTIambassador::changeAttributeOrderType(ObjectHandle, const AttributeHandleSet&, OrderingHandle) { NotProvided(); }
-void RTIambassador::changeInteractionOrderType(InteractionClassHandle, OrderingHandle) { NotProvided(); }
-char* RTIambassador::getAttributeName(AttributeHandle, ObjectClassHandle) { NotProvided(); }
-char* RTIambassador::getInteractionClassName(InteractionClassHandle) { NotProvided(); }
-char* RTIambassador::getParameterName(ParameterHandle, InteractionClassHandle) { NotProvided(); }
-ObjectHandle RTIambassador::getObjectInstanceHandle(const char*) { NotProvided(); }
-ObjectClassHandle RTIambassador::getObjectClass(ObjectHandle) { NotProvided(); }
-void RTIambassador::enableClassRelevanceAdvisorySwitch() { NotProvided(); }
-void RTIambassador::disableClassRelevanceAdvisorySwitch() { NotProvided(); }
-void RTIambassador::enableAttributeRelevanceAdvisorySwitch() { NotProvided(); }
-void RTIambassador::disableAttributeRelevanceAdvisorySwitch() { NotProvided(); }
-void RTIambassador::enableAttributeScopeAdvisorySwitch() { NotProvided(); }
-void RTIambassador::disableAttributeScopeAdvisorySwitch() { NotProvided(); }
-void RTIambassador::enableInteractionRelevanceAdvisorySwitch() { NotProvided(); }
-void RTIambassador::disableInteractionRelevanceAdvisorySwitch() { NotProvided(); }
+void RTIambassador::cancelAttributeOwnershipAcquisition(ObjectHandle, const AttributeHandleSet&) {
+  NotAvailable("cancelAttributeOwnershipAcquisition");
+}
+void RTIambassador::nextEventRequest(const FedTime&) { NotAvailable("nextEventRequest"); }
+void RTIambassador::nextEventRequestAvailable(const FedTime&) { NotAvailable("nextEventRequestAvailable"); }
+void RTIambassador::flushQueueRequest(const FedTime&) { NotAvailable("flushQueueRequest"); }
+void RTIambassador::retract(EventRetractionHandle) { NotAvailable("retract"); }
+void RTIambassador::changeAttributeOrderType(ObjectHandle, const AttributeHandleSet&, OrderingHandle) {
+  NotAvailable("changeAttributeOrderType");
+}
+void RTIambassador::changeInteractionOrderType(InteractionClassHandle, OrderingHandle) {
+  NotAvailable("changeInteractionOrderType");
+}
+void RTIambassador::enableClassRelevanceAdvisorySwitch() { NotAvailable("enableClassRelevanceAdvisorySwitch"); }
+void RTIambassador::disableClassRelevanceAdvisorySwitch() { NotAvailable("disableClassRelevanceAdvisorySwitch"); }
+void RTIambassador::enableAttributeRelevanceAdvisorySwitch() { NotAvailable("enableAttributeRelevanceAdvisorySwitch"); }
+void RTIambassador::disableAttributeRelevanceAdvisorySwitch() {
+  NotAvailable("disableAttributeRelevanceAdvisorySwitch");
+}
+void RTIambassador::enableAttributeScopeAdvisorySwitch() { NotAvailable("enableAttributeScopeAdvisorySwitch"); }
+void RTIambassador::disableAttributeScopeAdvisorySwitch() { NotAvailable("disableAttributeScopeAdvisorySwitch"); }
+void RTIambassador::enableInteractionRelevanceAdvisorySwitch() {
+  NotAvailable("enableInteractionRelevanceAdvisorySwitch");
+}
+void RTIambassador::disableInteractionRelevanceAdvisorySwitch() {
+  NotAvailable("disableInteractionRelevanceAdvisorySwitch");
+}
 
 }  // namespace RTI

@@ -23,17 +23,52 @@ Handles ToHandles(const AttributeHandleSet& set) {
   return hs;
 }
 
-template <class Set>
-Pairs ToPairs(const Set& set) {
-  Pairs ps;
-  ps.reserve(set.size());
-  for (ULong i = 0; i < set.size(); ++i) {
-    ULong len = 0;
-    const char* p = set.getValuePointer(i, len);
-    ps.emplace_back(set.getHandle(i), std::string(p, len));
-  }
-  return ps;
+// Refused here, before it would cost the sender its connection.
+void CheckFits(size_t bytes, const char* what) {
+  if (!FitsReceivers(bytes)) throw RTIinternalError(TooLarge(what, bytes).c_str());
 }
+
+// The request of an update or an interaction: its own bytes, and the values where they lie in
+// the set, sent from there without a copy.
+class SentRequest {
+ public:
+  template <class Set>
+  SentRequest(uint8_t kind, uint32_t id, uint32_t target, const Set& set, const char* tag, bool timed, double time) {
+    const std::string t = tag ? tag : "";
+    Writer w(kind, id);
+    w.Reserve(kHeader + 8 + 8 * set.size() + 4 + t.size() + 9).U32(target).U32(set.size());
+    for (ULong i = 0; i < set.size(); ++i) {
+      ULong len = 0;
+      const char* p = set.getValuePointer(i, len);
+      w.U32(set.getHandle(i)).U32(len);
+      cuts_.push_back(w.Message().size());
+      values_.emplace_back(p, len);
+    }
+    w.Str(t).U8(timed ? 1 : 0).F64(time);
+    own_ = w.Take();
+  }
+  std::vector<std::string_view> Parts() const {
+    std::vector<std::string_view> parts;
+    size_t from = 0;
+    for (size_t i = 0; i < values_.size(); ++i) {
+      parts.emplace_back(own_.data() + from, cuts_[i] - from);
+      if (!values_[i].empty()) parts.push_back(values_[i]);
+      from = cuts_[i];
+    }
+    parts.emplace_back(own_.data() + from, own_.size() - from);
+    return parts;
+  }
+  size_t Size() const {
+    size_t n = own_.size();
+    for (const auto& v : values_) n += v.size();
+    return n;
+  }
+
+ private:
+  std::string own_;
+  std::vector<size_t> cuts_;  // where in own_ each value goes
+  std::vector<std::string_view> values_;
+};
 
 double TimeOf(const FedTime& t) { return RTIfedTime(t).getTime(); }
 
@@ -156,37 +191,36 @@ ObjectHandle RTIambassador::registerObjectInstance(ObjectClassHandle theClass) {
 EventRetractionHandle RTIambassador::updateAttributeValues(ObjectHandle theObject,
                                                            const AttributeHandleValuePairSet& theAttributes,
                                                            const FedTime& theTime, const char* theTag) {
-  Writer w(kUpdate, impl_->NextId());
-  w.U32(theObject).Values(ToPairs(theAttributes)).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
-  return EventRetractionHandle{impl_->CallU32(w), 0};
+  const SentRequest w(kUpdate, impl_->NextId(), theObject, theAttributes, theTag, true, TimeOf(theTime));
+  CheckFits(w.Size(), "the update");
+  return EventRetractionHandle{impl_->CallU32(w.Parts()), 0};
 }
 
 void RTIambassador::updateAttributeValues(ObjectHandle theObject, const AttributeHandleValuePairSet& theAttributes,
                                           const char* theTag) {
-  const Pairs values = ToPairs(theAttributes);
-  Writer w(kUpdate, impl_->NextId());
-  w.U32(theObject).Values(values).Str(Text(theTag)).U8(0).F64(0.0);
+  const SentRequest w(kUpdate, impl_->NextId(), theObject, theAttributes, theTag, false, 0.0);
+  CheckFits(w.Size(), "the update");
   // An object registered here, attributes owned since then: the gateway cannot refuse it, so
   // there is no answer to wait for. Anything else waits, and may raise.
-  if (impl_->SurelyOwns(theObject, values))
-    impl_->SendUnanswered(w);
+  if (impl_->SurelyOwns(theObject, theAttributes))
+    impl_->SendUnanswered(w.Parts());
   else
-    impl_->CallU32(w);
+    impl_->CallU32(w.Parts());
 }
 
 EventRetractionHandle RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
                                                      const ParameterHandleValuePairSet& theParameters,
                                                      const FedTime& theTime, const char* theTag) {
-  Writer w(kSend, impl_->NextId());
-  w.U32(theInteraction).Values(ToPairs(theParameters)).Str(Text(theTag)).U8(1).F64(TimeOf(theTime));
-  return EventRetractionHandle{impl_->CallU32(w), 0};
+  const SentRequest w(kSend, impl_->NextId(), theInteraction, theParameters, theTag, true, TimeOf(theTime));
+  CheckFits(w.Size(), "the interaction");
+  return EventRetractionHandle{impl_->CallU32(w.Parts()), 0};
 }
 
 void RTIambassador::sendInteraction(InteractionClassHandle theInteraction,
                                     const ParameterHandleValuePairSet& theParameters, const char* theTag) {
-  Writer w(kSend, impl_->NextId());
-  w.U32(theInteraction).Values(ToPairs(theParameters)).Str(Text(theTag)).U8(0).F64(0.0);
-  impl_->CallU32(w);
+  const SentRequest w(kSend, impl_->NextId(), theInteraction, theParameters, theTag, false, 0.0);
+  CheckFits(w.Size(), "the interaction");
+  impl_->CallU32(w.Parts());
 }
 
 EventRetractionHandle RTIambassador::deleteObjectInstance(ObjectHandle theObject, const FedTime& theTime,
@@ -201,6 +235,15 @@ EventRetractionHandle RTIambassador::deleteObjectInstance(ObjectHandle theObject
 void RTIambassador::deleteObjectInstance(ObjectHandle theObject, const char* theTag) {
   impl_->CallU32(Writer(kDeleteObject, impl_->NextId()).U32(theObject).Str(Text(theTag)).U8(0).F64(0.0));
   impl_->owned.erase(theObject);
+}
+
+void RTIambassador::localDeleteObjectInstance(ObjectHandle theObject) {
+  impl_->Do(Writer(kLocalDelete, impl_->NextId()).U32(theObject));
+}
+
+void RTIambassador::requestClassAttributeValueUpdate(ObjectClassHandle theClass,
+                                                     const AttributeHandleSet& theAttributes) {
+  impl_->Do(Writer(kRequestClassUpdate, impl_->NextId()).U32(theClass).Set(ToHandles(theAttributes)));
 }
 
 void RTIambassador::requestObjectAttributeValueUpdate(ObjectHandle theObject, const AttributeHandleSet& theAttributes) {
@@ -235,6 +278,17 @@ AttributeHandleSet* RTIambassador::attributeOwnershipReleaseResponse(ObjectHandl
   return Impl::ToSet(released).release();
 }
 
+Boolean RTIambassador::isAttributeOwnedByFederate(ObjectHandle theObject, AttributeHandle theAttribute) {
+  uint8_t owned = 0;
+  impl_->Checked(impl_->Call(Writer(kIsOwned, impl_->NextId()).U32(theObject).U32(theAttribute)),
+                 [&](Reader& r) { owned = r.U8(); });
+  return owned ? RTI_TRUE : RTI_FALSE;
+}
+
+void RTIambassador::queryAttributeOwnership(ObjectHandle theObject, AttributeHandle theAttribute) {
+  impl_->Do(Writer(kQueryOwnership, impl_->NextId()).U32(theObject).U32(theAttribute));
+}
+
 // ---- time management ----
 
 void RTIambassador::enableTimeRegulation(const FedTime& theFederateTime, const FedTime& theLookahead) {
@@ -245,6 +299,52 @@ void RTIambassador::enableTimeConstrained() { impl_->Do(Writer(kEnableConstraine
 
 void RTIambassador::timeAdvanceRequest(const FedTime& theTime) {
   impl_->Do(Writer(kTimeAdvance, impl_->NextId()).F64(TimeOf(theTime)));
+}
+
+void RTIambassador::timeAdvanceRequestAvailable(const FedTime& theTime) {
+  // Our grants already let through what carries the granted time itself.
+  timeAdvanceRequest(theTime);
+}
+
+void RTIambassador::disableTimeRegulation() { impl_->Do(Writer(kDisableRegulation, impl_->NextId())); }
+
+void RTIambassador::disableTimeConstrained() { impl_->Do(Writer(kDisableConstrained, impl_->NextId())); }
+
+void RTIambassador::modifyLookahead(const FedTime& theLookahead) {
+  impl_->Do(Writer(kModifyLookahead, impl_->NextId()).F64(TimeOf(theLookahead)));
+}
+
+namespace {
+// The federate's time, lookahead, LBTS and least next event time, in that order.
+struct Times {
+  double time = 0, lookahead = 0, lbts = 0, next = 0;
+};
+template <class Impl>  // the ambassador's private state
+Times QueryTimes(Impl& impl) {
+  Times t;
+  impl.Checked(impl.Call(Writer(kQueryTime, impl.NextId())), [&](Reader& r) {
+    t.time = r.F64();
+    t.lookahead = r.F64();
+    t.lbts = r.F64();
+    t.next = r.F64();
+  });
+  return t;
+}
+}  // namespace
+
+void RTIambassador::queryFederateTime(FedTime& theTime) { theTime = RTIfedTime(QueryTimes(*impl_).time); }
+void RTIambassador::queryLookahead(FedTime& theTime) { theTime = RTIfedTime(QueryTimes(*impl_).lookahead); }
+void RTIambassador::queryLBTS(FedTime& theTime) { theTime = RTIfedTime(QueryTimes(*impl_).lbts); }
+void RTIambassador::queryMinNextEventTime(FedTime& theTime) { theTime = RTIfedTime(QueryTimes(*impl_).next); }
+
+void RTIambassador::enableAsynchronousDelivery() {
+  if (impl_->asynchronousDelivery) throw AsynchronousDeliveryAlreadyEnabled("");
+  impl_->asynchronousDelivery = true;
+}
+
+void RTIambassador::disableAsynchronousDelivery() {
+  if (!impl_->asynchronousDelivery) throw AsynchronousDeliveryAlreadyDisabled("");
+  impl_->asynchronousDelivery = false;
 }
 
 // ---- support services ----
@@ -279,6 +379,26 @@ ParameterHandle RTIambassador::getParameterHandle(const char* theName, Interacti
 
 char* RTIambassador::getObjectInstanceName(ObjectHandle theHandle) {
   return Copy(impl_->CallStr(Writer(kObjectName, impl_->NextId()).U32(theHandle)));
+}
+
+char* RTIambassador::getAttributeName(AttributeHandle theHandle, ObjectClassHandle whichClass) {
+  return Copy(impl_->CallStr(Writer(kAttributeName, impl_->NextId()).U32(theHandle).U32(whichClass)));
+}
+
+char* RTIambassador::getInteractionClassName(InteractionClassHandle theHandle) {
+  return Copy(impl_->CallStr(Writer(kInteractionName, impl_->NextId()).U32(theHandle)));
+}
+
+char* RTIambassador::getParameterName(ParameterHandle theHandle, InteractionClassHandle whichClass) {
+  return Copy(impl_->CallStr(Writer(kParameterName, impl_->NextId()).U32(theHandle).U32(whichClass)));
+}
+
+ObjectHandle RTIambassador::getObjectInstanceHandle(const char* theName) {
+  return impl_->CallU32(Writer(kObjectHandle, impl_->NextId()).Str(Text(theName)));
+}
+
+ObjectClassHandle RTIambassador::getObjectClass(ObjectHandle theObject) {
+  return impl_->CallU32(Writer(kObjectClass, impl_->NextId()).U32(theObject));
 }
 
 }  // namespace RTI

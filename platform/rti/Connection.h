@@ -3,6 +3,8 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace RTI {
 
@@ -11,6 +13,13 @@ class Connection {
   virtual ~Connection() {}
   // Sends one message (without its length prefix); false once the link is lost.
   virtual bool Send(const std::string& message) = 0;
+  // Sends one message given in pieces, in order (a large value among them is sent from where it
+  // lies); by default joined first.
+  virtual bool SendParts(const std::vector<std::string_view>& parts) {
+    std::string message;
+    for (const auto& p : parts) message.append(p.data(), p.size());
+    return Send(message);
+  }
   // Appends the messages that have arrived, waiting up to timeout seconds for the first one
   // (0: no wait); false once the link is lost or the gateway sent a malformed stream.
   virtual bool Receive(std::deque<std::string>& out, double timeout) = 0;

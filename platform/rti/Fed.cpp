@@ -218,11 +218,32 @@ Handle Lookup(const std::unordered_map<std::string, Handle>& names, const std::s
   return it == names.end() ? 0 : it->second;
 }
 
+// A class by its bare name ("Tank") or by its path from the root ("ObjectRoot.Vehicle.Tank"),
+// the standard's form; every name of the path must be the parent of the next.
+template <class Classes>
+Handle ByName(const std::unordered_map<std::string, Handle>& names, const Classes& classes, const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return Lookup(names, name);
+  const Handle leaf = Lookup(names, name.substr(dot + 1));
+  size_t end = dot;
+  for (Handle h = leaf; h;) {
+    const Handle parent = classes[h - 1].parent;
+    if (end == 0) return 0;  // an empty name in the path
+    const size_t start = name.rfind('.', end - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    if (!parent || classes[parent - 1].name != name.substr(from, end - from)) return 0;
+    if (start == std::string::npos) return classes[parent - 1].parent == 0 ? leaf : 0;
+    end = start;
+    h = parent;
+  }
+  return 0;
+}
+
 }  // namespace
 
-Handle Model::ObjectByName(const std::string& name) const { return Lookup(objectNames_, name); }
+Handle Model::ObjectByName(const std::string& name) const { return ByName(objectNames_, objects, name); }
 
-Handle Model::InteractionByName(const std::string& name) const { return Lookup(interactionNames_, name); }
+Handle Model::InteractionByName(const std::string& name) const { return ByName(interactionNames_, interactions, name); }
 
 const Attribute* Model::FindAttribute(Handle cls, Handle attribute) const {
   if (attribute < 1 || attribute > attributeSlots_.size()) return nullptr;

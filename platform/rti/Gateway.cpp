@@ -136,6 +136,10 @@ void GatewayState::Lose(ConnId conn) {
   conns.erase(it);
 }
 
+namespace {
+constexpr size_t kKeptRequest = 1u << 20;
+}  // namespace
+
 void GatewayState::Receive(ConnId conn, std::string message) {
   auto it = conns.find(conn);
   if (it == conns.end() || Hold(conn, message)) return;
@@ -162,6 +166,9 @@ void GatewayState::Receive(ConnId conn, std::string message) {
     Lose(conn);
     outlet.Drop(conn);
   }
+  // A large request is not kept until the next one comes.
+  if (request.capacity() > kKeptRequest) std::string().swap(request);
+  heldRequest.reset();
 }
 
 Core::Core(Outlet& outlet, bool worker) : s_(new GatewayState(outlet, worker)) {}

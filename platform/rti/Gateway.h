@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace RTIgate {
 
@@ -18,10 +19,26 @@ using ConnId = uint64_t;
 struct GatewayState;
 
 // Where the core's messages go: the socket loop of rtig, or the in-process gateway.
+// A message made here (head and tail) around a slice of a message held elsewhere: a reflection
+// carries the values of the update that brought them without copying them.
+struct Spliced {
+  std::string head;                           // from the kind on
+  std::shared_ptr<const std::string> holder;  // what slice lies in (none: no slice)
+  std::string_view slice;
+  std::string tail;
+  size_t size() const { return head.size() + slice.size() + tail.size(); }
+  std::string Joined() const { return head + std::string(slice) + tail; }
+};
+
 class Outlet {
  public:
   virtual ~Outlet() {}
   virtual void Deliver(ConnId conn, const std::string& message) = 0;
+  // A message that may go to several members alike, kept once for all of them (a reflection of
+  // a large value); by default each gets a copy.
+  virtual void DeliverShared(ConnId conn, const std::shared_ptr<const Spliced>& message) {
+    Deliver(conn, message->Joined());
+  }
   // The core has given up on this connection (after a malformed message).
   virtual void Drop(ConnId conn) = 0;
   // The worker has finished a job: the loop is to call Core::Finish. Called on the worker's

@@ -1,5 +1,10 @@
 // Object management: registering and deleting objects, updates and their reflections,
 // interactions, and requests for updates. Discovery follows the subscriptions.
+#include <map>
+#include <memory>
+#include <tuple>
+#include <vector>
+
 #include "rti/GatewayState.h"
 
 namespace RTIgate {
@@ -45,25 +50,31 @@ void DeleteObject(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   ok.U32(++e.serial);
 }
 
-// What an update and an interaction carry alike. Its time stamp is checked against the
-// sender's time, and its serial counted and answered, before its target is looked at.
+// What an update and an interaction carry alike, its values read in place (valid while the
+// request is served). Its time stamp is checked against the sender's time, and its serial
+// counted and answered, before its target is looked at.
 struct Sent {
   Handle target = 0;
-  Pairs values;
+  Views values;
+  std::string_view valueBytes;  // the values as the request carries them
   std::string tag;
   bool timed = false;
   double time = 0.0;
   uint32_t serial = 0;
 };
 
-Sent ReadSent(Federate& f, Reader& r, Writer& ok) {
+Sent ReadSent(Federate& f, Reader& r, Writer& ok, size_t requestBytes, const char* what) {
   Sent m;
   m.target = r.U32();
-  m.values = r.Values();
+  const char* from = r.Here();
+  m.values = r.Views();
+  m.valueBytes = std::string_view(from, static_cast<size_t>(r.Here() - from));
   m.tag = r.Str();
   m.timed = r.U8() != 0;
   m.time = r.F64();
   r.End();
+  // Its receivers could not read it: refused, and the sender keeps its connection.
+  if (!FitsReceivers(requestBytes)) throw RTI::RTIinternalError(TooLarge(what, requestBytes).c_str());
   if (m.timed && f.regulating && !(m.time >= f.time + f.lookahead))
     throw RTI::InvalidFederationTime("time stamp below the federate's time plus lookahead");
   m.serial = ++f.exec->serial;
@@ -71,67 +82,97 @@ Sent ReadSent(Federate& f, Reader& r, Writer& ok) {
   return m;
 }
 
+using Shared = std::shared_ptr<const Spliced>;
+
+// Values at least this large travel as a slice of the request that brought them.
+constexpr size_t kSliced = 64 * 1024;
+
+// The callback that delivers some of m's values (picked, by index) to a member: made once for
+// every member that gets the same ones. Every value of a large request goes out as a slice of
+// it, never copied; some of them, copied once.
+class Deliveries {
+ public:
+  Deliveries(GatewayState& s, const Sent& m, Handle sender) : s_(s), m_(m), sender_(sender) {}
+  const Shared& Get(uint8_t kind, Handle target, bool stamped, const std::vector<size_t>& picked) {
+    Shared& slot = made_[Key{target, stamped, picked}];
+    if (slot) return slot;
+    auto made = std::make_shared<Spliced>();
+    Writer head(kind, 0);
+    head.U32(target);
+    if (picked.size() == m_.values.size() && m_.valueBytes.size() >= kSliced) {
+      made->holder = s_.HoldRequest();
+      made->slice = m_.valueBytes;
+    } else {
+      Views vs;
+      vs.reserve(picked.size());
+      for (size_t i : picked) vs.push_back(m_.values[i]);
+      head.Reserve(kHeader + 4 + Writer::ValuesSize(vs)).ValueViews(vs);
+    }
+    Writer tail(kind, 0);
+    tail.Str(m_.tag).U8(stamped ? 1 : 0).F64(stamped ? m_.time : 0.0).U32(m_.serial).U32(sender_);
+    made->head = head.Take();
+    made->tail = tail.Message().substr(kHeader);
+    slot = std::move(made);
+    return slot;
+  }
+
+ private:
+  using Key = std::tuple<Handle, bool, std::vector<size_t>>;
+  GatewayState& s_;
+  const Sent& m_;
+  Handle sender_;
+  std::map<Key, Shared> made_;
+};
+
 void Update(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   Execution& e = *f.exec;
-  const Sent m = ReadSent(f, r, ok);
+  const Sent m = ReadSent(f, r, ok, s.request.size(), "the update");
   Object& o = s.FindObject(f, m.target);
   for (const auto& p : m.values) {
     if (!e.model.FindAttribute(o.cls, p.first))
       throw RTI::AttributeNotDefined(HandleText("attribute", p.first).c_str());
     CheckOwned(o, f, p.first);
   }
-  auto reflectRo = [&](const Pairs& ps) {
-    return Writer(kCbReflect, 0).U32(o.handle).Values(ps).Str(m.tag).U8(0).F64(0.0).U32(m.serial).U32(f.handle);
-  };
-  auto reflectTs = [&](const Pairs& ps) {
-    return Writer(kCbReflect, 0).U32(o.handle).Values(ps).Str(m.tag).U8(1).F64(m.time).U32(m.serial).U32(f.handle);
-  };
-  // Most receivers want every value sent: their messages are made once.
-  std::unique_ptr<Writer> everyRo, everyTs;
+  Deliveries made(s, m, f.handle);
   for (auto& member : e.members) {
     Federate& rcv = *member.second;
-    if (&rcv == &f || !s.Knows(rcv, o)) continue;
+    if (&rcv == &f) continue;
+    s.Discover(rcv, o);  // again, after a local delete
+    if (!s.Knows(rcv, o)) continue;
     const Handle cls = s.SubscribedClassFor(rcv, o.cls);
     if (!cls) continue;
     const std::set<Handle>& wanted = rcv.subscribed[cls];
-    Pairs ro, ts;
-    bool every = true;
-    for (const auto& p : m.values) {
-      if (!Has(wanted, p.first)) {
-        every = false;
-        continue;
-      }
-      const bool stamped = m.timed && f.regulating && e.model.FindAttribute(o.cls, p.first)->timestamp;
-      (stamped ? ts : ro).push_back(p);
+    std::vector<size_t> ro, ts;
+    for (size_t i = 0; i < m.values.size(); ++i) {
+      const Handle a = m.values[i].first;
+      if (!Has(wanted, a)) continue;
+      const bool stamped = m.timed && f.regulating && e.model.FindAttribute(o.cls, a)->timestamp;
+      (stamped ? ts : ro).push_back(i);
     }
-    if (every && !everyRo) {
-      everyRo.reset(new Writer(reflectRo(ro)));
-      everyTs.reset(new Writer(reflectTs(ts)));
-    }
-    if (!ro.empty()) s.Send(rcv, every ? *everyRo : reflectRo(ro));
-    if (!ts.empty()) s.DeliverTimed(rcv, m.time, every ? *everyTs : reflectTs(ts));
+    if (!ro.empty()) s.Send(rcv, made.Get(kCbReflect, o.handle, false, ro));
+    if (!ts.empty()) s.DeliverTimed(rcv, m.time, made.Get(kCbReflect, o.handle, true, ts));
   }
 }
 
 void SendInteraction(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   Execution& e = *f.exec;
-  const Sent m = ReadSent(f, r, ok);
+  const Sent m = ReadSent(f, r, ok, s.request.size(), "the interaction");
   const RTIfed::InteractionClass& ic = s.InteractionClass(f, m.target);
   if (!Has(f.publishedInteractions, m.target)) throw RTI::InteractionClassNotPublished(ic.name.c_str());
   for (const auto& p : m.values)
     if (!e.model.FindParameter(m.target, p.first))
       throw RTI::InteractionParameterNotDefined(HandleText("parameter", p.first).c_str());
   const bool stamped = m.timed && f.regulating && ic.timestamp;
+  Deliveries made(s, m, f.handle);
   for (auto& member : e.members) {
     Federate& rcv = *member.second;
     if (&rcv == &f) continue;
     const Handle cls = s.SubscribedInteractionFor(rcv, m.target);
     if (!cls) continue;
-    Pairs kept;
-    for (const auto& p : m.values)
-      if (e.model.FindParameter(cls, p.first)) kept.push_back(p);
-    Writer w(kCbReceive, 0);
-    w.U32(cls).Values(kept).Str(m.tag).U8(stamped ? 1 : 0).F64(stamped ? m.time : 0.0).U32(m.serial).U32(f.handle);
+    std::vector<size_t> kept;
+    for (size_t i = 0; i < m.values.size(); ++i)
+      if (e.model.FindParameter(cls, m.values[i].first)) kept.push_back(i);
+    const Shared& w = made.Get(kCbReceive, cls, stamped, kept);
     if (stamped)
       s.DeliverTimed(rcv, m.time, w);
     else
@@ -139,25 +180,57 @@ void SendInteraction(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   }
 }
 
-void RequestUpdate(GatewayState& s, Federate& f, Reader& r, Writer&) {
-  Execution& e = *f.exec;
-  const Handle obj = r.U32();
-  const Handles attrs = r.Set();
-  r.End();
-  Object& o = s.FindObject(f, obj, attrs);
+// Asks the other owners of the object's attributes among attrs to provide their values.
+void AskOwners(GatewayState& s, Federate& f, const Object& o, const Handles& attrs) {
   std::map<Handle, Handles> byOwner;
   for (Handle a : attrs) {
     auto own = o.owners.find(a);
     if (own != o.owners.end() && own->second != f.handle) byOwner[own->second].push_back(a);
   }
-  for (const auto& b : byOwner) s.Send(*e.members[b.first], Writer(kCbProvideUpdate, 0).U32(obj).Set(b.second));
+  for (const auto& b : byOwner)
+    s.Send(*f.exec->members[b.first], Writer(kCbProvideUpdate, 0).U32(o.handle).Set(b.second));
+}
+
+void RequestUpdate(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  const Handle obj = r.U32();
+  const Handles attrs = r.Set();
+  r.End();
+  AskOwners(s, f, s.FindObject(f, obj, attrs), attrs);
+}
+
+// Every object of the class or a subclass that the federate knows.
+void RequestClassUpdate(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  const Handle cls = r.U32();
+  const Handles attrs = r.Set();
+  r.End();
+  s.ObjectClass(f, cls);
+  s.CheckAttributes(f, cls, attrs);
+  for (const auto& o : f.exec->objects)
+    if (f.exec->model.ObjectIsA(o.second.cls, cls) && s.Knows(f, o.second)) AskOwners(s, f, o.second, attrs);
+}
+
+// The federate forgets the object; its next update discovers it again.
+void LocalDelete(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  const Handle obj = r.U32();
+  r.End();
+  Object& o = s.FindObject(f, obj);
+  if (!s.Knows(f, o)) throw RTI::ObjectNotKnown(HandleText("object", obj).c_str());
+  for (const auto& own : o.owners)
+    if (own.second == f.handle) throw RTI::FederateOwnsAttributes(HandleText("attribute", own.first).c_str());
+  o.knownBy.erase(f.handle);
 }
 
 }  // namespace
 
 const RequestReg kObjectRequests[] = {
-    {kRegisterObject, RegisterObject}, {kDeleteObject, DeleteObject},   {kUpdate, Update},
-    {kSend, SendInteraction},          {kRequestUpdate, RequestUpdate}, {0, nullptr},
+    {kRegisterObject, RegisterObject},
+    {kDeleteObject, DeleteObject},
+    {kUpdate, Update},
+    {kSend, SendInteraction},
+    {kRequestUpdate, RequestUpdate},
+    {kRequestClassUpdate, RequestClassUpdate},
+    {kLocalDelete, LocalDelete},
+    {0, nullptr},
 };
 
 void GatewayState::Discover(Federate& f, Object& o) {

@@ -117,13 +117,35 @@ void Divest(GatewayState& s, Federate& f, Reader& r, Writer&) {
   if (!offered.empty()) OfferForAssumption(s, f, o, offered, tag);
 }
 
+// The owner of one attribute (0: nobody), for the two ownership queries.
+Handle OwnerOf(GatewayState& s, Federate& f, Reader& r, Handle& obj, Handle& attr) {
+  obj = r.U32();
+  attr = r.U32();
+  r.End();
+  const Object& o = s.FindObject(f, obj, Handles{attr});
+  auto own = o.owners.find(attr);
+  return own == o.owners.end() ? 0 : own->second;
+}
+
+void IsOwned(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
+  Handle obj = 0, attr = 0;
+  ok.U8(OwnerOf(s, f, r, obj, attr) == f.handle ? 1 : 0);
+}
+
+void QueryOwnership(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  Handle obj = 0, attr = 0;
+  const Handle owner = OwnerOf(s, f, r, obj, attr);
+  if (owner)
+    s.Send(f, Writer(kCbInformOwnership, 0).U32(obj).U32(attr).U32(owner));
+  else
+    s.Send(f, Writer(kCbNotOwned, 0).U32(obj).U32(attr));
+}
+
 }  // namespace
 
 const RequestReg kOwnershipRequests[] = {
-    {kAcquire, Acquire},
-    {kReleaseResponse, ReleaseResponse},
-    {kDivest, Divest},
-    {0, nullptr},
+    {kAcquire, Acquire}, {kReleaseResponse, ReleaseResponse}, {kDivest, Divest},
+    {kIsOwned, IsOwned}, {kQueryOwnership, QueryOwnership},   {0, nullptr},
 };
 
 }  // namespace RTIgate

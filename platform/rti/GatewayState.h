@@ -31,7 +31,7 @@ struct Federate {
   std::set<Handle> publishedInteractions, subscribedInteractions;
   bool regulating = false, constrained = false, advancing = false;
   double time = 0.0, lookahead = 0.0, requested = 0.0;
-  std::multimap<double, std::string> timedQueue;  // held for a constrained federate
+  std::multimap<double, std::shared_ptr<const Spliced>> timedQueue;  // held for a constrained federate
 };
 
 struct Object {
@@ -96,7 +96,14 @@ struct GatewayState {
   void Lose(ConnId conn);
   // The request being served; a handler may take it over (with deferred) to finish later.
   std::string request;
-  bool deferred = false;  // its answer is not given on return: it comes when the work is done
+  bool deferred = false;
+  // The request, held for messages that carry slices of it; the reader serving it goes on
+  // reading the same bytes. Released when the request has been served.
+  std::shared_ptr<const std::string> HoldRequest() {
+    if (!heldRequest) heldRequest = std::make_shared<const std::string>(std::move(request));
+    return heldRequest;
+  }
+  std::shared_ptr<const std::string> heldRequest;  // its answer is not given on return: it comes when the work is done
   // Executions being created off the loop, each with the connections that wait for it (its
   // creator first, then in order of arrival): a request naming it would see it half made.
   std::map<std::string, std::vector<ConnId>> creating;
@@ -115,6 +122,7 @@ struct GatewayState {
   void Retire(std::map<std::string, std::unique_ptr<Execution>>::iterator it);
 
   void Send(const Federate& f, const RTIwire::Writer& w) { outlet.Deliver(f.conn, w.Message()); }
+  void Send(const Federate& f, const std::shared_ptr<const Spliced>& m) { outlet.DeliverShared(f.conn, m); }
 
   // Serves one request whose kind is a request kind; ok collects the results.
   void Serve(Federate& f, RTIwire::Reader& r, RTIwire::Writer& ok);
@@ -167,11 +175,11 @@ struct GatewayState {
   }
 
   // A time-stamped message goes to a constrained federate's queue, otherwise out at once.
-  void DeliverTimed(Federate& f, double time, const RTIwire::Writer& w) {
+  void DeliverTimed(Federate& f, double time, const std::shared_ptr<const Spliced>& m) {
     if (f.constrained)
-      f.timedQueue.emplace(time, w.Message());
+      f.timedQueue.emplace(time, m);
     else
-      Send(f, w);
+      Send(f, m);
   }
 
   // ---- shared by the service groups (each defined in its group's file) ----

@@ -1,5 +1,5 @@
 // Support services: the handles and names of the execution's classes, attributes,
-// interactions, parameters and objects.
+// interactions, parameters and objects, both ways.
 #include "rti/GatewayState.h"
 
 namespace RTIgate {
@@ -48,16 +48,62 @@ void ObjectName(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   ok.Str(s.FindObject(f, obj).name);
 }
 
+// The name of an attribute or a parameter that the lookup found, or NotDefined.
+template <class NotDefined, class Member>
+const std::string& NameOf(const Member* found, const char* what, Handle h) {
+  if (!found) throw NotDefined(HandleText(what, h).c_str());
+  return found->name;
+}
+
+void AttributeName(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
+  const Handle a = r.U32();
+  const Handle cls = r.U32();
+  r.End();
+  s.ObjectClass(f, cls);
+  ok.Str(NameOf<RTI::AttributeNotDefined>(f.exec->model.FindAttribute(cls, a), "attribute", a));
+}
+
+void InteractionName(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
+  const Handle cls = r.U32();
+  r.End();
+  ok.Str(s.InteractionClass(f, cls).name);
+}
+
+void ParameterName(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
+  const Handle p = r.U32();
+  const Handle cls = r.U32();
+  r.End();
+  s.InteractionClass(f, cls);
+  ok.Str(NameOf<RTI::InteractionParameterNotDefined>(f.exec->model.FindParameter(cls, p), "parameter", p));
+}
+
+void ObjectHandle(GatewayState&, Federate& f, Reader& r, Writer& ok) {
+  const std::string name = r.Str();
+  r.End();
+  auto it = f.exec->objectNames.find(name);
+  if (it == f.exec->objectNames.end()) throw RTI::ObjectNotKnown(name.c_str());
+  ok.U32(it->second);
+}
+
+// The class the federate knows the object as: its own class for the registrant, the class it
+// was discovered as for the others.
+void ObjectClassOf(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
+  const Handle obj = r.U32();
+  r.End();
+  const Object& o = s.FindObject(f, obj);
+  const Handle known = o.registrant == f.handle ? o.cls : s.SubscribedClassFor(f, o.cls);
+  ok.U32(known ? known : o.cls);
+}
+
 }  // namespace
 
 const RequestReg kSupportRequests[] = {
-    {kClassHandle, ClassHandle},
-    {kClassName, ClassName},
-    {kAttributeHandle, AttributeHandle},
-    {kInteractionHandle, InteractionHandle},
-    {kParameterHandle, ParameterHandle},
-    {kObjectName, ObjectName},
-    {0, nullptr},
+    {kClassHandle, ClassHandle},         {kClassName, ClassName},
+    {kAttributeHandle, AttributeHandle}, {kInteractionHandle, InteractionHandle},
+    {kParameterHandle, ParameterHandle}, {kObjectName, ObjectName},
+    {kAttributeName, AttributeName},     {kInteractionName, InteractionName},
+    {kParameterName, ParameterName},     {kObjectHandle, ObjectHandle},
+    {kObjectClass, ObjectClassOf},       {0, nullptr},
 };
 
 }  // namespace RTIgate

@@ -84,11 +84,52 @@ double Lbts(const Execution& e, const Federate& self) {
   return lbts;
 }
 
+// The federate's time, lookahead, LBTS and the least time of what it may still receive.
+void QueryTime(GatewayState&, Federate& f, Reader& r, Writer& ok) {
+  r.End();
+  const double lbts = Lbts(*f.exec, f);
+  const double next = f.timedQueue.empty() ? lbts : std::min(lbts, f.timedQueue.begin()->first);
+  ok.F64(f.time).F64(f.lookahead).F64(lbts).F64(next);
+}
+
+void DisableRegulation(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  r.End();
+  if (!f.regulating) throw RTI::TimeRegulationWasNotEnabled("");
+  f.regulating = false;
+  s.GrantWhatCan(*f.exec);
+}
+
+// What waited for a grant is delivered at once, in time order: nothing holds it any longer.
+void DisableConstrained(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  r.End();
+  if (!f.constrained) throw RTI::TimeConstrainedWasNotEnabled("");
+  f.constrained = false;
+  for (const auto& m : f.timedQueue) s.Send(f, m.second);
+  f.timedQueue.clear();
+  s.GrantWhatCan(*f.exec);
+}
+
+void ModifyLookahead(GatewayState& s, Federate& f, Reader& r, Writer&) {
+  const double la = r.F64();
+  r.End();
+  if (!(la >= 0.0)) throw RTI::InvalidLookahead("");
+  f.lookahead = la;
+  s.GrantWhatCan(*f.exec);
+}
+
 }  // namespace
 
 const RequestReg kTimeRequests[] = {
-    {kRegisterSync, RegisterSync},           {kSyncAchieved, SyncAchieved}, {kEnableRegulation, EnableRegulation},
-    {kEnableConstrained, EnableConstrained}, {kTimeAdvance, TimeAdvance},   {0, nullptr},
+    {kRegisterSync, RegisterSync},
+    {kSyncAchieved, SyncAchieved},
+    {kEnableRegulation, EnableRegulation},
+    {kEnableConstrained, EnableConstrained},
+    {kTimeAdvance, TimeAdvance},
+    {kQueryTime, QueryTime},
+    {kDisableRegulation, DisableRegulation},
+    {kDisableConstrained, DisableConstrained},
+    {kModifyLookahead, ModifyLookahead},
+    {0, nullptr},
 };
 
 void GatewayState::CheckSynchronized(Execution& e, const std::string& label) {
@@ -118,7 +159,7 @@ void GatewayState::GrantWhatCan(Execution& e) {
       if (f.constrained && f.requested > Lbts(e, f)) continue;
       // What the grant lets through arrives before the grant.
       while (!f.timedQueue.empty() && f.timedQueue.begin()->first <= f.requested) {
-        outlet.Deliver(f.conn, f.timedQueue.begin()->second);
+        Send(f, f.timedQueue.begin()->second);
         f.timedQueue.erase(f.timedQueue.begin());
       }
       f.advancing = false;

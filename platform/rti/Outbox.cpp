@@ -6,22 +6,43 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "rti/Wire.h"
+
 namespace RTIgate {
 
-bool Outbox::Add(const std::string& message) {
-  const size_t n = message.size() + 4;
-  if (waiting_ + n > cap_) return false;
-  char prefix[4];
-  const uint32_t len = static_cast<uint32_t>(message.size());
-  for (int i = 0; i < 4; ++i) prefix[i] = static_cast<char>((len >> (8 * i)) & 0xFF);
+namespace {
+// A message at least this large is held, not copied.
+constexpr size_t kHeld = 64 * 1024;
+}  // namespace
+
+std::string& Outbox::Tail(size_t n) {
   // Small messages share a block; a large one gets its own, reserved to its size.
-  if (blocks_.empty() || (blocks_.back().size() + n > kBlock && !blocks_.back().empty())) {
+  if (blocks_.empty() || blocks_.back().holder ||
+      (blocks_.back().own.size() + n > kBlock && !blocks_.back().own.empty())) {
     blocks_.emplace_back();
-    blocks_.back().reserve(n > kBlock ? n : kBlock);
+    blocks_.back().own.reserve(n > kBlock ? n : kBlock);
   }
-  blocks_.back().append(prefix, 4).append(message);
+  return blocks_.back().own;
+}
+
+void Outbox::Add(const std::string& message) {
+  const size_t n = message.size() + 4;
+  char prefix[4];
+  RTIwire::LengthPrefix(message.size(), prefix);
+  Tail(n).append(prefix, 4).append(message);
   waiting_ += n;
-  return true;
+}
+
+void Outbox::Add(const std::shared_ptr<const Spliced>& message) {
+  if (!message->holder || message->slice.size() < kHeld) return Add(message->Joined());
+  char prefix[4];
+  RTIwire::LengthPrefix(message->size(), prefix);
+  Tail(4 + message->head.size()).append(prefix, 4).append(message->head);
+  blocks_.emplace_back();
+  blocks_.back().holder = message->holder;
+  blocks_.back().slice = message->slice;
+  Tail(message->tail.size()).append(message->tail);
+  waiting_ += message->size() + 4;
 }
 
 bool Outbox::WriteTo(int fd) {
@@ -62,8 +83,8 @@ bool Outbox::WriteTo(int fd) {
       frontOff_ = 0;
       // The last ordinary block stays as the next one: a freed and fresh 256 KiB block per
       // message would cost the allocator a mapping each time.
-      if (blocks_.size() == 1 && blocks_.front().capacity() <= kBlock)
-        blocks_.front().clear();
+      if (blocks_.size() == 1 && !blocks_.front().holder && blocks_.front().own.capacity() <= kBlock)
+        blocks_.front().own.clear();
       else
         blocks_.pop_front();
     }

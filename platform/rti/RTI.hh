@@ -176,6 +176,14 @@ class FedTime {
   virtual void getPrintableString(char*) = 0;
 };
 
+// Makes time values for a program that knows only FedTime (libFedTime); the caller deletes them.
+// decode reads what FedTime::encode wrote.
+class FedTimeFactory {
+ public:
+  static FedTime* makeZero();
+  static FedTime* decode(const char* buf);
+};
+
 // Ordered lists: insertion order and duplicates are kept; the caller deletes what a factory
 // makes; an index past the end raises ArrayIndexOutOfBounds.
 class AttributeHandleSet {

@@ -5,11 +5,14 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "rti/Connection.h"
 #include "rti/Wire.h"
@@ -36,49 +39,98 @@ class TcpConnection : public Connection {
   explicit TcpConnection(int fd) : fd_(fd) {}
   ~TcpConnection() override { ::close(fd_); }
 
-  bool Send(const std::string& message) override {
+  // The length prefix and the message go out together, without joining them first. While the
+  // socket is full the link keeps reading: the gateway may be waiting for this federate to take
+  // its share before it reads from it again.
+  bool Send(const std::string& message) override { return SendParts({std::string_view(message)}); }
+
+  bool SendParts(const std::vector<std::string_view>& parts) override {
     if (dead_) return false;
-    const std::string data = RTIwire::Framed(message);
-    size_t off = 0;
-    while (off < data.size()) {
+    size_t size = 0;
+    for (const auto& p : parts) size += p.size();
+    char prefix[4];
+    RTIwire::LengthPrefix(size, prefix);
+    std::vector<std::string_view> all{std::string_view(prefix, 4)};
+    all.insert(all.end(), parts.begin(), parts.end());
+    size_t part = 0, off = 0;  // the next byte to send: all[part], at off
+    while (part < all.size()) {
+      iovec iov[64];
+      size_t count = 0;
+      for (size_t i = part; i < all.size() && count < 64; ++i) {
+        const size_t from = i == part ? off : 0;
+        iov[count++] = iovec{const_cast<char*>(all[i].data()) + from, all[i].size() - from};
+      }
+      msghdr msg{};
+      msg.msg_iov = iov;
+      msg.msg_iovlen = count;
       // MSG_NOSIGNAL: a closed peer gives EPIPE here instead of ending the process.
-      const ssize_t n = ::send(fd_, data.data() + off, data.size() - off, MSG_NOSIGNAL);
+      const ssize_t n = ::sendmsg(fd_, &msg, MSG_NOSIGNAL | MSG_DONTWAIT);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{fd_, POLLOUT, 0};
-        ::poll(&p, 1, 100);
+        pollfd p{fd_, POLLOUT | POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0 && (p.revents & POLLIN) && !ReadOnce()) return false;
         continue;
       }
-      if (n <= 0) return Fail();
-      off += static_cast<size_t>(n);
+      if (n < 0 || (n == 0 && size > 0)) return Fail();
+      for (size_t left = static_cast<size_t>(n); part < all.size();) {
+        const size_t rest = all[part].size() - off;
+        if (left < rest) {
+          off += left;
+          break;
+        }
+        left -= rest;
+        ++part;
+        off = 0;
+      }
     }
     return true;
   }
 
   bool Receive(std::deque<std::string>& out, double timeout) override {
+    Drain(out);
     if (dead_) return false;
-    int wait = static_cast<int>(timeout * 1000.0);
+    int wait = out.empty() ? static_cast<int>(timeout * 1000.0) : 0;
     for (;;) {
       pollfd p{fd_, POLLIN, 0};
       const int r = ::poll(&p, 1, wait);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
-      char buf[65536];
-      const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return Fail();
-      in_.Append(buf, static_cast<size_t>(n));
+      const bool alive = ReadOnce();
+      Drain(out);
+      if (!alive) return false;
       wait = 0;  // take what is already there, then return: a tick never blocks
-      try {
-        in_.Extract(out);
-      } catch (const RTIwire::Error&) {
-        return Fail();
-      }
     }
     return true;
   }
 
  private:
+  // One read of what has arrived, its complete messages kept in early_; false once the link is
+  // lost. A large message is read straight into its own buffer.
+  bool ReadOnce() {
+    size_t room = 0;
+    char* into = in_.Room(room);
+    char buf[65536];
+    ssize_t n;
+    do {
+      n = into ? ::recv(fd_, into, room, 0) : ::recv(fd_, buf, sizeof buf, 0);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (n <= 0) return Fail();
+    if (into)
+      in_.Took(static_cast<size_t>(n));
+    else
+      in_.Append(buf, static_cast<size_t>(n));
+    try {
+      in_.Extract(early_);
+    } catch (const RTIwire::Error&) {
+      return Fail();
+    }
+    return true;
+  }
+  void Drain(std::deque<std::string>& out) {
+    for (auto& m : early_) out.push_back(std::move(m));
+    early_.clear();
+  }
   bool Fail() {
     dead_ = true;
     return false;
@@ -86,6 +138,7 @@ class TcpConnection : public Connection {
   int fd_;
   bool dead_ = false;
   RTIwire::FrameBuffer in_;
+  std::deque<std::string> early_;  // arrived, not yet handed to Receive
 };
 
 }  // namespace

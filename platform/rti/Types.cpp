@@ -2,13 +2,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "rti/RTI.hh"
+#include "rti/ViewSets.h"
 
 namespace RTI {
 
@@ -59,8 +63,10 @@ class HandleList : public AttributeHandleSet {
   std::vector<AttributeHandle> items_;
 };
 
-// One implementation for both value sets: byte-exact values, NULs included.
-template <class Base>
+// One implementation for both value sets: byte-exact values, NULs included. Value is
+// std::string (the values copied in), or std::string_view for a set over values held elsewhere
+// (a delivered message), whose later additions it keeps itself.
+template <class Base, class Value = std::string>
 class ValueList : public Base {
  public:
   explicit ValueList(ULong hint) { items_.reserve(std::min<ULong>(hint, 1024)); }
@@ -75,7 +81,7 @@ class ValueList : public Base {
   }
   void getValue(ULong i, char* buff, ULong& valueLength) const override {
     CheckIndex(i, items_.size());
-    const std::string& v = items_[i].second;
+    const Value& v = items_[i].second;
     std::memcpy(buff, v.data(), v.size());
     valueLength = static_cast<ULong>(v.size());
   }
@@ -85,8 +91,15 @@ class ValueList : public Base {
     return const_cast<char*>(items_[i].second.data());
   }
   void add(Handle h, const char* buff, ULong valueLength) override {
-    items_.emplace_back(h, std::string(buff ? buff : "", buff ? valueLength : 0));
+    std::string v(buff ? buff : "", buff ? valueLength : 0);
+    if constexpr (std::is_same<Value, std::string>::value) {
+      items_.emplace_back(h, std::move(v));
+    } else {
+      owned_.push_back(std::move(v));
+      items_.emplace_back(h, Value(owned_.back()));
+    }
   }
+  void View(Handle h, std::string_view v) { items_.emplace_back(h, Value(v)); }
   void remove(Handle h) override {
     items_.erase(std::remove_if(items_.begin(), items_.end(), [h](const auto& p) { return p.first == h; }),
                  items_.end());
@@ -94,8 +107,16 @@ class ValueList : public Base {
   void empty() override { items_.clear(); }
 
  private:
-  std::vector<std::pair<Handle, std::string>> items_;
+  std::vector<std::pair<Handle, Value>> items_;
+  std::deque<std::string> owned_;  // what add gave a set over values held elsewhere
 };
+
+template <class Base>
+Base* Viewed(const RTIwire::Views& values) {
+  auto* set = new ValueList<Base, std::string_view>(static_cast<ULong>(values.size()));
+  for (const auto& v : values) set->View(v.first, v.second);
+  return set;
+}
 
 }  // namespace
 
@@ -105,6 +126,13 @@ AttributeHandleValuePairSet* AttributeSetFactory::create(ULong count) {
 }
 ParameterHandleValuePairSet* ParameterSetFactory::create(ULong count) {
   return new ValueList<ParameterHandleValuePairSet>(count);
+}
+
+AttributeHandleValuePairSet* ViewedAttributeSet(const RTIwire::Views& values) {
+  return Viewed<AttributeHandleValuePairSet>(values);
+}
+ParameterHandleValuePairSet* ViewedParameterSet(const RTIwire::Views& values) {
+  return Viewed<ParameterHandleValuePairSet>(values);
 }
 
 }  // namespace RTI

@@ -4,6 +4,7 @@
 // callbacks carry id 0 and may arrive at any time. Every read is bounds-checked.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -18,6 +19,16 @@ namespace RTIwire {
 // Values carry whole Base64 files, so frames may be large, but never unbounded.
 constexpr uint32_t kMaxFrame = 64u * 1024u * 1024u;
 constexpr uint32_t kHeader = 5;  // kind + request id
+// What a reflection or a received interaction adds to the update or interaction sent: the
+// serial and the sender. A sent one must leave room for them under the frame bound.
+constexpr size_t kReceiverExtra = 8;
+
+// The reason an update or interaction too large for its receivers is refused with.
+inline std::string TooLarge(const char* what, size_t sentBytes) {
+  return std::string(what) + " is too large: " + std::to_string(sentBytes + kReceiverExtra) + " bytes, at most " +
+         std::to_string(kMaxFrame) + " fit one message through rtig";
+}
+inline bool FitsReceivers(size_t sentBytes) { return sentBytes + kReceiverExtra <= kMaxFrame; }
 
 enum Kind : uint8_t {
   // requests
@@ -52,7 +63,20 @@ enum Kind : uint8_t {
   kAcquire,
   kReleaseResponse,
   kDivest,
-  kLastRequest = kDivest,
+  kAttributeName,
+  kInteractionName,
+  kParameterName,
+  kObjectHandle,
+  kObjectClass,
+  kQueryTime,
+  kDisableRegulation,
+  kDisableConstrained,
+  kModifyLookahead,
+  kLocalDelete,
+  kRequestClassUpdate,
+  kIsOwned,
+  kQueryOwnership,
+  kLastRequest = kQueryOwnership,
   // replies
   kReplyOk = 64,
   kReplyError,
@@ -73,7 +97,9 @@ enum Kind : uint8_t {
   kCbDivested,
   kCbAcquired,
   kCbReleaseRequest,
-  kLastCallback = kCbReleaseRequest,
+  kCbInformOwnership,
+  kCbNotOwned,
+  kLastCallback = kCbNotOwned,
 };
 
 inline bool IsRequest(uint8_t k) { return k >= kCreate && k <= kLastRequest; }
@@ -84,6 +110,8 @@ struct Error : std::runtime_error {
 };
 
 using Pairs = std::vector<std::pair<uint32_t, std::string>>;
+// Values read without a copy, valid while their message lives.
+using Views = std::vector<std::pair<uint32_t, std::string_view>>;
 using Handles = std::vector<uint32_t>;
 
 class Writer {
@@ -106,9 +134,15 @@ class Writer {
     U32(static_cast<uint32_t>(bits));
     return U32(static_cast<uint32_t>(bits >> 32));
   }
-  Writer& Str(const std::string& s) {
+  Writer& Str(std::string_view s) {
     U32(static_cast<uint32_t>(s.size()));
-    buf_.append(s);
+    buf_.append(s.data(), s.size());
+    return *this;
+  }
+  // Room for a message of about that many bytes, so that a large value is copied in once and
+  // the buffer never moves while it grows.
+  Writer& Reserve(size_t bytes) {
+    buf_.reserve(bytes);
     return *this;
   }
   Writer& Set(const Handles& hs) {
@@ -116,15 +150,27 @@ class Writer {
     for (uint32_t h : hs) U32(h);
     return *this;
   }
-  Writer& Values(const Pairs& ps) {
+  Writer& Values(const Pairs& ps) { return AllValues(ps); }
+  Writer& ValueViews(const Views& ps) { return AllValues(ps); }
+  // The bytes Values takes for these pairs.
+  template <class P>
+  static size_t ValuesSize(const P& ps) {
+    size_t n = 4;
+    for (const auto& p : ps) n += 8 + p.second.size();
+    return n;
+  }
+  // The message without its length prefix.
+  const std::string& Message() const { return buf_; }
+  // The message itself, for a caller that keeps it; the writer is empty afterwards.
+  std::string Take() { return std::move(buf_); }
+
+ private:
+  template <class P>
+  Writer& AllValues(const P& ps) {
     U32(static_cast<uint32_t>(ps.size()));
     for (const auto& p : ps) U32(p.first).Str(p.second);
     return *this;
   }
-  // The message without its length prefix.
-  const std::string& Message() const { return buf_; }
-
- private:
   std::string buf_;
 };
 
@@ -175,16 +221,23 @@ class Reader {
     return hs;
   }
   Pairs Values() {
-    const uint32_t n = U32();
-    if (n > Remaining() / 8) throw Error("value count larger than the message");
     Pairs ps;
-    ps.reserve(n);
-    for (uint32_t i = 0; i < n; ++i) {
-      const uint32_t h = U32();
-      ps.emplace_back(h, Str());
-    }
+    for (const auto& v : Views()) ps.emplace_back(v.first, std::string(v.second));
     return ps;
   }
+  RTIwire::Views Views() {
+    const uint32_t n = U32();
+    if (n > Remaining() / 8) throw Error("value count larger than the message");
+    RTIwire::Views vs;
+    vs.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+      const uint32_t h = U32();
+      vs.emplace_back(h, View());
+    }
+    return vs;
+  }
+  // Where the reader is in the message's bytes.
+  const char* Here() const { return data_.data() + pos_; }
   // Every message must be consumed exactly.
   void End() const {
     if (pos_ != data_.size()) throw Error("trailing bytes in message");
@@ -195,7 +248,7 @@ class Reader {
   void Need(size_t n) const {
     if (n > Remaining()) throw Error("message truncated");
   }
-  const std::string& data_;
+  std::string_view data_;  // the message's bytes: independent of which string holds them
   size_t pos_ = 0;
   uint8_t kind_ = 0;
   uint32_t id_ = 0;
@@ -210,37 +263,50 @@ inline std::string Framed(const std::string& message) {
   return out;
 }
 
-// Collects stream bytes and cuts whole messages out of them.
+// Collects stream bytes and cuts whole messages out of them. A large message gets a buffer of
+// its own size, which the caller may read the stream straight into (Room, Took), so its bytes
+// are copied once, from the socket, and never moved again.
 class FrameBuffer {
  public:
   void Append(const char* data, size_t n) {
-    if (want_ > 0) {  // the rest of a large message goes straight to its own buffer
-      const size_t take = n < want_ ? n : want_;
-      large_.append(data, take);
-      want_ -= take;
+    size_t room = 0;
+    for (char* into; n > 0 && (into = Room(room)) != nullptr;) {  // the rest of a large message
+      const size_t take = std::min(n, room);
+      std::memcpy(into, data, take);
+      Took(take);
       data += take;
       n -= take;
     }
     buf_.append(data, n);
   }
+  // Where the next bytes of the large message being received go, and how many fit there (n);
+  // nullptr when none is being received. Its buffer, reserved at its full size, is opened a
+  // step at a time: a whole large buffer made ready at once would hold the caller up.
+  char* Room(size_t& n) {
+    if (!InLarge()) return nullptr;
+    if (got_ == large_.size()) large_.resize(std::min(want_, got_ + kStep));
+    n = large_.size() - got_;
+    return &large_[got_];
+  }
+  // n bytes were put into Room.
+  void Took(size_t n) { got_ += n; }
   // Moves every complete message to out; throws Error on a length outside the bounds.
   void Extract(std::deque<std::string>& out) {
-    if (!large_.empty()) {
-      if (want_ > 0) return;
+    if (want_ > 0) {
+      if (InLarge()) return;
       out.push_back(std::move(large_));
       large_.clear();
+      got_ = want_ = 0;
     }
     size_t pos = 0;
     while (buf_.size() - pos >= 4) {
       const uint32_t n = Length(pos);
       if (buf_.size() - pos - 4 < n) {
         if (n > kOwnBuffer) {
-          // A large message arrives in many pieces: one buffer of its size, filled as they
-          // come and handed over whole, so its bytes are never copied or moved again. The
-          // length is within the frame bound.
+          want_ = n;  // within the frame bound
           large_.reserve(n);
           large_.assign(buf_, pos + 4, std::string::npos);
-          want_ = n - large_.size();
+          got_ = large_.size();
           buf_.clear();
           return;
         }
@@ -251,10 +317,12 @@ class FrameBuffer {
     }
     buf_.erase(0, pos);
   }
-  size_t Pending() const { return buf_.size() + large_.size(); }
+  size_t Pending() const { return buf_.size() + got_; }
 
  private:
   static constexpr uint32_t kOwnBuffer = 64u * 1024u;
+  static constexpr size_t kStep = 1u << 20;
+  bool InLarge() const { return got_ < want_; }
   // The length in the frame header at pos; throws Error outside the bounds.
   uint32_t Length(size_t pos) const {
     uint32_t n = 0;
@@ -263,8 +331,14 @@ class FrameBuffer {
     return n;
   }
   std::string buf_;
-  std::string large_;  // the large message being received
-  size_t want_ = 0;    // the bytes it still lacks
+  std::string large_;  // the large message being received: what has arrived, and room for more
+  size_t got_ = 0;     // the bytes of it received so far
+  size_t want_ = 0;    // its whole size (0: none)
 };
+
+// The 4-byte length prefix of a message on the stream.
+inline void LengthPrefix(size_t n, char out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((n >> (8 * i)) & 0xFF);
+}
 
 }  // namespace RTIwire

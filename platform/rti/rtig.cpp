@@ -2,9 +2,11 @@
 // on DRAVIK_RTI_HOST:DRAVIK_RTI_PORT (127.0.0.1:60400 by default). Large messages arrive over
 // many turns of the loop, and the core's long work runs on its worker, which wakes the loop
 // through an eventfd when done, so no request holds the other members.
-// Each client has a capped outbox so a stalled federate blocks nobody; a client over the cap
-// is dropped with a line naming it, and so is one that sends a malformed message (both count
-// as resign, action 3).
+// What waits for a member is bounded: a member over the bound that still reads holds back the
+// members whose messages fill its backlog (their connections are not read) until it has
+// drained below half the bound; one over the bound that has taken nothing for a while is a
+// stalled federate, dropped with a line naming it, so that it blocks nobody. A member that
+// sends a malformed message is dropped too (both count as resign, action 3).
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
@@ -16,11 +18,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,9 +37,14 @@
 
 namespace {
 
-// What may wait unread for one member: the largest message always fits, and no more, so a
-// member that stops reading costs the gateway at most this much.
+// What may wait unread for one member before the members feeding it are held back: the
+// largest message always fits.
 constexpr size_t kMemberCap = RTIwire::kMaxFrame + 4;
+// A member over the bound that has taken no byte for this long reads nothing: it is dropped.
+// Long enough for a reader on a busy machine, short enough to hold the others only briefly.
+constexpr double kStalledSeconds = 0.25;
+
+using Clock = std::chrono::steady_clock;
 
 volatile std::sig_atomic_t stopRequested = 0;
 void OnStop(int) { stopRequested = 1; }
@@ -42,20 +52,32 @@ void OnStop(int) { stopRequested = 1; }
 struct Client {
   int fd = -1;
   RTIwire::FrameBuffer in;
-  RTIgate::Outbox out{kMemberCap};
-  bool dropped = false;   // the core gave up on it
-  bool overflow = false;  // gone, or its outbox went over the cap
-  bool capped = false;    // that was the cap
+  RTIgate::Outbox out;
+  bool dropped = false;               // the core gave up on it
+  bool overflow = false;              // gone, or stalled over the bound
+  bool capped = false;                // that was the bound
+  bool full = false;                  // over the bound, and not yet drained below half of it
+  std::set<RTIgate::ConnId> feeders;  // who added to its backlog while it was full
+  Clock::time_point lastTaken;        // when its socket last took bytes (or it had none waiting)
 };
 
 class SocketOutlet : public RTIgate::Outlet {
  public:
   std::map<RTIgate::ConnId, Client> clients;
-  void Deliver(RTIgate::ConnId conn, const std::string& message) override {
+  RTIgate::ConnId source = 0;  // whose message is being served (0: none)
+  void Deliver(RTIgate::ConnId conn, const std::string& message) override { Queue(conn, message); }
+  void DeliverShared(RTIgate::ConnId conn, const std::shared_ptr<const RTIgate::Spliced>& message) override {
+    Queue(conn, message);
+  }
+  template <class M>
+  void Queue(RTIgate::ConnId conn, const M& message) {
     auto it = clients.find(conn);
     if (it == clients.end() || it->second.dropped || it->second.overflow) return;
     Client& c = it->second;
-    if (!c.out.Add(message)) c.overflow = c.capped = true;
+    if (c.out.Waiting() == 0) c.lastTaken = Clock::now();
+    c.out.Add(message);
+    if (c.out.Waiting() > kMemberCap) c.full = true;
+    if (c.full && source && source != conn) c.feeders.insert(source);
   }
   void Drop(RTIgate::ConnId conn) override {
     auto it = clients.find(conn);
@@ -69,8 +91,58 @@ class SocketOutlet : public RTIgate::Outlet {
   int wakeFd = -1;
 };
 
-void Flush(Client& c) {
+void Flush(Client& c, Clock::time_point now) {
+  const size_t before = c.out.Waiting();
   if (!c.out.WriteTo(c.fd)) c.overflow = true;
+  if (c.out.Waiting() < before) c.lastTaken = now;
+  if (c.full && c.out.Waiting() < kMemberCap / 2) {
+    c.full = false;
+    c.feeders.clear();
+  }
+}
+
+// A full member that has taken nothing for kStalledSeconds is stalled.
+void DropStalled(Client& c, Clock::time_point now) {
+  if (c.full && !c.dropped && !c.overflow && std::chrono::duration<double>(now - c.lastTaken).count() > kStalledSeconds)
+    c.overflow = c.capped = true;
+}
+
+// The members that feed a full one: not read until it has drained.
+std::set<RTIgate::ConnId> HeldBack(const std::map<RTIgate::ConnId, Client>& clients) {
+  std::set<RTIgate::ConnId> held;
+  for (const auto& c : clients)
+    if (c.second.full && !c.second.overflow) held.insert(c.second.feeders.begin(), c.second.feeders.end());
+  return held;
+}
+
+// One read from a member's socket, a large message's bytes straight into its own buffer, and
+// the messages completed by it served.
+void ReadFrom(RTIgate::Core& core, SocketOutlet& outlet, RTIgate::ConnId id, Client& c) {
+  size_t room = 0;
+  char* into = c.in.Room(room);
+  char buf[65536];
+  const ssize_t n = into ? recv(c.fd, into, room, 0) : recv(c.fd, buf, sizeof buf, 0);
+  if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
+    c.overflow = true;  // gone: handled like a stalled member, without the line
+    return;
+  }
+  if (n < 0) return;
+  if (into)
+    c.in.Took(static_cast<size_t>(n));
+  else
+    c.in.Append(buf, static_cast<size_t>(n));
+  std::deque<std::string> messages;
+  try {
+    c.in.Extract(messages);
+  } catch (const RTIwire::Error&) {
+    c.overflow = true;
+  }
+  outlet.source = id;
+  for (auto& m : messages) {
+    if (c.dropped || c.overflow) break;
+    core.Received(id, std::move(m));
+  }
+  outlet.source = 0;
 }
 
 bool IsLoopback(const std::string& host) {
@@ -155,13 +227,16 @@ int main(int argc, char** argv) {
   while (!stopRequested) {
     fds.assign({pollfd{listener, POLLIN, 0}, pollfd{outlet.wakeFd, POLLIN, 0}});
     ids.assign(2, 0);
+    const std::set<RTIgate::ConnId> held = HeldBack(outlet.clients);
     for (auto& c : outlet.clients) {
-      const short ev = (core.Waiting(c.first) ? 0 : POLLIN) | (c.second.out.blocked ? POLLOUT : 0);
+      const bool reads = !core.Waiting(c.first) && !held.count(c.first);
+      const short ev = (reads ? POLLIN : 0) | (c.second.out.blocked ? POLLOUT : 0);
       if (!ev) continue;
       fds.push_back(pollfd{c.second.fd, ev, 0});
       ids.push_back(c.first);
     }
-    const int r = poll(fds.data(), fds.size(), 1000);
+    // While members are held back, a stalled one is looked for often.
+    const int r = poll(fds.data(), fds.size(), held.empty() ? 1000 : 50);
     if (r < 0) {
       if (errno == EINTR) continue;
       break;
@@ -187,29 +262,16 @@ int main(int argc, char** argv) {
       Client& c = it->second;
       // A failed socket is tried once more, so the write reports it.
       if (fds[i].revents & (POLLOUT | POLLHUP | POLLERR)) c.out.blocked = false;
-      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && !core.Waiting(ids[i])) {
-        char buf[65536];
-        const ssize_t n = recv(c.fd, buf, sizeof buf, 0);
-        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-          c.overflow = true;  // gone: handled below like an overflow
-        } else if (n > 0) {
-          c.in.Append(buf, static_cast<size_t>(n));
-          std::deque<std::string> messages;
-          try {
-            c.in.Extract(messages);
-          } catch (const RTIwire::Error&) {
-            c.overflow = true;
-          }
-          for (auto& m : messages) {
-            if (c.dropped || c.overflow) break;
-            core.Received(ids[i], std::move(m));
-          }
-        }
-      }
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && (fds[i].events & POLLIN) && !core.Waiting(ids[i]))
+        ReadFrom(core, outlet, ids[i], c);
     }
     // Answers go out at once where the socket takes them; a full socket waits for POLLOUT.
-    for (auto& c : outlet.clients)
-      if (!c.second.dropped && !c.second.overflow && !c.second.out.blocked && c.second.out.Waiting()) Flush(c.second);
+    const Clock::time_point now = Clock::now();
+    for (auto& c : outlet.clients) {
+      if (!c.second.dropped && !c.second.overflow && !c.second.out.blocked && c.second.out.Waiting())
+        Flush(c.second, now);
+      DropStalled(c.second, now);
+    }
     // Connections that ended this pass: a loss the core has not seen yet counts as resign 3.
     for (bool again = true; again;) {
       again = false;

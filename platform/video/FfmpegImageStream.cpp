@@ -10,6 +10,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+namespace {
+
+// Frames are decoded and scaled on the thread that updates the scene: pictures larger than DCI 4K
+// could not keep up there, and a damaged header may claim tens of thousands of pixels a side.
+constexpr int64_t kMaxPixels = int64_t{4096} * 2160;
+
+bool TooLarge(int width, int height) { return int64_t{width} * height > kMaxPixels; }
+
+}  // namespace
+
 FfmpegImageStream::FfmpegImageStream() { _status = INVALID; }
 
 FfmpegImageStream::~FfmpegImageStream() { Close(); }
@@ -41,6 +51,9 @@ bool FfmpegImageStream::Open(const std::string& file, std::string* error) {
       avcodec_open2(codec_, decoder, nullptr) < 0)
     return fail("cannot open the decoder");
   if (codec_->width <= 0 || codec_->height <= 0) return fail("no picture size");
+  if (TooLarge(codec_->width, codec_->height)) return fail("picture larger than 4096 x 2160 pixels");
+  // The scaler cannot be made for a stream whose decoder settled on no pixel format.
+  if (codec_->pix_fmt == AV_PIX_FMT_NONE) return fail("no pixel format");
 
   timeBase_ = av_q2d(stream->time_base);
   startTime_ = stream->start_time != AV_NOPTS_VALUE ? stream->start_time * timeBase_ : 0.0;
@@ -54,16 +67,13 @@ bool FfmpegImageStream::Open(const std::string& file, std::string* error) {
   frame_ = av_frame_alloc();
   packet_ = av_packet_alloc();
   if (!frame_ || !packet_) return fail("out of memory");
-  scaler_ = sws_getContext(codec_->width, codec_->height, codec_->pix_fmt, codec_->width, codec_->height,
-                           AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (!scaler_) return fail("unsupported pixel format");
 
   allocateImage(codec_->width, codec_->height, 1, GL_RGB, GL_UNSIGNED_BYTE);
   setInternalTextureFormat(GL_RGB);
   setOrigin(osg::Image::TOP_LEFT);
   setFileName(file);
   if (!DecodeNext()) return fail("no picture");
-  CopyFrame();
+  if (!CopyFrame()) return fail("unsupported pixel format");
   pending_ = false;
   _status = PAUSED;
   return true;
@@ -92,12 +102,27 @@ double FfmpegImageStream::FrameTime() const {
   return pts == AV_NOPTS_VALUE ? 0.0 : pts * timeBase_ - startTime_;
 }
 
-void FfmpegImageStream::CopyFrame() {
+// The scaler follows the decoded frames: a stream may change its picture size or pixel format
+// mid-way. The image keeps the size the stream opened with, for which the video plane and its
+// texture coordinates were made, and every picture is scaled to fill it.
+bool FfmpegImageStream::FitScaler() {
+  const auto format = static_cast<AVPixelFormat>(frame_->format);
+  if (frame_->width <= 0 || frame_->height <= 0 || TooLarge(frame_->width, frame_->height) ||
+      !av_pix_fmt_desc_get(format) || !sws_isSupportedInput(format))
+    return false;
+  scaler_ = sws_getCachedContext(scaler_, frame_->width, frame_->height, format, s(), t(), AV_PIX_FMT_RGB24,
+                                 SWS_BILINEAR, nullptr, nullptr, nullptr);
+  return scaler_ != nullptr;
+}
+
+bool FfmpegImageStream::CopyFrame() {
+  if (!FitScaler()) return false;
   uint8_t* dst[4] = {data(), nullptr, nullptr, nullptr};
   int dstStride[4] = {static_cast<int>(getRowStepInBytes()), 0, 0, 0};
-  sws_scale(scaler_, frame_->data, frame_->linesize, 0, codec_->height, dst, dstStride);
+  sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, dst, dstStride);
   shownTime_ = FrameTime();
   dirty();
+  return true;
 }
 
 double FfmpegImageStream::RawClock() const {

@@ -3,11 +3,13 @@
 // image is written to a log with the colour of its centre pixel.
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <vector>
@@ -108,8 +110,10 @@ class Parser {
     std::string word;
     if (!(in >> word)) return "";
     if (word == "frame") {
-      d_.frameStarts.push_back(d_.changes.size());
-      return "";
+      // Refused with anything after it, as every other statement is.
+      const std::string error = End(in);
+      if (error.empty()) d_.frameStarts.push_back(d_.changes.size());
+      return error;
     }
     if (word == "driver" || word == "serial") {
       std::string rest;
@@ -136,7 +140,13 @@ class Parser {
       in >> side;
       if (side != "left" && side != "right") return word + " needs left or right";
       const int e = side == "left" ? 0 : 1;
-      if (word == "eye") return Numbers(in, d_.eye[e], 3);
+      if (word == "eye") {
+        // Read whole before anything is kept: a refused line must leave the eye as it was.
+        float offset[3];
+        const std::string error = Numbers(in, offset, 3);
+        if (error.empty()) std::copy(offset, offset + 3, d_.eye[e]);
+        return error;
+      }
       float t[4];
       const std::string error = Numbers(in, t, 4);
       if (!error.empty()) return error;
@@ -197,11 +207,12 @@ class Parser {
         error = Numbers(in, q, 4);
         if (!error.empty()) return error;
       }
-      const float n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
-      if (!(n > 1e-6f)) return "pose needs a non-zero quaternion";
+      // The norm in double: the squares of components a float holds may not fit a float.
+      const double n = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
+      if (!(n > 1e-6)) return "pose needs a non-zero quaternion";
       c.kind = Change::Pose;
       for (int i = 0; i < 3; ++i) c.values[i] = p[i];
-      for (int i = 0; i < 4; ++i) c.values[3 + i] = q[i] / n;
+      for (int i = 0; i < 4; ++i) c.values[3 + i] = static_cast<float>(q[i] / n);
       return Add(c);
     }
     if (word == "lost" || word == "off" || word == "on") {
@@ -256,7 +267,9 @@ class Parser {
   static std::string Numbers(std::istream& in, float* out, int count, bool toEnd = true) {
     for (int i = 0; i < count; ++i) {
       double v = 0;
-      if (!(in >> v) || !std::isfinite(v)) return "needs " + std::to_string(count) + " numbers";
+      // Every value is kept as a float: one finite as a double only (1e39) is refused too.
+      if (!(in >> v) || !std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
+        return "needs " + std::to_string(count) + " numbers";
       out[i] = static_cast<float>(v);
     }
     return toEnd ? End(in) : "";
@@ -473,6 +486,8 @@ std::unique_ptr<Runtime> MakeSimulatedRuntime(const std::string& path) {
   Parser parser(d, FolderOf(path));
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
+    // A file saved by Windows Notepad starts with a UTF-8 byte-order mark.
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     const std::string error = parser.Line(line);
     if (!error.empty())
       std::cout << "Warning: headset simulation " << path << " line " << number << ": " << error << " (ignored)"

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <iostream>
 #include <osg/Timer>
+#include <osgViewer/View>
 
 #include "base/ConfigureClass.h"
 #include "base/Fatal.h"
@@ -12,16 +13,23 @@ using GEA = osgGA::GUIEventAdapter;
 namespace {
 const float kEdgeBand = 35.0f;
 const float kDeadZone = 1.5f;
-const float kCentrePixel = 1.0f;
 const float kLookDivisor = 6.0f;
 const float kEdgeDivisor = -3.0f;
 const float kPitchMin = -75.0f;
 const float kPitchMax = 65.0f;
+const float kMaxSensitivity = 100.0f;  // one pixel already turns the head by 16 degrees
+const float kDefaultSensitivity = 0.4f;
 }  // namespace
 
 MouseEventHandler::MouseEventHandler(ConfigureClass* config) : config_(config) {
   std::cout << std::endl << "\tMouseEventHandler constructor ... " << std::endl;
+  // A sensitivity that is no finite number of a sane size turns the head by NaN or infinity;
+  // like the ring size below it is refused with the value as the file has it.
   sensitivity_ = config_->GetFloat("#MouseSens");
+  if (!std::isfinite(sensitivity_) || std::fabs(sensitivity_) > kMaxSensitivity) {
+    Warn("#MouseSens ", config_->GetString("#MouseSens"), " is out of range, using ", kDefaultSensitivity);
+    sensitivity_ = kDefaultSensitivity;
+  }
   const float blurValue = config_->GetFloat("#MouseBlur");
   // Truncated; NaN and huge values land in the bounds below.
   const int blur =
@@ -30,7 +38,7 @@ MouseEventHandler::MouseEventHandler(ConfigureClass* config) : config_(config) {
           : (blurValue > kMaxRingSize ? kMaxRingSize + 1 : (blurValue < 0 ? 0 : static_cast<int>(blurValue)));
   // The smoothing divides by the ring size: at least one slot, and a bounded number of them.
   ringSize_ = blur < 1 ? 1 : (blur > kMaxRingSize ? kMaxRingSize : blur);
-  if (ringSize_ != blur) Warn("#MouseBlur ", blur, " is out of range, using ", ringSize_);
+  if (ringSize_ != blur) Warn("#MouseBlur ", config_->GetString("#MouseBlur"), " is out of range, using ", ringSize_);
   ringX_.assign(ringSize_, 0.0f);
   ringY_.assign(ringSize_, 0.0f);
 }
@@ -70,9 +78,44 @@ void MouseEventHandler::LeavePointerMode() {
   pendingEvents_.clear();
 }
 
-bool MouseEventHandler::handle(const GEA& ea, osgGA::GUIActionAdapter& aa) {
+// Every event's range spans the window's pixels (0 .. width - 1, and so on); the window system
+// keeps the pointer on those whole pixels.
+void MouseEventHandler::TakeRange(const GEA& ea) {
   inputWidth_ = static_cast<int>(ea.getXmin() + ea.getXmax());
   inputHeight_ = static_cast<int>(ea.getYmin() + ea.getYmax());
+  xMin_ = ea.getXmin();
+  yMin_ = ea.getYmin();
+  yMax_ = ea.getYmax();
+  yUp_ = ea.getMouseYOrientation() == GEA::Y_INCREASING_UPWARDS;
+  // A window that is gone takes its pointer port along: no request may name it any more.
+  if (pointer_ && !pointerContext_.valid()) pointer_.reset();
+  const osg::GraphicsContext* context = ea.getGraphicsContext();
+  if (context && context != pointerContext_.get()) {
+    pointerContext_ = context;
+    pointer_ = Platform::PointerPortFor(context);
+  }
+  // The window's own size: the events keep the old range until the pointer moves again.
+  int width = static_cast<int>(std::lround(ea.getXmax() - ea.getXmin())) + 1;
+  int height = static_cast<int>(std::lround(ea.getYmax() - ea.getYmin())) + 1;
+  if (pointer_ && pointerContext_.valid() && pointerContext_->getTraits()) {
+    width = pointerContext_->getTraits()->width;
+    height = pointerContext_->getTraits()->height;
+  }
+  // A window that changed size leaves every stored position stale: the pass takes no offset
+  // and the pointer is brought to the new centre.
+  if (pixelWidth_ > 2 && pixelHeight_ > 2 && width > 2 && height > 2 &&
+      (width != pixelWidth_ || height != pixelHeight_)) {
+    resizedPass_ = true;
+    recentre_ = true;
+  }
+  if (width > 2 && height > 2) {
+    pixelWidth_ = width;
+    pixelHeight_ = height;
+  }
+}
+
+bool MouseEventHandler::handle(const GEA& ea, osgGA::GUIActionAdapter& aa) {
+  TakeRange(ea);
   const GEA::EventType type = ea.getEventType();
   if (type == GEA::PUSH || type == GEA::SCROLL) {
     const int button = ea.getButton();
@@ -110,69 +153,127 @@ bool MouseEventHandler::handle(const GEA& ea, osgGA::GUIActionAdapter& aa) {
   const float x = ea.getX(), y = ea.getY();
   if (!Alternative()) {
     if (lookAllowed_ && lookMode_) LookStep(aa, type == GEA::FRAME, x, y);
-    if (type == GEA::FRAME) warpedThisPass_ = false;
+    if (type == GEA::FRAME) warpedThisPass_ = resizedPass_ = false;
     return true;
   }
+  // The targets are pixels just outside each band: with whole-pixel warps the pointer leaves
+  // the band and stays out of it until the user moves it back in.
   if (x < kEdgeBand) {
     pendingX_ = (kEdgeBand - x) * sensitivity_ / kEdgeDivisor;
-    aa.requestWarpPointer(kEdgeBand, lastY_);
+    Warp(aa, kEdgeBand, lastY_);
   }
   if (x > inputWidth_ - kEdgeBand) {
     pendingX_ = ((inputWidth_ - kEdgeBand) - x) * sensitivity_ / kEdgeDivisor;
-    aa.requestWarpPointer(inputWidth_ - kEdgeBand, lastY_);
+    Warp(aa, inputWidth_ - kEdgeBand, lastY_);
   }
   if (y < kEdgeBand) {
     pendingY_ = (kEdgeBand - y) * sensitivity_ / kEdgeDivisor;
-    aa.requestWarpPointer(lastX_, kEdgeBand);
+    Warp(aa, lastX_, kEdgeBand);
   }
   if (y > inputHeight_ - kEdgeBand) {
     pendingY_ = ((inputHeight_ - kEdgeBand) - y) * sensitivity_ / kEdgeDivisor;
-    aa.requestWarpPointer(lastX_, inputHeight_ - kEdgeBand);
+    Warp(aa, lastX_, inputHeight_ - kEdgeBand);
   }
   return true;
 }
 
-// The window system keeps the pointer on whole pixels: a warp to a centre between two pixels
-// lands on one of them, so every pixel touching the centre counts as centred.
-bool MouseEventHandler::Centred(float x, float y, float cx, float cy) {
-  return std::fabs(x - cx) <= kCentrePixel && std::fabs(y - cy) <= kCentrePixel;
+// An event position as the window's pixel (origin top left), and back.
+void MouseEventHandler::ToPixel(float x, float y, int& px, int& py) const {
+  px = static_cast<int>(std::lround(x - xMin_));
+  py = static_cast<int>(std::lround(yUp_ ? yMax_ - y : y - yMin_));
+}
+
+void MouseEventHandler::FromPixel(int px, int py, float& x, float& y) const {
+  x = xMin_ + px;
+  y = yUp_ ? yMax_ - py : yMin_ + py;
+}
+
+// Moves the pointer to an event position. Through the window system's pointer the position
+// becomes the window's own pixel exactly (the viewer's warp flips y against the window's height
+// rather than its last row, one pixel off); the viewer is told as its own warp tells it, so the
+// frame event carries the new position at once.
+void MouseEventHandler::Warp(osgGA::GUIActionAdapter& aa, float x, float y) {
+  int px = 0, py = 0;
+  ToPixel(x, y, px, py);
+  WarpToPixel(aa, px, py);
+}
+
+void MouseEventHandler::WarpToPixel(osgGA::GUIActionAdapter& aa, int px, int py) {
+  float x = 0, y = 0;
+  FromPixel(px, py, x, y);
+  if (!pointer_) {
+    aa.requestWarpPointer(x, y);
+    return;
+  }
+  pointer_->Warp(px, py);
+  if (auto* view = dynamic_cast<osgViewer::View*>(&aa)) view->getEventQueue()->mouseWarped(x, y);
+}
+
+// Where the pointer is: the event's position while it is fresh, the window system's answer
+// after a mode switch or a size change (the stored position may be from before either).
+void MouseEventHandler::RealPixel(int& px, int& py) const {
+  int rx = 0, ry = 0;
+  if (pointer_ && pointer_->Position(rx, ry)) px = rx, py = ry;
+}
+
+// The pointer left the window without a motion inside it: its position is where it went.
+bool MouseEventHandler::TakeLeave(int& px, int& py) {
+  if (!pointer_ || !pointer_->TakeLeave(px, py)) return false;
+  outside_ = true;
+  return true;
 }
 
 // Each warp is a round trip to the window system and comes back as one more pointer event, so
 // the pointer is warped at most once per pass.
-void MouseEventHandler::WarpToCentre(osgGA::GUIActionAdapter& aa, float cx, float cy) {
+void MouseEventHandler::WarpToCentre(osgGA::GUIActionAdapter& aa) {
   if (warpedThisPass_) return;
   warpedThisPass_ = true;
   awaitingWarp_ = true;
+  outside_ = false;
   warpAge_ = 0;
-  aa.requestWarpPointer(cx, cy);
+  WarpToPixel(aa, pixelWidth_ / 2, pixelHeight_ / 2);
 }
 
-// One look step of a move or frame event. The frame event closes the pass, so a warp whose
-// motion has not come back by the end of the next pass is given up there.
+void MouseEventHandler::TakeOffset(float dx, float dy) {
+  if (pendingX_ == 0 && std::fabs(dx) > kDeadZone) pendingX_ = dx * sensitivity_ / kLookDivisor;
+  if (pendingY_ == 0 && std::fabs(dy) > kDeadZone) pendingY_ = dy * sensitivity_ / kLookDivisor;
+}
+
+// One look step of a move or frame event. The centre is the window's middle pixel, the very
+// pixel the pointer is warped to, so that a move left and the same move right measure the same
+// distance. (Measuring from half of the event range, which ends one pixel short, put the centre
+// between pixels and made every offset carry half a pixel right and up; this rule is kept over
+// that one.) The frame event closes the pass, so a warp whose motion has not come back by the
+// end of the next pass is given up there. The pointer is warped back whenever it is off the
+// centre or has left the window: a pointer resting on the centre costs no request to the window
+// system.
 void MouseEventHandler::LookStep(osgGA::GUIActionAdapter& aa, bool frame, float x, float y) {
-  const float cx = inputWidth_ * 0.5f, cy = inputHeight_ * 0.5f;
+  const int cx = pixelWidth_ / 2, cy = pixelHeight_ / 2;
   if (frame && awaitingWarp_ && ++warpAge_ > 1) awaitingWarp_ = false;
+  int px = 0, py = 0;
+  ToPixel(x, y, px, py);
+  const bool left = TakeLeave(px, py);
   if (recentre_) {
     recentre_ = false;
-    if (!Centred(x, y, cx, cy)) WarpToCentre(aa, cx, cy);
+    RealPixel(px, py);
+    if (outside_ || px != cx || py != cy) WarpToCentre(aa);
     return;
   }
-  if (awaitingWarp_) {
+  const bool centred = px == cx && py == cy;
+  if (resizedPass_) {
+    if (outside_ || !centred) WarpToCentre(aa);
+    return;
+  }
+  if (awaitingWarp_ && !left) {
     // Motion queued before our warp took effect is no new offset; the warp's own motion (the
     // pointer on the centre) ends the wait.
-    if (!frame && Centred(x, y, cx, cy)) awaitingWarp_ = false;
+    if (!frame && centred) awaitingWarp_ = false;
+    if (outside_) WarpToCentre(aa);
     return;
   }
-  if (pendingX_ == 0) {
-    const float dx = x - cx;
-    if (std::fabs(dx) > kDeadZone) pendingX_ = dx * sensitivity_ / kLookDivisor;
-  }
-  if (pendingY_ == 0) {
-    const float dy = y - cy;
-    if (std::fabs(dy) > kDeadZone) pendingY_ = dy * sensitivity_ / kLookDivisor;
-  }
-  if (!Centred(x, y, cx, cy)) WarpToCentre(aa, cx, cy);
+  // Offsets in the events' sense: x to the right, y upwards when the events count it so.
+  TakeOffset(static_cast<float>(px - cx), static_cast<float>(yUp_ ? cy - py : py - cy));
+  if (outside_ || !centred) WarpToCentre(aa);
 }
 
 MouseLook MouseEventHandler::UpdateLook() {

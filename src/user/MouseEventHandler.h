@@ -3,8 +3,12 @@
 // switches between them.
 #pragma once
 
+#include <memory>
+#include <osg/observer_ptr>
 #include <osgGA/GUIEventHandler>
 #include <vector>
+
+#include "os/PointerPort.h"
 
 class ConfigureClass;
 
@@ -46,14 +50,21 @@ class MouseEventHandler : public osgGA::GUIEventHandler {
 
  private:
   bool Alternative() const;
+  void TakeRange(const osgGA::GUIEventAdapter& ea);
+  void ToPixel(float x, float y, int& px, int& py) const;
+  void FromPixel(int px, int py, float& x, float& y) const;
+  void RealPixel(int& px, int& py) const;
+  bool TakeLeave(int& px, int& py);
+  void Warp(osgGA::GUIActionAdapter& aa, float x, float y);
+  void WarpToPixel(osgGA::GUIActionAdapter& aa, int px, int py);
   bool CollectsButtons() const;
   void Append(int kind, const osgGA::GUIEventAdapter& ea);
   void ClampPitch();
   void EnterLookMode();
   void LeavePointerMode();
   void LookStep(osgGA::GUIActionAdapter& aa, bool frame, float x, float y);
-  static bool Centred(float x, float y, float cx, float cy);
-  void WarpToCentre(osgGA::GUIActionAdapter& aa, float cx, float cy);
+  void TakeOffset(float dx, float dy);
+  void WarpToCentre(osgGA::GUIActionAdapter& aa);
 
   bool lookAllowed_ = true, lookMode_ = true, pointerAllowed_ = true, pointerMode_ = false;
   float yaw_ = 0, pitch_ = 0;
@@ -62,6 +73,12 @@ class MouseEventHandler : public osgGA::GUIEventHandler {
   int ringIndex_ = 0;
   int ringSize_ = 1;
   int inputWidth_ = 0, inputHeight_ = 0;
+  // The event range as the window's pixels: x from xMin_, y from yMax_ down when yUp_.
+  float xMin_ = 0, yMin_ = 0, yMax_ = 0;
+  bool yUp_ = true;
+  int pixelWidth_ = 0, pixelHeight_ = 0;  // the window's size in pixels
+  bool resizedPass_ = false;              // the window changed size in this pass
+  bool outside_ = false;                  // the pointer left the window and is not back yet
   float sensitivity_ = 0;
   bool recentre_ = true;
   std::vector<MouseEvent> pendingEvents_;
@@ -71,4 +88,8 @@ class MouseEventHandler : public osgGA::GUIEventHandler {
   bool awaitingWarp_ = false;    // the motion of our last warp has not come back yet
   int warpAge_ = 0;              // frame events since that warp
   ConfigureClass* config_;
+  // The window system's pointer for the window the events come from (null without one: then
+  // the viewer's own warp is used).
+  std::unique_ptr<Platform::PointerPort> pointer_;
+  osg::observer_ptr<const osg::GraphicsContext> pointerContext_;
 };

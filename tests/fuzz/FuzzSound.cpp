@@ -1,5 +1,5 @@
-// A sound file loaded into a sound object's buffer on OpenAL's null backend; built once for
-// WAV (ALUT's reader) and once for Ogg Vorbis (vorbisfile), by the name's ending.
+// A sound file loaded into a sound object's buffer on OpenAL's null backend, by the name's
+// ending (Ogg Vorbis through vorbisfile; WAV has a harness of its own, FuzzWav.cpp).
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alut.h>
@@ -30,12 +30,6 @@ std::map<std::string, unsigned>& SoundNameRegistry::Names() {
   static std::map<std::string, unsigned> names;
   return names;
 }
-
-// ALUT allocates a WAV chunk at the size its header claims before it reads it, and reports a
-// short file as truncated. Outside the sanitizer that allocation is lazy and costs nothing;
-// inside, gigabytes are shadowed and each such input takes seconds. Refused, as a machine
-// that does not overcommit refuses it, ALUT reports the same error at once.
-extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=1024:allocator_may_return_null=1"; }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   setenv("ALSOFT_DRIVERS", "null", 0);

@@ -57,7 +57,9 @@ class FfmpegImageStream : public osg::ImageStream {
   bool DecodeNext();
   // Position of the decoded frame in seconds.
   double FrameTime() const;
-  void CopyFrame();
+  // Scales the decoded frame into the image; false when no scaler can take its pixel format.
+  bool CopyFrame();
+  bool FitScaler();
   void Close();
 
   AVFormatContext* format_ = nullptr;

@@ -2,6 +2,7 @@
 #include "host/LuaBind.h"
 #include "lua/ManagerClass.h"
 #include "lua/ScriptApi.h"
+#include "os/Os.h"
 #include "user/UserClass.h"
 
 using namespace LuaBind;
@@ -25,7 +26,8 @@ int l_FullCompileScene(lua_State* L) {
 }
 
 int l_ScreenShot(lua_State* L) {
-  const std::string file = ArgString(L, 1);
+  // A name from the script may be written with Windows separators, as other content paths are.
+  const std::string file = Platform::ResolveOutputPath(ArgString(L, 1));
   if (UserClass* user = ManagerClass::user) user->ScreenShot(file);
   return 0;
 }

@@ -104,6 +104,15 @@ osg::ref_ptr<osg::GraphicsContext::Traits> NewTraits() {
   return traits;
 }
 
+// True when a window at (left, top) of width x height would show no pixel of the screen, or
+// has a position the window system cannot hold (it keeps positions in 16 bits and wraps the
+// rest: 70000 becomes 4464).
+bool WhollyOffScreen(int left, int top, int width, int height, unsigned screenWidth, unsigned screenHeight) {
+  const long long l = left, t = top;
+  if (l < -kMaxWindowSide - 1 || l > kMaxWindowSide || t < -kMaxWindowSide - 1 || t > kMaxWindowSide) return true;
+  return l >= screenWidth || t >= screenHeight || l + width <= 0 || t + height <= 0;
+}
+
 // The screen a window on screen 0 of the display goes to; false without a windowing system.
 bool ScreenSize(unsigned& width, unsigned& height) {
   width = height = 0;
@@ -166,6 +175,7 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
   if (osgDB::DatabasePager* pager = viewer_->getDatabasePager()) pager->setDoPreCompile(true);
   snap_ = new SnapImageDrawCallback;
   viewer_->getCamera()->setPostDrawCallback(snap_.get());
+  viewer_->getCamera()->setFinalDrawCallback(snap_->Final());
   snapCamera_ = viewer_->getCamera();
 
   osg::ref_ptr<osgViewer::StatsHandler> stats = new osgViewer::StatsHandler;
@@ -247,6 +257,12 @@ void OutputVideoClass::SetUpWindow(int left, int top, int width, int height) {
     width = kDefaultWidth;
     height = kDefaultHeight;
   }
+  // The same rule for the position: a window nobody could see is put at the screen's corner.
+  if (screenKnown && WhollyOffScreen(left, top, width, height, screenWidth, screenHeight)) {
+    Warn("window position ", left, ", ", top, " is off the screen (", screenWidth, " x ", screenHeight,
+         "), using 0, 0");
+    left = top = 0;
+  }
   osg::ref_ptr<osg::GraphicsContext::Traits> traits = NewTraits();
   traits->x = left;
   traits->y = top;
@@ -279,6 +295,16 @@ void OutputVideoClass::SetUpPseudoFullScreen() {
   const float scale = static_cast<float>(kUnscaledDpi) / dpi;
   int ax = 0, ay = 0, aw = static_cast<int>(screenWidth), ah = static_cast<int>(screenHeight);
   DesktopDisplay::WorkArea(ax, ay, aw, ah);
+  // A work area the screen cannot hold (a desktop's bad _NET_WORKAREA) gave a window of its
+  // height, up to one the window system could not even close.
+  if (screenWidth > 0 && screenHeight > 0 &&
+      (aw < 1 || ah < 1 || aw > static_cast<int>(screenWidth) || ah > static_cast<int>(screenHeight))) {
+    Warn("work area ", aw, " x ", ah, " does not fit the screen (", screenWidth, " x ", screenHeight, "), using ",
+         screenWidth, " x ", screenHeight);
+    ax = ay = 0;
+    aw = static_cast<int>(screenWidth);
+    ah = static_cast<int>(screenHeight);
+  }
   const float scaledHeight = screenHeight * scale;
   const int taskbar = static_cast<int>(scaledHeight - ah);
 
@@ -333,22 +359,35 @@ void OutputVideoClass::SetUpHeadset() {
   }
 }
 
+// The screenshot folds every pass that draws the frame of one window. A window on the main
+// camera draws both eyes of its stereo frame through that one camera; windows made for the
+// whole screen draw through slaves, one for each eye (and one more that marks the interlaced
+// eyes' pixels in the stencil buffer), all taking part.
 void OutputVideoClass::AttachScreenshotCallback() {
   osg::Camera* main = viewer_->getCamera();
-  if (main->getGraphicsContext()) return;
-  // Several screens (or spherical set-ups) draw through slaves only: the first slave drawing
-  // to a window takes the request, after everything it draws.
+  if (main->getGraphicsContext()) {
+    const osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
+    const bool oneEye =
+        ds->getStereoMode() == osg::DisplaySettings::LEFT_EYE || ds->getStereoMode() == osg::DisplaySettings::RIGHT_EYE;
+    const bool stereo = ds->getStereo() && !oneEye;
+    snap_->SetPasses(stereo ? 2 : 1, stereo);
+    return;
+  }
   main->setPostDrawCallback(nullptr);
+  main->setFinalDrawCallback(nullptr);
   snapCamera_ = nullptr;
+  int passes = 0;
   for (unsigned i = 0; i < viewer_->getNumSlaves(); ++i) {
     osg::Camera* slave = viewer_->getSlave(i)._camera.get();
-    if (slave && slave->getGraphicsContext() && slave->getGraphicsContext()->getTraits() &&
-        dynamic_cast<osgViewer::GraphicsWindow*>(slave->getGraphicsContext())) {
-      slave->setFinalDrawCallback(snap_.get());
-      snapCamera_ = slave;
-      return;
-    }
+    osg::GraphicsContext* gc = slave ? slave->getGraphicsContext() : nullptr;
+    if (!gc || !gc->getTraits() || !dynamic_cast<osgViewer::GraphicsWindow*>(gc)) continue;
+    if (snapCamera_ && gc != snapCamera_->getGraphicsContext()) continue;
+    if (!snapCamera_) snapCamera_ = slave;
+    slave->setPostDrawCallback(snap_.get());
+    slave->setFinalDrawCallback(snap_->Final());
+    ++passes;
   }
+  snap_->SetPasses(passes, false);
 }
 
 void OutputVideoClass::ChangeDisplayMode(int width, int height, int refresh) {
@@ -498,7 +537,14 @@ void OutputVideoClass::MakeScreenShot(const std::string& fileName) {
     return;
   }
   std::cout << "make screenshot" << std::endl;
-  snap_->Arm(fileName);
+  // The picture is the main camera's viewport of a window on it, else the whole window.
+  const osg::Viewport* vp = snapCamera_->getViewport();
+  const osg::GraphicsContext::Traits* traits = snapCamera_->getGraphicsContext()->getTraits();
+  if (snapCamera_ == viewer_->getCamera() && vp)
+    snap_->Arm(fileName, static_cast<int>(vp->x()), static_cast<int>(vp->y()), static_cast<int>(vp->width()),
+               static_cast<int>(vp->height()));
+  else if (traits)
+    snap_->Arm(fileName, 0, 0, traits->width, traits->height);
 }
 
 void OutputVideoClass::SetDebugText(const std::string& text) {

@@ -1,14 +1,43 @@
 #include "user/output/SnapImageDrawCallback.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
 #include <iostream>
-#include <osg/Image>
+#include <osg/FrameStamp>
 #include <osgDB/Registry>
 #include <osgDB/WriteFile>
+#include <utility>
 
-void SnapImageDrawCallback::Arm(const std::string& fileName) {
+namespace {
+class EndOfPass : public osg::Camera::DrawCallback {
+ public:
+  explicit EndOfPass(std::function<void(osg::RenderInfo&)> end) : end_(std::move(end)) {}
+  void operator()(osg::RenderInfo& info) const override { end_(info); }
+
+ private:
+  std::function<void(osg::RenderInfo&)> end_;
+};
+
+unsigned FrameNumber(osg::RenderInfo& info) {
+  const osg::FrameStamp* stamp = info.getState() ? info.getState()->getFrameStamp() : nullptr;
+  return stamp ? stamp->getFrameNumber() : 0;
+}
+}  // namespace
+
+SnapImageDrawCallback::SnapImageDrawCallback() {
+  final_ = new EndOfPass([this](osg::RenderInfo& info) { EndPass(info); });
+}
+
+void SnapImageDrawCallback::Arm(const std::string& fileName, int x, int y, int width, int height) {
   std::lock_guard<std::mutex> lock(mutex_);
   fileName_ = fileName;
   armed_ = true;
+  x_ = x;
+  y_ = y;
+  width_ = width;
+  height_ = height;
+  passesDone_ = 0;
 }
 
 bool SnapImageDrawCallback::Armed() const {
@@ -16,21 +45,55 @@ bool SnapImageDrawCallback::Armed() const {
   return armed_;
 }
 
-void SnapImageDrawCallback::operator()(const osg::Camera& camera) const {
-  std::string fileName;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!armed_) return;
-    armed_ = false;
-    fileName = fileName_;
+void SnapImageDrawCallback::SetPasses(int passes, bool eyesOfOneCamera) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  passes_ = std::max(1, passes);
+  eyesOfOneCamera_ = eyesOfOneCamera;
+}
+
+void SnapImageDrawCallback::operator()(osg::RenderInfo& info) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!armed_ || width_ <= 0 || height_ <= 0) return;
+  const unsigned frame = FrameNumber(info);
+  if (passesDone_ > 0 && frame != frameNumber_) passesDone_ = 0;  // a frame left unfinished
+  if (passesDone_ == 0) {
+    frameNumber_ = frame;
+    frame_ = new osg::Image;
+    frame_->allocateImage(width_, height_, 1, GL_RGB, GL_UNSIGNED_BYTE, 1);
+    std::memset(frame_->data(), 0, frame_->getTotalSizeInBytes());
+    stencil_.clear();
   }
-  const osg::Viewport* viewport = camera.getViewport();
-  if (!viewport) return;
-  const int x = static_cast<int>(viewport->x()), y = static_cast<int>(viewport->y());
-  const int w = static_cast<int>(viewport->width()), h = static_cast<int>(viewport->height());
-  if (w <= 0 || h <= 0) return;
-  osg::ref_ptr<osg::Image> image = new osg::Image;
-  image->readPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, 1);
-  if (osgDB::writeImageFile(*image, fileName, osgDB::Registry::instance()->getOptions()))
-    std::cout << "Saved screen image to `" << fileName << "`" << std::endl;
+  picture_ = new osg::Image;
+  picture_->readPixels(x_, y_, width_, height_, GL_RGB, GL_UNSIGNED_BYTE, 1);
+}
+
+// The pass's part of the frame: a camera of its own for each eye, or the eyes one camera draws
+// in turn.
+void SnapImageDrawCallback::EndPass(osg::RenderInfo& info) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const osg::Camera* camera = info.getCurrentCamera();
+  if (!armed_ || !picture_ || !frame_ || !camera) return;
+  FramePass pass = FramePass::OfCamera(*camera);
+  if (eyesOfOneCamera_)
+    pass = FramePass::OfEye(*osg::DisplaySettings::instance(), passesDone_, pass.width, pass.height);
+  pass.x -= x_;
+  pass.y -= y_;
+  if (pass.stencilTest && stencil_.empty()) {
+    stencil_.assign(static_cast<size_t>(width_) * height_, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x_, y_, width_, height_, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil_.data());
+  }
+  FoldPass(*frame_, *picture_, pass, pass.stencilTest ? stencil_.data() : nullptr);
+  picture_ = nullptr;
+  if (++passesDone_ < passes_) return;
+  armed_ = false;
+  passesDone_ = 0;
+  Write();
+  frame_ = nullptr;
+  stencil_.clear();
+}
+
+void SnapImageDrawCallback::Write() const {
+  if (osgDB::writeImageFile(*frame_, fileName_, osgDB::Registry::instance()->getOptions()))
+    std::cout << "Saved screen image to `" << fileName_ << "`" << std::endl;
 }

@@ -1,20 +1,47 @@
-// Writes the camera's viewport to an image file after the next draw, once per request.
+// Writes the next finished frame to an image file, once per request: the scene as the window
+// shows it, every eye of a stereo frame folded in as the screen shows them, without the overlay
+// cameras nested in the scene (the HUD, the cursor, the diagnostics text).
 #pragma once
 
 #include <mutex>
 #include <osg/Camera>
+#include <osg/Image>
 #include <string>
+#include <vector>
+
+#include "user/output/FramePass.h"
 
 class SnapImageDrawCallback : public osg::Camera::DrawCallback {
  public:
-  void operator()(const osg::Camera& camera) const override;
-  // Arms the next draw to write fileName; a second request before that draw replaces the name.
-  void Arm(const std::string& fileName);
+  SnapImageDrawCallback();
+  // The post-draw callback of each pass's camera: after the pass drew the scene, before the
+  // overlay cameras draw over it.
+  void operator()(osg::RenderInfo& info) const override;
+  // The final-draw callback of the same cameras: the pass is over; the last one writes the file.
+  osg::Camera::DrawCallback* Final() const { return final_.get(); }
+
+  // Arms the next frame to write fileName, the region (x, y, width, height) of the window; a
+  // second request before that frame replaces the first.
+  void Arm(const std::string& fileName, int x, int y, int width, int height);
   bool Armed() const;
+  // How many passes draw one frame (two eyes for most stereo modes), and whether they are the
+  // eyes of one camera (a window on the main camera) rather than a camera each.
+  void SetPasses(int passes, bool eyesOfOneCamera);
 
  private:
+  void EndPass(osg::RenderInfo& info) const;
+  void Write() const;
+
   // The request is armed on the main thread and served on the drawing thread.
   mutable std::mutex mutex_;
   mutable std::string fileName_;
   mutable bool armed_ = false;
+  int x_ = 0, y_ = 0, width_ = 0, height_ = 0;
+  int passes_ = 1;
+  bool eyesOfOneCamera_ = false;
+  mutable unsigned frameNumber_ = 0;
+  mutable int passesDone_ = 0;
+  mutable osg::ref_ptr<osg::Image> frame_, picture_;
+  mutable std::vector<unsigned char> stencil_;
+  osg::ref_ptr<osg::Camera::DrawCallback> final_;
 };

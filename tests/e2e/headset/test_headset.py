@@ -128,6 +128,30 @@ class SimulatedHeadsetTest(unittest.TestCase):
         # The refused pose leaves the headset untracked: the view stays on the wall.
         self.assertIn("submit left 2 255 0 0 255", r.file("submits.log").decode().splitlines())
 
+    def test_refused_lines_change_nothing_and_odd_files_read_whole(self):
+        # (file, warnings by line, interpupillary distance, the yaw once posed)
+        cases = [
+            ("eye left 0 0\neye right 1\npose 0 0 0 0\nframe\n",
+             {1: "needs 3 numbers", 2: "needs 3 numbers"}, 64, 0.0),
+            ("\ufeffdriver Test Rig\npose 0 0 0 0\nframe\n", {}, 64, 0.0),
+            ("pose 0 0 0 0\npose 0 1e39 0 0\nframe\n", {2: "needs 3 numbers"}, 64, 0.0),
+            ("pose 0 0 0 0 0 3e38 0 3e38\nframe\n", {}, 64, -90.0),
+            ("pose 0 0 0 0\nframe extra\nframe\n", {2: "unexpected extra"}, 64, 0.0),
+        ]
+        for text, warnings, ipd, yaw in cases:
+            with self.subTest(text=text):
+                r = run(text.encode("utf-8"), 3)
+                self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+                path = os.path.join(r.folder, "headset.txt")
+                found = [l for l in r.lines if l.startswith("Warning: headset simulation")]
+                self.assertEqual(found, ["Warning: headset simulation %s line %d: %s (ignored)" % (path, n, w)
+                                         for n, w in sorted(warnings.items())])
+                self.assertIn("Interpupillary Distance (IPD): %d mm" % ipd, r.stderr)
+                if text.startswith("\ufeff"):
+                    self.assertIn("HMD driver name: Test Rig", r.lines)
+                yaws = [float(v) for v in re.findall(r"^pass \d+ yaw (-?[\d.]+)", r.stdout, re.M)]
+                self.assertAlmostEqual(yaws[-1], yaw, places=1)
+
     def test_the_readmes_example_file_is_read_as_it_stands(self):
         with open(os.path.join(harness.SOURCE, "README.md")) as f:
             readme = f.read()

@@ -2,6 +2,7 @@
 import os
 import queue
 import socket
+import struct
 import subprocess
 import threading
 import time
@@ -14,6 +15,17 @@ PEER = os.path.join(harness.BUILD, "rti_peer")
 # OpenRTI's server, when the player was built against OpenRTI (set by CI's OpenRTI block).
 RTINODE = os.environ.get("DRAVIK_RTINODE")
 FED_DIR = os.path.join(harness.FIXTURES, "rti")
+
+
+def frame(kind, request_id, payload):
+    """One message on the stream, as a member speaking the wire itself sends it."""
+    body = bytes([kind]) + struct.pack("<I", request_id) + payload
+    return struct.pack("<I", len(body)) + body
+
+
+def text(t):
+    b = t.encode()
+    return struct.pack("<I", len(b)) + b
 
 
 def fixture(name):

@@ -12,16 +12,7 @@ import unittest
 
 import harness
 import rtihelp
-
-
-def frame(kind, request_id, payload):
-    body = bytes([kind]) + struct.pack("<I", request_id) + payload
-    return struct.pack("<I", len(body)) + body
-
-
-def text(t):
-    b = t.encode()
-    return struct.pack("<I", len(b)) + b
+from rtihelp import frame, text
 
 
 class RawMember:

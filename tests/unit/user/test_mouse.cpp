@@ -11,7 +11,7 @@ using GEA = osgGA::GUIEventAdapter;
 using TestSupport::Event;
 
 namespace {
-const float kCx = 399.5f, kCy = 299.5f;  // centre of 0..799 x 0..599
+const float kCx = 400, kCy = 300;  // the middle pixel of 0..799 x 0..599
 
 struct MouseFixture : ::testing::Test {
   void Make(const std::string& cfg = "") {
@@ -119,7 +119,7 @@ struct FakeWindow : osgGA::GUIActionAdapter {
     return warps - before;
   }
   MouseEventHandler* mouse;
-  float x = 400, y = 300;  // the pixel a warp to the centre (399.5, 299.5) lands on
+  float x = 400, y = 300;  // the middle pixel, where the look measures from
   std::vector<std::pair<float, float>> queued;
   int warps = 0;
 };

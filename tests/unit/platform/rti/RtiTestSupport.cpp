@@ -111,4 +111,14 @@ RTI::AttributeHandleSet* Handles(std::initializer_list<RTI::ULong> hs) {
   return s;
 }
 
+void Publish(Federate& f, RTI::ULong cls, std::initializer_list<RTI::ULong> attrs) {
+  std::unique_ptr<RTI::AttributeHandleSet> s(Handles(attrs));
+  f.rti->publishObjectClass(cls, *s);
+}
+
+void Subscribe(Federate& f, RTI::ULong cls, std::initializer_list<RTI::ULong> attrs) {
+  std::unique_ptr<RTI::AttributeHandleSet> s(Handles(attrs));
+  f.rti->subscribeObjectClassAttributes(cls, *s);
+}
+
 }  // namespace rtitest

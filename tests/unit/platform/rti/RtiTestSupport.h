@@ -58,6 +58,13 @@ class Recorder : public NullFederateAmbassador {
     Add("assumption " + std::to_string(o) + Set(s));
   }
 
+  void informAttributeOwnership(RTI::ObjectHandle o, RTI::AttributeHandle a, RTI::FederateHandle f) override {
+    Add("owner " + std::to_string(o) + " " + std::to_string(a) + " " + std::to_string(f));
+  }
+  void attributeIsNotOwned(RTI::ObjectHandle o, RTI::AttributeHandle a) override {
+    Add("not_owned " + std::to_string(o) + " " + std::to_string(a));
+  }
+
   // Everything logged since the last call.
   std::vector<std::string> Take();
 
@@ -77,5 +84,7 @@ struct Federate {
 };
 
 RTI::AttributeHandleSet* Handles(std::initializer_list<RTI::ULong> hs);
+void Publish(Federate& f, RTI::ULong cls, std::initializer_list<RTI::ULong> attrs);
+void Subscribe(Federate& f, RTI::ULong cls, std::initializer_list<RTI::ULong> attrs);
 
 }  // namespace rtitest

@@ -43,14 +43,6 @@ class GatewayTest : public ::testing::Test {
     for (const auto& v : vs) s->add(v.first, v.second.data(), static_cast<RTI::ULong>(v.second.size()));
     return s;
   }
-  static void Publish(Federate& f, RTI::ULong cls, std::initializer_list<RTI::ULong> attrs) {
-    std::unique_ptr<RTI::AttributeHandleSet> s(Handles(attrs));
-    f.rti->publishObjectClass(cls, *s);
-  }
-  static void Subscribe(Federate& f, RTI::ULong cls, std::initializer_list<RTI::ULong> attrs) {
-    std::unique_ptr<RTI::AttributeHandleSet> s(Handles(attrs));
-    f.rti->subscribeObjectClassAttributes(cls, *s);
-  }
 };
 
 TEST_F(GatewayTest, HandlesAndNamesComeFromTheCreatorsFed) {
@@ -62,9 +54,8 @@ TEST_F(GatewayTest, HandlesAndNamesComeFromTheCreatorsFed) {
   EXPECT_EQ(a.rti->getParameterHandle("Level", kAlarm), kLevel);
   std::unique_ptr<char[]> name(a.rti->getObjectClassName(kTruck));
   EXPECT_STREQ(name.get(), "Truck");
-  // Leaf names, case-sensitive.
+  // Case-sensitive (the qualified forms: test_support_services.cpp).
   EXPECT_THROW(a.rti->getObjectClassHandle("truck"), RTI::NameNotFound);
-  EXPECT_THROW(a.rti->getObjectClassHandle("ObjectRoot.Vehicle"), RTI::NameNotFound);
   EXPECT_THROW(a.rti->getAttributeHandle("Load", kVehicle), RTI::NameNotFound);
   EXPECT_THROW(a.rti->getObjectClassName(99), RTI::ObjectClassNotDefined);
 }

@@ -1,0 +1,79 @@
+"""Damaged FBX files, made fresh, each of a kind that once ended the player inside Assimp:
+a binary record whose property list claims nearly 2^64 bytes, an ASCII model whose embedded
+texture has one character outside base64, models chained one below the other through the
+Connections (the records themselves nest only three deep), two bones of one name (Assimp frees
+the bone twice) and a skin naming a vertex its mesh does not have.
+
+Run as a program, it writes them into the folder given as its argument.
+"""
+import os
+import struct
+import sys
+
+import fbxfixtures
+
+BINARY_HEAD = b"Kaydara FBX Binary  \0\x1a\0"
+
+
+def bad_record(head=BINARY_HEAD):
+    """78 bytes of 64-bit binary FBX: one record whose property length wraps the reader's pointer.
+    Assimp takes any file starting "Kaydara FBX Binary" for binary, so head may vary after that."""
+    record = struct.pack("<QQQB", 78, 1, (1 << 64) - 16, 1) + b"A"
+    data = head + struct.pack("<I", 7500) + record
+    return data + b"\0" * (78 - len(data))
+
+
+def damaged_texture(folder):
+    """The ASCII textured quad with its picture embedded, one character of the base64 changed."""
+    path = fbxfixtures.make_quad(folder, "packed.fbx", embed=True)
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    start = data.index(b'Content: "') + len(b'Content: "')
+    return data[:start + 5] + b"!" + data[start + 6:]
+
+
+def twin_bones(folder):
+    """The ASCII skinned strip with its second bone renamed as the first."""
+    path = fbxfixtures.make_skinned(folder)
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    return data.replace(b'"Model::%s", "LimbNode"' % fbxfixtures.SKIN_BONES[1].encode(),
+                        b'"Model::%s", "LimbNode"' % fbxfixtures.SKIN_BONES[0].encode())
+
+
+def bad_skin_index(folder):
+    """The ASCII skinned strip whose first cluster names vertex 99 of a mesh of twelve."""
+    path = fbxfixtures.make_skinned(folder)
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    start = data.index(b"a: ", data.index(b"Indexes:")) + 3
+    return data[:start] + b"99" + data[data.index(b",", start):]
+
+
+def chained_models(count):
+    """ASCII FBX of count empty models, each the child of the one before, the first under the root."""
+    out = ["; FBX 7.4.0 project file", "FBXHeaderExtension:  {", "\tFBXHeaderVersion: 1003",
+           "\tFBXVersion: 7400", "}", "Objects:  {"]
+    for k in range(count):
+        out.append('\tModel: %d, "Model::Link%d", "Null" {\n\t\tVersion: 232\n\t}' % (1000 + k, k))
+    out += ["}", "Connections:  {"]
+    for k in range(count):
+        out.append('\tC: "OO",%d,%d' % (1000 + k, 999 + k if k else 0))
+    out.append("}")
+    return ("\n".join(out) + "\n").encode()
+
+
+def main(folder):
+    os.makedirs(folder, exist_ok=True)
+    files = {"bad-record.fbx": bad_record(), "damaged-texture.fbx": damaged_texture(folder),
+             "chained.fbx": chained_models(10000)}
+    for name, data in files.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])

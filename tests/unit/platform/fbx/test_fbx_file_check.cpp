@@ -1,0 +1,214 @@
+// The FBX file check on small hand-made files: binary records framed right and wrong, arrays,
+// the Connections' object chains of both forms (depth bound, loops), ASCII embedded contents.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fbx/FbxFileCheck.h"
+
+namespace {
+
+std::string Little(uint64_t v, int bytes) {
+  std::string out;
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+  return out;
+}
+
+// A binary FBX file of version 7400 (32-bit offsets) built record by record.
+class Binary {
+ public:
+  Binary() : data_(std::string("Kaydara FBX Binary  \0\x1a\0", 23) + Little(7400, 4)) {}
+
+  // A record with the given raw properties; children() fills its nested list.
+  template <typename Children>
+  void Record(const std::string& name, int count, const std::string& props, Children children) {
+    const std::size_t start = data_.size();
+    data_ += std::string(4, '\0') + Little(count, 4) + Little(props.size(), 4) + static_cast<char>(name.size()) + name +
+             props;
+    children();
+    data_ += std::string(13, '\0');  // the null record closing the nested list
+    const std::string end = Little(data_.size(), 4);
+    data_.replace(start, 4, end);
+  }
+  void Leaf(const std::string& name, int count, const std::string& props) {
+    const std::size_t start = data_.size();
+    data_ += std::string(4, '\0') + Little(count, 4) + Little(props.size(), 4) + static_cast<char>(name.size()) + name +
+             props;
+    data_.replace(start, 4, Little(data_.size(), 4));
+  }
+  std::string Finish() { return data_ + std::string(13, '\0') + "footer"; }
+  std::string& Data() { return data_; }
+
+ private:
+  std::string data_;
+};
+
+std::string Link(uint64_t child, uint64_t parent) {
+  return "S" + Little(2, 4) + "OO" + "L" + Little(child, 8) + "L" + Little(parent, 8);
+}
+
+std::string Check(const std::string& data) { return FbxFileCheck::Check(data.data(), data.size()); }
+
+std::string BinaryChain(int models, bool loop) {
+  Binary b;
+  b.Record("Connections", 0, "", [&] {
+    for (int k = 0; k < models; ++k) b.Leaf("C", 3, Link(1000 + k, k ? 999 + k : 0));
+    if (loop) b.Leaf("C", 3, Link(1000, 1000 + models - 1));
+  });
+  return b.Finish();
+}
+
+TEST(FbxFileCheck, BinaryRecordsFramedRightPass) {
+  Binary b;
+  b.Record("Objects", 0, "", [&] {
+    b.Leaf("Name", 1, "S" + Little(3, 4) + "abc");
+    b.Leaf("Values", 1, "d" + Little(2, 4) + Little(0, 4) + Little(16, 4) + std::string(16, '\0'));
+    b.Leaf("Flags", 3, "C\x01Y" + Little(7, 2) + "I" + Little(9, 4));
+  });
+  EXPECT_EQ(Check(b.Finish()), "");
+}
+
+TEST(FbxFileCheck, BrokenBinaryFramesRefused) {
+  struct Case {
+    const char* label;
+    std::string props;
+    int count;
+    const char* why;
+  } cases[] = {
+      {"string past its record", "S" + Little(50, 4) + "abc", 1, "a property runs past its record"},
+      {"fewer properties than counted", "I" + Little(1, 4), 2, "a record holds fewer properties than it counts"},
+      {"unknown type", "Q1234", 1, "a property of unknown type"},
+      {"raw array of the wrong length", "i" + Little(3, 4) + Little(0, 4) + Little(8, 4) + std::string(8, '\0'), 1,
+       "an array's length is not its elements' length"},
+      {"packed array that is no zlib stream", "i" + Little(2, 4) + Little(1, 4) + Little(8, 4) + std::string(8, 'x'), 1,
+       "a packed array does not unpack to its elements' length"},
+      {"array of unknown encoding", "i" + Little(2, 4) + Little(5, 4) + Little(8, 4) + std::string(8, '\0'), 1,
+       "an array of unknown encoding"},
+  };
+  for (const Case& c : cases) {
+    Binary b;
+    b.Record("Objects", 0, "", [&] { b.Leaf("Bad", c.count, c.props); });
+    EXPECT_EQ(Check(b.Finish()), c.why) << c.label;
+  }
+}
+
+TEST(FbxFileCheck, RecordEndsOutsideItsParentRefused) {
+  Binary b;
+  b.Record("Objects", 0, "", [&] { b.Leaf("Child", 0, ""); });
+  std::string data = b.Finish();
+  data.replace(27 + 13 + 7, 4, Little(data.size(), 4));  // the child's end offset
+  EXPECT_EQ(Check(data), "a record ends outside the record that holds it");
+}
+
+TEST(FbxFileCheck, NestedListWithoutNullRecordRefused) {
+  Binary b;
+  b.Record("Objects", 0, "", [&] { b.Leaf("Child", 0, ""); });
+  std::string data = b.Finish();
+  data[data.size() - 6 - 13 - 1] = 'x';  // inside the null record closing Objects' list
+  EXPECT_EQ(Check(data), "a nested record list is not closed by a null record");
+}
+
+TEST(FbxFileCheck, DeepNestingRefused) {
+  Binary b;
+  std::function<void(int)> nest = [&](int level) {
+    b.Record("N", 0, "", [&] {
+      if (level < 70) nest(level + 1);
+    });
+  };
+  nest(0);
+  EXPECT_EQ(Check(b.Finish()), "records nested deeper than 64 levels");
+}
+
+// Assimp reads any file starting "Kaydara FBX Binary" as binary, whatever the rest of the magic.
+TEST(FbxFileCheck, BinaryByItsFirst18Bytes) {
+  Binary b;
+  b.Record("Objects", 0, "", [&] { b.Leaf("Bad", 1, "S" + Little(50, 4) + "abc"); });
+  std::string data = b.Finish();
+  data.replace(18, 2, "N!");
+  EXPECT_EQ(Check(data), "a property runs past its record");
+  EXPECT_EQ(Check(data.substr(0, 20)), "a binary file shorter than its header");
+}
+
+TEST(FbxFileCheck, ConnectionChainsBoundedAndWithoutLoops) {
+  EXPECT_EQ(Check(BinaryChain(1000, false)), "");
+  EXPECT_EQ(Check(BinaryChain(1001, false)), "objects hang deeper than 1000 levels through the connections");
+  EXPECT_EQ(Check(BinaryChain(3, true)), "the connections hang an object below itself");
+  const std::string text = "Connections:  {\n\tC: \"OO\",5,6\n\tC: \"OO\",6,5\n}\n";
+  EXPECT_EQ(Check(text), "the connections hang an object below itself");
+}
+
+std::string Str(const std::string& text) { return "S" + Little(text.size(), 4) + text; }
+
+TEST(FbxFileCheck, TwoBonesOfOneNameRefused) {
+  for (const char* second : {"Bone1", "Bone2"}) {
+    Binary b;
+    b.Record("Objects", 0, "", [&] {
+      b.Leaf("Model", 3, "L" + Little(1, 8) + Str(std::string("Bone1\0\1Model", 12)) + Str("LimbNode"));
+      b.Leaf("Model", 3, "L" + Little(2, 8) + Str(second + std::string("\0\1Model", 7)) + Str("LimbNode"));
+      b.Leaf("Model", 3, "L" + Little(3, 8) + Str(std::string("Bone2\0\1Model", 12)) + Str("Mesh"));
+    });
+    EXPECT_EQ(Check(b.Finish()), std::string(second) == "Bone1" ? "two bones named \"Bone1\"" : "") << second;
+  }
+  const std::string text =
+      "Objects:  {\n\tModel: 1, \"Model::Hip\", \"LimbNode\" {\n\t}\n\tModel: 2, \"Model::Hip\", \"LimbNode\" "
+      "{\n\t}\n}\n";
+  EXPECT_EQ(Check(text), "two bones named \"Hip\"");
+}
+
+// A cluster links to its skin, the skin to the geometry of 4 vertices (12 coordinates).
+std::string Skinned(int32_t index, bool packed) {
+  Binary b;
+  std::string indexes = Little(static_cast<uint32_t>(index), 4) + Little(0, 4);
+  if (packed) {
+    std::string out(64, '\0');
+    uLongf length = out.size();
+    compress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(indexes.data()),
+             indexes.size());
+    out.resize(length);
+    indexes = "i" + Little(2, 4) + Little(1, 4) + Little(out.size(), 4) + out;
+  } else {
+    indexes = "i" + Little(2, 4) + Little(0, 4) + Little(8, 4) + indexes;
+  }
+  b.Record("Objects", 0, "", [&] {
+    b.Record("Geometry", 3, "L" + Little(10, 8) + Str("Strip") + Str("Mesh"), [&] {
+      b.Leaf("Vertices", 1, "d" + Little(12, 4) + Little(0, 4) + Little(96, 4) + std::string(96, '\0'));
+    });
+    b.Leaf("Deformer", 3, "L" + Little(11, 8) + Str("Skin") + Str("Skin"));
+    b.Record("Deformer", 3, "L" + Little(12, 8) + Str("Cluster") + Str("Cluster"),
+             [&] { b.Leaf("Indexes", 1, indexes); });
+  });
+  b.Record("Connections", 0, "", [&] {
+    b.Leaf("C", 3, Link(11, 10));
+    b.Leaf("C", 3, Link(12, 11));
+  });
+  return b.Finish();
+}
+
+TEST(FbxFileCheck, SkinClustersNameVerticesOfTheirMesh) {
+  for (bool packed : {false, true}) {
+    EXPECT_EQ(Check(Skinned(3, packed)), "") << packed;
+    EXPECT_EQ(Check(Skinned(4, packed)), "a skin cluster names a vertex its mesh does not have") << packed;
+    EXPECT_EQ(Check(Skinned(-1, packed)), "a skin cluster names a vertex its mesh does not have") << packed;
+  }
+}
+
+TEST(FbxFileCheck, AsciiEmbeddedContentMustBeBase64) {
+  const struct {
+    const char* content;
+    bool passes;
+  } cases[] = {
+      {"\"aGVsbG8=\"", true}, {"\"aGVs\", \"bG8=\"", true}, {",\n\t\"aGVsbG8h\"", true},   {"\"aGV!bG8=\"", false},
+      {"\"aGVsbG8\"", false}, {"\"aG=sbG8=\"", false},      {"\"aGVsbG8=\", aGVs", false},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        "Objects:  {\n\tVideo: 1, \"Video::v\", \"Clip\" {\n\t\tContent: " + std::string(c.content) + "\n\t}\n}\n";
+    EXPECT_EQ(Check(text), c.passes ? "" : "an embedded content is not well-formed base64") << c.content;
+  }
+}
+
+}  // namespace
