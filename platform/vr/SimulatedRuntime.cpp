@@ -19,10 +19,6 @@
 namespace vr {
 namespace {
 
-const char* const kSystemVersion = "IVRSystem_012";
-const char* const kCompositorVersion = "IVRCompositor_016";
-const char* const kRenderModelsVersion = "IVRRenderModels_005";
-
 struct DeviceState {
   bool posed = false;
   float position[3] = {0, 0, 0};
@@ -302,15 +298,15 @@ class SimulatedRuntime : public Runtime, public IVRSystem, public IVRCompositor,
     return 1;
   }
   bool IsInterfaceVersionValid(const char* version) override {
-    return started_ && version && !d_.systemMissing && std::strcmp(version, kSystemVersion) == 0;
+    return started_ && version && !d_.systemMissing && std::strcmp(version, IVRSystem_Version) == 0;
   }
   void* GetGenericInterface(const char* version, EVRInitError* error) override {
     void* found = nullptr;
     if (started_ && version) {
-      if (!d_.systemMissing && std::strcmp(version, kSystemVersion) == 0) found = static_cast<IVRSystem*>(this);
-      if (!d_.compositorMissing && std::strcmp(version, kCompositorVersion) == 0)
+      if (!d_.systemMissing && std::strcmp(version, IVRSystem_Version) == 0) found = static_cast<IVRSystem*>(this);
+      if (!d_.compositorMissing && std::strcmp(version, IVRCompositor_Version) == 0)
         found = static_cast<IVRCompositor*>(this);
-      if (!d_.renderModelsMissing && std::strcmp(version, kRenderModelsVersion) == 0)
+      if (!d_.renderModelsMissing && std::strcmp(version, IVRRenderModels_Version) == 0)
         found = static_cast<IVRRenderModels*>(this);
     }
     if (error) *error = found ? VRInitError_None : VRInitError_Init_InterfaceNotFound;

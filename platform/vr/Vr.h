@@ -80,6 +80,11 @@ struct Texture {
   EColorSpace colorSpace;
 };
 
+// The interface versions the player asks the runtime for (VR_GetGenericInterface).
+inline const char* const IVRSystem_Version = "IVRSystem_012";
+inline const char* const IVRCompositor_Version = "IVRCompositor_016";
+inline const char* const IVRRenderModels_Version = "IVRRenderModels_005";
+
 class IVRSystem {
  public:
   virtual ~IVRSystem() = default;

@@ -4,7 +4,7 @@
 #include <climits>
 #include <pugixml.hpp>
 
-#include "Net/Base/Exception.h"
+#include "Net/Errors.h"
 #include "Net/Value.h"
 
 namespace Net {

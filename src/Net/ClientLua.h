@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "Net/Base/Observer.h"
 #include "Net/Federate.h"
 #include "Net/Lua.h"
 #include "Net/Observers.h"
+#include "base/Observer.h"
 
 namespace Net {
 

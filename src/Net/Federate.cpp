@@ -4,7 +4,7 @@
 #include <fedtime.hh>
 #include <iostream>
 
-#include "Net/Base/Exception.h"
+#include "Net/Errors.h"
 #include "os/Os.h"
 
 namespace Net {

@@ -12,12 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Net/Base/Observer.h"
 #include "Net/Classes.h"
 #include "Net/FederateCallback.h"
 #include "Net/Object.h"
 #include "Net/ObjectRegistry.h"
 #include "Net/Observers.h"
+#include "base/Observer.h"
 
 namespace Net {
 

@@ -4,8 +4,8 @@
 
 #include <RTI.hh>
 
-#include "Net/Base/Observer.h"
 #include "Net/Observers.h"
+#include "base/Observer.h"
 
 namespace Net {
 

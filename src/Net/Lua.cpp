@@ -174,6 +174,8 @@ Lua* Lua::Of(lua_State* L) {
   return nullptr;
 }
 
+const luaL_Reg* Lua::Functions() { return kFunctions; }
+
 void Lua::register_functions() {
   lua_pushlightuserdata(state_, this);
   lua_rawsetp(state_, LUA_REGISTRYINDEX, &kBindingKey);

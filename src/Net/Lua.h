@@ -7,9 +7,9 @@
 #include <lua.hpp>
 #include <string>
 
-#include "Net/Base/Observer.h"
 #include "Net/Object.h"
 #include "Net/Observers.h"
+#include "base/Observer.h"
 
 namespace Net {
 
@@ -28,6 +28,8 @@ class Lua : public Base::HasObserver<LuaObserver> {
 
   // The binding of the state's functions; null when none is registered there.
   static Lua* Of(lua_State* L);
+  // The functions it registers, ending with {nullptr, nullptr}.
+  static const luaL_Reg* Functions();
   LuaObserver* observer() const { return observer_; }
 
  private:

@@ -4,7 +4,7 @@
 #include <iostream>
 #include <memory>
 
-#include "Net/Base/Exception.h"
+#include "Net/Errors.h"
 
 namespace Net {
 namespace {

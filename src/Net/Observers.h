@@ -4,9 +4,9 @@
 #include <RTI.hh>
 #include <string>
 
-#include "Net/Base/Observer.h"
 #include "Net/Object.h"
 #include "Net/Value.h"
+#include "base/Observer.h"
 
 namespace Net {
 

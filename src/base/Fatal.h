@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "Net/Base/Exception.h"
 #include "base/ErrorClass.h"
+#include "base/Exception.h"
 
 // Where a report says an error happened: the file and line it names (the report's own numbers,
 // kept as scripts and operators know them) and the function.

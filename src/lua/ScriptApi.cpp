@@ -2,9 +2,9 @@
 
 const std::vector<const luaL_Reg*>& ScriptApiGroups() {
   static const std::vector<const luaL_Reg*> groups = {
-      kApplicationFunctions, kUserFunctions,   kJoystickFunctions, kSceneFunctions,   kGraphicsFunctions,
-      kTextFunctions,        kSoundFunctions,  kVideoFunctions,    kEffectsFunctions, kRtiFunctions,
-      kScormFunctions,       kTinCanFunctions, kDeviceFunctions,   kNetFunctions,
+      kApplicationFunctions, kUserFunctions,    kJoystickFunctions,   kSceneFunctions, kGraphicsFunctions,
+      kTextVideoFunctions,   kSoundFunctions,   kSceneKindsFunctions, kRtiFunctions,   kScormFunctions,
+      kTinCanFunctions,      kDevicesFunctions, kNetFunctions,
   };
   return groups;
 }

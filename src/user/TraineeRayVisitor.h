@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// Whether a hit object is air to the trainee: a name holding "AIR" is walked through by the foot
+// and never picked by the hands.
+inline bool IsAirName(const std::string& name) { return name.find("AIR") != std::string::npos; }
+
 class TraineeRayVisitor : public osgUtil::IntersectionVisitor {
  public:
   TraineeRayVisitor(osgUtil::Intersector* intersector, std::vector<std::string> skippedNames, bool skipOverlays);

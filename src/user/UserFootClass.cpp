@@ -156,7 +156,7 @@ bool UserFootClass::Walk(float dx, float dy) {
   for (const auto& hit : ground) {
     groundZ = std::max(groundZ, hit.getWorldIntersectPoint().z());
     stepName = HitObjectName(hit);
-    if (stepName.find(airMarker_) == std::string::npos) ++solid;
+    if (!IsAirName(stepName)) ++solid;
   }
   if (solid >= 1) {
     z_ = h + static_cast<float>(groundZ);
@@ -172,7 +172,7 @@ bool UserFootClass::Walk(float dx, float dy) {
   const float ex = prevX_ + dx / len * reach, ey = prevY_ + dy / len * reach;
   auto blocked = [&](const Hits& hits) {
     for (const auto& hit : hits)
-      if (HitObjectName(hit).find(airMarker_) == std::string::npos) return true;
+      if (!IsAirName(HitObjectName(hit))) return true;
     return false;
   };
   const float knee = z_ - 0.5f * h;

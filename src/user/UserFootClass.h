@@ -54,7 +54,6 @@ class UserFootClass {
   float bob_ = 1.0f;
   double airTime_ = 0;
   const double maxAirTime_ = static_cast<double>(0.1f);
-  const std::string airMarker_ = "AIR";
 
   Clock clock_;
   double moveLast_ = 0, walkLast_ = 0, stepLast_ = 0;

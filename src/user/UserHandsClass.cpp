@@ -26,9 +26,7 @@ const unsigned kShown = 0xFFFFFF;
 const float kArrowDepth = -89000.0f;
 const double kHudNear = -90000.0, kHudFar = -110000.0;
 
-bool Unpickable(const std::string& name, const std::string& air) {
-  return name == "hand_right" || name == "Sphere01" || name.find(air) != std::string::npos;
-}
+bool Unpickable(const std::string& name) { return name == "hand_right" || name == "Sphere01" || IsAirName(name); }
 
 void LightsAndDepthOff(osg::Node* node, osg::StateAttribute::GLModeValue value) {
   osg::StateSet* ss = node->getOrCreateStateSet();
@@ -283,7 +281,7 @@ void UserHandsClass::Pick(float x, float y) {
           }
         }
       }
-      if (Unpickable(currentName_, airMarker_)) {
+      if (Unpickable(currentName_)) {
         currentName_.clear();
         continue;
       }
@@ -311,7 +309,7 @@ void UserHandsClass::Pick(float x, float y) {
   }
   for (const auto& hit : hud->getIntersections()) {
     const std::string name = HitObjectName(hit);
-    if (name.empty() || Unpickable(name, airMarker_)) continue;
+    if (name.empty() || Unpickable(name)) continue;
     currentName_ = name;
     localHit_ = hit.getLocalIntersectPoint();
     worldHit_ = hit.getWorldIntersectPoint();

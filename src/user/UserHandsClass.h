@@ -78,7 +78,6 @@ class UserHandsClass {
   osg::ref_ptr<osg::MatrixTransform> hudArrow_;
   osg::ref_ptr<osgText::Text> cursorText_;
   osg::ref_ptr<osg::MatrixTransform> cursorTextTransform_;
-  const std::string airMarker_ = "AIR";
   bool overHUD_ = false;
   float width_ = 0, height_ = 0;            // current window size (last non-zero)
   float startWidth_ = 0, startHeight_ = 0;  // at construction

@@ -2,8 +2,11 @@
 
 Every player run gets its own X server, its own home folder (with Desktop/) and a copy of
 tests/fixtures/sim (Cursor.osg, ppu/dummy.osg), plus whatever files the test adds. Every wait
-has a timeout; nothing is left running.
+has a timeout; nothing is left running, and nothing is left behind: every temporary folder a
+test process makes (through this module or Python's tempfile) is inside one private folder that
+goes when the process ends, passed or failed (DRAVIK_KEEP_TEST_FILES=1 keeps it and says where).
 """
+import atexit
 import os
 import re
 import shutil
@@ -17,6 +20,23 @@ BUILD = os.environ.get("DRAVIK_BUILD", os.path.join(os.path.dirname(__file__), "
 SOURCE = os.environ.get("DRAVIK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 PLAYER = os.path.join(BUILD, "Dravikrun")
 FIXTURES = os.path.join(SOURCE, "tests", "fixtures")
+
+# What a player takes from the caller's environment; everything else it is given comes from
+# the harness or the test. The player reads Windows names case-insensitively (homepath,
+# HOMEPATH, ...), so a caller's own settings must not leak in.
+INHERITED = ("PATH", "LD_LIBRARY_PATH")
+
+
+def _private_temp():
+    root = tempfile.mkdtemp(prefix="dravik-test-")
+    if os.environ.get("DRAVIK_KEEP_TEST_FILES") == "1":
+        atexit.register(lambda: print(f"test files kept in {root}", flush=True))
+    else:
+        atexit.register(shutil.rmtree, root, True)
+    return root
+
+
+tempfile.tempdir = _private_temp()
 
 # A Lua function for a start script: whether the player has a file whose path holds the text
 # mapped now (a library loaded on demand).
@@ -135,10 +155,10 @@ def write(folder, rel, content):
 
 
 def player_env(display, home, extra=None):
-    env = {k: v for k, v in os.environ.items() if not k.startswith("OSG_")}
+    """A clean environment: the inherited names, the harness's settings, then the test's."""
+    env = {k: os.environ[k] for k in INHERITED if k in os.environ}
     env.update({"DISPLAY": display, "HOME": home, "homedrive": "", "homepath": home,
                 "USERPROFILE": home, "TEMP": home, "LANG": "C", "ALSOFT_DRIVERS": "null"})
-    env.pop("LC_ALL", None)
     env.update(extra or {})
     return {k: v for k, v in env.items() if v is not None}
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "FuzzFile.h"
-#include "Net/Base/Exception.h"
 #include "Net/Classes.h"
+#include "Net/Errors.h"
 #include "Net/Value.h"
 
 // The player keeps this table among its process-wide objects; the harness has its own.

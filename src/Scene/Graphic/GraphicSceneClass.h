@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Net/Base/Observer.h"
 #include "Scene/Graphic/GraphicSceneClassObserver.h"
+#include "base/Observer.h"
 
 class GraphicSceneClass : public Base::HasObserver<GraphicSceneClassObserver> {
  public:

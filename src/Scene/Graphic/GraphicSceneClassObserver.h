@@ -4,7 +4,7 @@
 
 #include <osg/Node>
 
-#include "Net/Base/Observer.h"
+#include "base/Observer.h"
 
 class GraphicSceneClassObserver : public Base::Observer {
  public:

@@ -1,5 +1,6 @@
 #include "Scene/Text/BaseTextObject.h"
 
+#include <cstddef>
 #include <iostream>
 #include <osg/Geode>
 #include <osgDB/FileNameUtils>
@@ -34,61 +35,40 @@ bool BaseTextObject::SetText(const std::string& text, bool utf8) {
   return true;
 }
 
+namespace {
+
+// The script's number for a text setting: its place in the table; any other number changes nothing.
+template <typename T, std::size_t N>
+const T* Kind(int kind, const T (&table)[N]) {
+  return kind >= 0 && static_cast<std::size_t>(kind) < N ? &table[kind] : nullptr;
+}
+
+const osgText::TextBase::AlignmentType kAlignments[] = {
+    osgText::TextBase::LEFT_BASE_LINE, osgText::TextBase::RIGHT_BASE_LINE, osgText::TextBase::CENTER_BASE_LINE};
+const osgText::TextBase::Layout kLayouts[] = {osgText::TextBase::LEFT_TO_RIGHT, osgText::TextBase::VERTICAL,
+                                              osgText::TextBase::RIGHT_TO_LEFT};
+const osgText::TextBase::AxisAlignment kAxisAlignments[] = {osgText::TextBase::XY_PLANE, osgText::TextBase::XZ_PLANE,
+                                                            osgText::TextBase::YZ_PLANE, osgText::TextBase::SCREEN,
+                                                            osgText::TextBase::USER_DEFINED_ROTATION};
+
+}  // namespace
+
 bool BaseTextObject::SetAlignment(int kind) {
-  switch (kind) {
-    case 0:
-      text_->setAlignment(osgText::TextBase::LEFT_BASE_LINE);
-      break;
-    case 1:
-      text_->setAlignment(osgText::TextBase::RIGHT_BASE_LINE);
-      break;
-    case 2:
-      text_->setAlignment(osgText::TextBase::CENTER_BASE_LINE);
-      break;
-    default:
-      break;
-  }
+  if (const auto* alignment = Kind(kind, kAlignments)) text_->setAlignment(*alignment);
   return true;
 }
 
 bool BaseTextObject::SetLayout(int kind) {
-  switch (kind) {
-    case 0:
-      text_->setLayout(osgText::TextBase::LEFT_TO_RIGHT);
-      break;
-    case 1:
-      text_->setLayout(osgText::TextBase::VERTICAL);
-      break;
-    case 2:
-      text_->setLayout(osgText::TextBase::RIGHT_TO_LEFT);
-      text_->setAlignment(osgText::TextBase::RIGHT_BASE_LINE);
-      break;
-    default:
-      break;
+  if (const auto* layout = Kind(kind, kLayouts)) {
+    text_->setLayout(*layout);
+    // Right to left text stands on its right end.
+    if (*layout == osgText::TextBase::RIGHT_TO_LEFT) text_->setAlignment(osgText::TextBase::RIGHT_BASE_LINE);
   }
   return true;
 }
 
 bool BaseTextObject::SetAxisAlignment(int kind) {
-  switch (kind) {
-    case 0:
-      text_->setAxisAlignment(osgText::TextBase::XY_PLANE);
-      break;
-    case 1:
-      text_->setAxisAlignment(osgText::TextBase::XZ_PLANE);
-      break;
-    case 2:
-      text_->setAxisAlignment(osgText::TextBase::YZ_PLANE);
-      break;
-    case 3:
-      text_->setAxisAlignment(osgText::TextBase::SCREEN);
-      break;
-    case 4:
-      text_->setAxisAlignment(osgText::TextBase::USER_DEFINED_ROTATION);
-      break;
-    default:
-      break;
-  }
+  if (const auto* axis = Kind(kind, kAxisAlignments)) text_->setAxisAlignment(*axis);
   return true;
 }
 

@@ -55,7 +55,7 @@ int l_SerialPortInit(lua_State* L) {
 
 }  // namespace
 
-const luaL_Reg kDeviceFunctions[] = {
+const luaL_Reg kDevicesFunctions[] = {
     DRAVIK_FN("ExternCall", l_ExternCall),
     DRAVIK_FN("SerialPortInit", l_SerialPortInit),
     {nullptr, nullptr},

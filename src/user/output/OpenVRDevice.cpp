@@ -14,9 +14,6 @@
 #endif
 
 namespace {
-const char* const kSystemVersion = "IVRSystem_012";
-const char* const kCompositorVersion = "IVRCompositor_016";
-const char* const kRenderModelsVersion = "IVRRenderModels_005";
 const unsigned kPriorityProcessorCount = 3;
 const int kMirrorWidth = 800, kMirrorHeight = 450;
 
@@ -156,8 +153,8 @@ OpenVRDevice::OpenVRDevice(float nearClip, float farClip, float worldUnitsPerMet
   vr::VR_InitInternal(&error, vr::VRApplication_Scene);
   if (error == vr::VRInitError_None) {
     started_ = true;
-    if (vr::VR_IsInterfaceVersionValid(kSystemVersion)) {
-      system_ = static_cast<vr::IVRSystem*>(vr::VR_GetGenericInterface(kSystemVersion, &error));
+    if (vr::VR_IsInterfaceVersionValid(vr::IVRSystem_Version)) {
+      system_ = static_cast<vr::IVRSystem*>(vr::VR_GetGenericInterface(vr::IVRSystem_Version, &error));
       if (!system_ && error == vr::VRInitError_None) error = vr::VRInitError_Init_InterfaceNotFound;
     } else {
       StopRuntime();
@@ -170,14 +167,14 @@ OpenVRDevice::OpenVRDevice(float nearClip, float farClip, float worldUnitsPerMet
              << "Reason: " << vr::VR_GetVRInitErrorAsEnglishDescription(error) << std::endl;
     return;
   }
-  compositor_ = static_cast<vr::IVRCompositor*>(vr::VR_GetGenericInterface(kCompositorVersion, &error));
+  compositor_ = static_cast<vr::IVRCompositor*>(vr::VR_GetGenericInterface(vr::IVRCompositor_Version, &error));
   if (!compositor_) {
     system_ = nullptr;
     StopRuntime();
     OSG_WARN << "Error: Compositor initialization failed" << std::endl;
     return;
   }
-  renderModels_ = static_cast<vr::IVRRenderModels*>(vr::VR_GetGenericInterface(kRenderModelsVersion, &error));
+  renderModels_ = static_cast<vr::IVRRenderModels*>(vr::VR_GetGenericInterface(vr::IVRRenderModels_Version, &error));
   if (!renderModels_) {
     system_ = nullptr;
     compositor_ = nullptr;

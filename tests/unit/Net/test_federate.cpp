@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "Net/Base/Exception.h"
+#include "Net/Errors.h"
 #include "Net/Federate.h"
 #include "Net/ObjectRegistry.h"
 #include "NetTestSupport.h"

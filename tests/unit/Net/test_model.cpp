@@ -1,8 +1,8 @@
 // The object model file: what each element and XML attribute gives, and the model errors.
 #include <gtest/gtest.h>
 
-#include "Net/Base/Exception.h"
 #include "Net/Classes.h"
+#include "Net/Errors.h"
 #include "Net/Value.h"
 #include "NetTestSupport.h"
 

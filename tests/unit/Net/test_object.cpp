@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "Net/Base/Exception.h"
+#include "Net/Errors.h"
 #include "Net/Object.h"
 #include "rti/InProcess.h"
 

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "Net/Base/Exception.h"
-#include "Net/Base/Observer.h"
+#include "Net/Errors.h"
 #include "SceneTestUtil.h"
+#include "base/Observer.h"
 
 namespace {
 

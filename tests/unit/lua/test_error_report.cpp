@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Child.h"
-#include "Net/Base/Exception.h"
+#include "Net/Errors.h"
 #include "Net/Guard.h"
 #include "base/ErrorClass.h"
 #include "base/Fatal.h"

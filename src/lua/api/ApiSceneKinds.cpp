@@ -44,76 +44,87 @@ int ArgPriority(lua_State* L, int i) {
   return static_cast<int>(v);
 }
 
+// The common shape of the particle setters: the effect's name, then what the setter reads from
+// the arguments after it. They answer nothing.
+template <typename Op>
+int WithParticles(lua_State* L, Op op) {
+  if (InterfaceForParticle* p = Particles()) op(*p, ArgString(L, 1));
+  return 0;
+}
+
 int l_AddParticle(lua_State* L) {
   if (InterfaceForParticle* p = Particles()) p->AddParticle(ArgString(L, 1));
   return 0;
 }
 
 int l_ParticleSetLifeTime(lua_State* L) {
-  if (InterfaceForParticle* p = Particles()) p->ParticleSetLifeTime(ArgString(L, 1), ArgNumber(L, 2));
-  return 0;
+  return WithParticles(
+      L, [&](InterfaceForParticle& p, const std::string& name) { p.ParticleSetLifeTime(name, ArgNumber(L, 2)); });
 }
 
 int l_ParticleSetSizeRange(lua_State* L) {
-  if (InterfaceForParticle* p = Particles()) p->ParticleSetSizeRange(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
-  return 0;
+  return WithParticles(L, [&](InterfaceForParticle& p, const std::string& name) {
+    p.ParticleSetSizeRange(name, ArgNumber(L, 2), ArgNumber(L, 3));
+  });
 }
 
 int l_ParticleSetAlphaRange(lua_State* L) {
-  if (InterfaceForParticle* p = Particles())
-    p->ParticleSetAlphaRange(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
-  return 0;
+  return WithParticles(L, [&](InterfaceForParticle& p, const std::string& name) {
+    p.ParticleSetAlphaRange(name, ArgNumber(L, 2), ArgNumber(L, 3));
+  });
 }
 
 int l_ParticleSetColorRange(lua_State* L) {
-  if (InterfaceForParticle* p = Particles())
-    p->ParticleSetColorRange(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5),
-                             ArgNumber(L, 6), ArgNumber(L, 7), ArgNumber(L, 8), ArgNumber(L, 9));
-  return 0;
+  return WithParticles(L, [&](InterfaceForParticle& p, const std::string& name) {
+    p.ParticleSetColorRange(name, ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5), ArgNumber(L, 6),
+                            ArgNumber(L, 7), ArgNumber(L, 8), ArgNumber(L, 9));
+  });
 }
 
 int l_ParticleSetRadius(lua_State* L) {
-  if (InterfaceForParticle* p = Particles()) p->ParticleSetRadius(ArgString(L, 1), ArgNumber(L, 2));
-  return 0;
+  return WithParticles(
+      L, [&](InterfaceForParticle& p, const std::string& name) { p.ParticleSetRadius(name, ArgNumber(L, 2)); });
 }
 
 int l_ParticleSetMass(lua_State* L) {
-  if (InterfaceForParticle* p = Particles()) p->ParticleSetMass(ArgString(L, 1), ArgNumber(L, 2));
-  return 0;
+  return WithParticles(
+      L, [&](InterfaceForParticle& p, const std::string& name) { p.ParticleSetMass(name, ArgNumber(L, 2)); });
 }
 
 int l_ParticleSetAngle(lua_State* L) {
-  if (InterfaceForParticle* p = Particles())
-    p->ParticleSetAngle(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
-  return 0;
+  return WithParticles(L, [&](InterfaceForParticle& p, const std::string& name) {
+    p.ParticleSetAngle(name, ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4));
+  });
 }
 
 int l_ParticleSetDefaultAttributes(lua_State* L) {
-  if (InterfaceForParticle* p = Particles())
-    p->ParticleSetDefaultAttributes(ArgString(L, 1), ArgString(L, 2), ArgBool(L, 3), ArgBool(L, 4));
-  return 0;
+  return WithParticles(L, [&](InterfaceForParticle& p, const std::string& name) {
+    p.ParticleSetDefaultAttributes(name, ArgString(L, 2), ArgBool(L, 3), ArgBool(L, 4));
+  });
 }
 
 int l_ParticleSetRateRange(lua_State* L) {
-  if (InterfaceForParticle* p = Particles()) p->ParticleSetRateRange(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
-  return 0;
+  return WithParticles(L, [&](InterfaceForParticle& p, const std::string& name) {
+    p.ParticleSetRateRange(name, ArgNumber(L, 2), ArgNumber(L, 3));
+  });
 }
 
 int l_ParticleSetEmitterAngle(lua_State* L) {
-  if (InterfaceForParticle* p = Particles())
-    p->ParticleSetEmitterAngle(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5));
-  return 0;
+  return WithParticles(L, [&](InterfaceForParticle& p, const std::string& name) {
+    p.ParticleSetEmitterAngle(name, ArgNumber(L, 2), ArgNumber(L, 3), ArgNumber(L, 4), ArgNumber(L, 5));
+  });
 }
 
 int l_ParticleSetEmitterRadius(lua_State* L) {
-  if (InterfaceForParticle* p = Particles())
-    p->ParticleSetEmitterRadius(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
-  return 0;
+  return WithParticles(L, [&](InterfaceForParticle& p, const std::string& name) {
+    p.ParticleSetEmitterRadius(name, ArgNumber(L, 2), ArgNumber(L, 3));
+  });
 }
 
 int l_ParticleSetSpeed(lua_State* L) {
-  if (InterfaceForParticle* p = Particles()) p->ParticleSetSpeed(ArgString(L, 1), ArgNumber(L, 2), ArgNumber(L, 3));
-  return 0;
+  return WithParticles(L, [&](InterfaceForParticle& p, const std::string& name) {
+    p.ParticleSetSpeed(name, ArgNumber(L, 2), ArgNumber(L, 3));
+  });
 }
 
 int l_SetLightColor(lua_State* L) {
@@ -212,7 +223,7 @@ int l_SetCenterPosition(lua_State* L) {
 
 }  // namespace
 
-const luaL_Reg kEffectsFunctions[] = {
+const luaL_Reg kSceneKindsFunctions[] = {
     DRAVIK_FN("AddParticle", l_AddParticle),
     DRAVIK_FN("ParticleSetLifeTime", l_ParticleSetLifeTime),
     DRAVIK_FN("ParticleSetSizeRange", l_ParticleSetSizeRange),

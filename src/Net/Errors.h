@@ -1,26 +1,9 @@
-// Errors of the second federate layer: the message is the class name, ": " and a detail.
+// Errors of the second federate layer, each named after what failed.
 #pragma once
 
-#include <exception>
 #include <string>
 
-namespace Base {
-
-class Exception : public std::exception {
- public:
-  Exception(const std::string& className, const std::string& detail) : message_(className + ": " + detail) {}
-  ~Exception() override {}
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
-};
-
-// Prints the error's message as one line on standard output and ends the player with code 1
-// through the normal exit path, so the federate still resigns.
-[[noreturn]] void EndWithNetError(const std::exception& error);
-
-}  // namespace Base
+#include "base/Exception.h"
 
 namespace Net {
 

@@ -1,4 +1,4 @@
-#include "Exception.h"
+#include "base/Exception.h"
 
 #include <cstdio>
 #include <cstdlib>

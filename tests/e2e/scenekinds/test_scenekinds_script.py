@@ -122,7 +122,7 @@ end
 class EffectsOnThePlayer(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        files = {name: harness.fixture("effects", name) for name in ("box.osg", "lamp.osg", "crate.osg", "floor.osg")}
+        files = {name: harness.fixture("scenekinds", name) for name in ("box.osg", "lamp.osg", "crate.osg", "floor.osg")}
         files["character.osgt"] = character()
         cls.r = harness.run_player(script=SCRIPT, files=files, timeout=120)
         cls.shots = {}
@@ -194,7 +194,7 @@ def fatal(script_body, files):
 
 class FatalParticleCases(unittest.TestCase):
     def test_fatal_cases_end_with_code_3_and_their_report(self):
-        files = {"box.osg": harness.fixture("effects", "box.osg")}
+        files = {"box.osg": harness.fixture("scenekinds", "box.osg")}
         cases = [
             ('Add3DObject("box.osg") AddParticle("Box")', "Add new Particle: Name already use: Box",
              "InterfaceForParticle::AddParticle", "45"),

@@ -8,7 +8,7 @@ import unittest
 import wave
 
 import harness
-from test_effects_script import character
+from test_scenekinds_script import character
 
 
 def hum():
@@ -109,7 +109,7 @@ CASES = {
 
 class RefusedValues(unittest.TestCase):
     def test_each_value_is_refused_with_its_line_and_the_run_goes_on(self):
-        files = {"crate.osg": harness.fixture("effects", "crate.osg"), "character.osgt": character(), "hum.wav": hum()}
+        files = {"crate.osg": harness.fixture("scenekinds", "crate.osg"), "character.osgt": character(), "hum.wav": hum()}
         for name, (inits, second, last, expected) in CASES.items():
             with self.subTest(case=name):
                 r = harness.run_player(script=SCRIPT % (inits, second, last), files=files, timeout=120)
