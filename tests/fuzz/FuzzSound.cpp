@@ -13,6 +13,7 @@
 #include <string>
 
 #include "FuzzFile.h"
+#include "NullSoundDevice.h"
 #include "Scene/Audio/BaseSoundObject.h"
 #include "Scene/Audio/SoundRecords.h"
 #include "base/ErrorClass.h"
@@ -32,10 +33,7 @@ std::map<std::string, unsigned>& SoundNameRegistry::Names() {
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  ALCdevice* device = alcOpenDevice(nullptr);
-  ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
-  if (!context || !alcMakeContextCurrent(context) || !alutInitWithoutContext(nullptr, nullptr)) abort();
+  fuzz::OpenNullSoundDevice();
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "FuzzFile.h"
+#include "NullSoundDevice.h"
 
 // ALUT allocates a WAV chunk at the size its header claims before it reads it, and reports a
 // short file as truncated. Outside the sanitizer that allocation is lazy and costs nothing;
@@ -70,10 +71,7 @@ void Observe(ALenum error, ALenum format, ALsizei bytes, ALfloat frequency) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  setenv("ALSOFT_DRIVERS", "null", 0);
-  ALCdevice* device = alcOpenDevice(nullptr);
-  ALCcontext* context = device ? alcCreateContext(device, nullptr) : nullptr;
-  if (!context || !alcMakeContextCurrent(context) || !alutInitWithoutContext(nullptr, nullptr)) abort();
+  fuzz::OpenNullSoundDevice();
   return 0;
 }
 
