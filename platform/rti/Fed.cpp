@@ -219,11 +219,13 @@ Handle Lookup(const std::unordered_map<std::string, Handle>& names, const std::s
 }
 
 // A class by its bare name ("Tank") or by its path from the root ("ObjectRoot.Vehicle.Tank"),
-// the standard's form; every name of the path must be the parent of the next.
+// the standard's form; every name of the path must be the parent of the next. A FED file may name
+// a class with a dot in it: that name, as written, is found first.
 template <class Classes>
 Handle ByName(const std::unordered_map<std::string, Handle>& names, const Classes& classes, const std::string& name) {
+  if (const Handle exact = Lookup(names, name)) return exact;
   const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return Lookup(names, name);
+  if (dot == std::string::npos) return 0;
   const Handle leaf = Lookup(names, name.substr(dot + 1));
   size_t end = dot;
   for (Handle h = leaf; h;) {

@@ -354,6 +354,17 @@ TEST_F(GatewayTest, MalformedMessagesDropOnlyTheirOwnConnection) {
   EXPECT_THROW(a.rti->getObjectClassHandle("Vehicle"), RTI::RTIinternalError);
 }
 
+// A class whose FED name holds a dot is still found by that name, beside the path form.
+TEST(FedTest, AClassNamedWithADotIsFoundByItsName) {
+  const RTIfed::Model m = RTIfed::Parse(
+      "(FED (objects (class ObjectRoot (class A.B) (class C)))"
+      " (interactions (class InteractionRoot reliable receive (class R.x reliable receive))))");
+  EXPECT_EQ(m.ObjectByName("A.B"), 2u);
+  EXPECT_EQ(m.ObjectByName("ObjectRoot.C"), 3u);
+  EXPECT_EQ(m.InteractionByName("R.x"), 2u);
+  EXPECT_EQ(m.InteractionByName("InteractionRoot.R.x"), 0u);
+}
+
 TEST(FedTest, ParsesTheStandardFormAndReportsFaultsWithTheirLine) {
   const RTIfed::Model m = RTIfed::Parse(
       ";; comment\n(FED (Federation F) (FEDversion v1.3)\n (objects (class A (attribute x reliable timestamp)\n"
