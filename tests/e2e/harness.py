@@ -184,13 +184,15 @@ def run_player(script=None, config=WINDOWED, files=None, timeout=60, env=None, f
 class LivePlayer:
     """A player left running so the test can send it input; use as a context manager."""
 
-    def __init__(self, script, config=WINDOWED, files=None, env=None, xvfb_screens="-screen 0 1280x1024x24"):
+    def __init__(self, script, config=WINDOWED, files=None, env=None, xvfb_screens="-screen 0 1280x1024x24",
+                 wrapper=()):
         self.folder, self.home = make_folder(script, config, files)
         self.x = Xvfb(xvfb_screens)
         self.env = player_env(self.x.display, self.home, env)
         self.out_path = os.path.join(self.folder, "..", "stdout.txt")
         self.out = open(self.out_path, "wb")
-        self.proc = subprocess.Popen([PLAYER], cwd=self.folder, env=self.env, stdout=self.out,
+        # A wrapper that execs the player (taskset, ...) keeps its process id.
+        self.proc = subprocess.Popen([*wrapper, PLAYER], cwd=self.folder, env=self.env, stdout=self.out,
                                      stderr=subprocess.DEVNULL, start_new_session=True)
 
     def stdout(self):

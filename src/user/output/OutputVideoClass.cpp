@@ -113,6 +113,26 @@ bool WhollyOffScreen(int left, int top, int width, int height, unsigned screenWi
   return l >= screenWidth || t >= screenHeight || l + width <= 0 || t + height <= 0;
 }
 
+// The scene graph would pick the CPUs of the viewer's threads itself (the main thread on the
+// first CPU in the single-threaded model, the others spread over every CPU), so the players
+// on one machine shared one core and a CPU set the player was given was lost. Every thread the
+// viewer runs or starts keeps the set the player started with; the traits are changed in
+// place as the viewer's own affinity set-up does.
+void KeepStartingCpuSet(osgViewer::Viewer& viewer) {
+  OpenThreads::Affinity cpus;
+  for (unsigned cpu : Platform::ThreadCpuSet()) cpus.add(cpu);
+  viewer.setUseConfigureAffinity(false);
+  viewer.setProcessorAffinity(cpus);
+  osgViewer::ViewerBase::Cameras cameras;
+  viewer.getCameras(cameras);
+  for (osg::Camera* camera : cameras) camera->setProcessorAffinity(cpus);
+  osgViewer::ViewerBase::Contexts contexts;
+  viewer.getContexts(contexts);
+  for (osg::GraphicsContext* gc : contexts)
+    if (gc->getTraits()) const_cast<osg::GraphicsContext::Traits*>(gc->getTraits())->affinity = cpus;
+  if (osgDB::DatabasePager* pager = viewer.getDatabasePager()) pager->setProcessorAffinity(cpus);
+}
+
 // The screen a window on screen 0 of the display goes to; false without a windowing system.
 bool ScreenSize(unsigned& width, unsigned& height) {
   width = height = 0;
@@ -211,6 +231,7 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
 
   if (viveOn_) SetUpHeadset();
 
+  KeepStartingCpuSet(*viewer_);
   viewer_->realize();
   int x = 0, y = 0;
   if (!FirstWindowRect(viewer_.get(), x, y, windowWidth_, windowHeight_)) {
