@@ -1,6 +1,7 @@
 #include "user/output/OutputVideoClass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -32,6 +33,8 @@ const unsigned kStereoStencilBits = 8;
 const float kNearClip = 0.3f;
 const double kFarClip = 5000.0;
 const float kHeadsetUnitsPerMetre = 18.0f;
+// How long a screenshot request waits for the drawing thread to write the one before it.
+const std::chrono::seconds kScreenshotHandOver(5);
 
 bool Contains(const std::string& value, const char* name) { return value.find(name) != std::string::npos; }
 
@@ -558,6 +561,12 @@ void OutputVideoClass::MakeScreenShot(const std::string& fileName) {
     return;
   }
   std::cout << "make screenshot" << std::endl;
+  // On a drawing thread the frame started since the last request may not have been drawn yet;
+  // that request is that frame's, so it is written before this one replaces it. Only a second
+  // request before the next frame replaces the first.
+  const unsigned frame = viewer_->getFrameStamp() ? viewer_->getFrameStamp()->getFrameNumber() : 0;
+  if (viewer_->areThreadsRunning() && frame != requestFrame_) snap_->WaitUntilServed(kScreenshotHandOver);
+  requestFrame_ = frame;
   // The picture is the main camera's viewport of a window on it, else the whole window.
   const osg::Viewport* vp = snapCamera_->getViewport();
   const osg::GraphicsContext::Traits* traits = snapCamera_->getGraphicsContext()->getTraits();
