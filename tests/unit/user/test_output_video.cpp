@@ -216,9 +216,6 @@ TEST_F(VideoTest, ScreenshotWritesTheViewportOncePerRequest) {
   Make("");
   osg::ref_ptr<osg::Group> scene = new osg::Group;
   video->SetSceneData(scene.get());
-  // Each request follows the frame() that is to serve it, which the drawing thread has not
-  // finished then: a request must not take the place of the one before it.
-  scene->addChild(SlowOverlay().get());
   const testsupport::TempFolder temp("shot");
   const std::string folder = temp.str();
   const std::string first = folder + "/first.png", second = folder + "/second.png";
@@ -244,6 +241,9 @@ TEST_F(VideoTest, ScreenshotFromADrawingThread) {
   ASSERT_NE(video->GetViewer()->getThreadingModel(), osgViewer::ViewerBase::SingleThreaded);
   osg::ref_ptr<osg::Group> scene = new osg::Group;
   video->SetSceneData(scene.get());
+  // Each request follows the frame() that is to serve it, which the drawing thread has not
+  // finished then: a request must not take the place of the one before it.
+  scene->addChild(SlowOverlay().get());
   const testsupport::TempFolder temp("shot");
   const std::string folder = temp.str();
   testing::internal::CaptureStdout();
