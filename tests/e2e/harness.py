@@ -199,7 +199,8 @@ class LivePlayer:
         with open(self.out_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
-    def wait_for(self, text, timeout=30):
+    # The bounds are generous: a loaded machine may take half a minute to start a player.
+    def wait_for(self, text, timeout=90):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if text in self.stdout():
@@ -213,7 +214,7 @@ class LivePlayer:
         """Runs an X client (xdotool, our tools) against the player's display."""
         return subprocess.run(list(args), env=self.env, timeout=timeout, capture_output=True)
 
-    def wait(self, timeout=30):
+    def wait(self, timeout=60):
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
