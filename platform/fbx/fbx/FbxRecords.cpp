@@ -211,25 +211,37 @@ bool FbxRecord::Numbers(std::vector<double>& out) const {
   return true;
 }
 
+FbxRecord FbxRecord::Parent() const {
+  const uint32_t i = file_ ? file_->nodes_[index_].parent : FbxRecords::kNone;
+  return i == FbxRecords::kNone ? FbxRecord() : FbxRecord(file_, i);
+}
+
 uint32_t FbxRecords::Add(uint32_t parent, std::string_view name) {
   const uint32_t index = static_cast<uint32_t>(nodes_.size());
   Node n;
   n.name = name;
   n.firstProperty = static_cast<uint32_t>(properties_.size());
   nodes_.push_back(n);
+  Link(index, parent);
+  return index;
+}
+
+void FbxRecords::Link(uint32_t index, uint32_t parent) {
   Node& p = nodes_[parent];
   if (p.lastChild == kNone)
     p.firstChild = index;
   else
     nodes_[p.lastChild].nextSibling = index;
   p.lastChild = index;
-  return index;
+  nodes_[index].parent = parent;
+  nodes_[index].nextSibling = kNone;
 }
 
 std::string FbxRecords::Read(std::string data) {
   data_ = std::move(data);
   nodes_.assign(1, Node());
   properties_.clear();
+  kept_.clear();
   version_ = 0;
   binary_ = data_.size() >= sizeof(kBinaryMagic) - 1 &&
             std::memcmp(data_.data(), kBinaryMagic, sizeof(kBinaryMagic) - 1) == 0;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +62,8 @@ class FbxRecord {
   const FbxProperty* end() const { return begin() + PropertyCount(); }
 
   FbxRecord FirstChild() const;
-  FbxRecord Next() const;  // the next record of the same parent
+  FbxRecord Next() const;    // the next record of the same parent
+  FbxRecord Parent() const;  // null for the root
   // The first child of that name (null when none).
   FbxRecord Child(std::string_view name) const;
   bool operator!=(const FbxRecord& o) const { return file_ != o.file_ || index_ != o.index_; }
@@ -76,6 +78,7 @@ class FbxRecord {
   Children children() const;
 
  private:
+  friend class FbxRecords;
   const FbxRecords* file_ = nullptr;
   uint32_t index_ = 0;
 };
@@ -127,6 +130,22 @@ class FbxRecords {
 
   std::size_t RecordCount() const { return nodes_.size(); }
 
+  // Building records in code (FbxRecordsBuild.cpp), for readers that turn one layout into another.
+  // Texts and arrays made here are kept by the tree. A record moved or removed keeps its
+  // children.
+  FbxRecord AddRecord(FbxRecord parent, std::string name);
+  void AddProperty(FbxRecord record, const FbxProperty& p);
+  static FbxProperty Integer(int64_t v, char type = 'L');
+  static FbxProperty Real(double v);
+  FbxProperty Text(std::string text);                // 'S'
+  FbxProperty Array(const std::vector<double>& v);   // a raw 'd' array
+  FbxProperty Array(const std::vector<int32_t>& v);  // 'i'
+  FbxProperty Array(const std::vector<int64_t>& v);  // 'l'
+  // record becomes the last child of parent (not when parent is record or below it).
+  void Move(FbxRecord record, FbxRecord parent);
+  // record leaves its parent's children.
+  void Remove(FbxRecord record);
+
  private:
   friend class FbxRecord;
   static constexpr uint32_t kNone = UINT32_MAX;
@@ -135,7 +154,7 @@ class FbxRecords {
   struct Node {
     std::string_view name;
     uint32_t firstProperty = 0, propertyCount = 0;
-    uint32_t firstChild = kNone, nextSibling = kNone, lastChild = kNone;
+    uint32_t firstChild = kNone, nextSibling = kNone, lastChild = kNone, parent = kNone;
   };
 
   // A new record, the last child of parent; its properties are the ones added next.
@@ -144,10 +163,13 @@ class FbxRecords {
   std::string ReadText();    // FbxRecordsText.cpp
   std::string ReadArray(std::size_t from, uint64_t declared, std::size_t& pos);
   void FindTextVersion();
+  std::string_view Keep(std::string bytes);
+  void Link(uint32_t index, uint32_t parent);
 
   std::vector<Node> nodes_;
   std::vector<FbxProperty> properties_;
   std::string data_;
+  std::deque<std::string> kept_;  // a deque does not move its strings
   bool binary_ = false;
   unsigned version_ = 0;
 };

@@ -169,6 +169,40 @@ TEST(FbxRecords, PublicTwinsHoldTheSameVertices) {
   }
 }
 
+// Records made in code beside the file's own: new values, a record moved to another parent and
+// one removed, a property added to a record whose properties are not the last ones.
+TEST(FbxRecords, RecordsBuiltInCode) {
+  FbxRecords file;
+  ASSERT_EQ(file.Read(kSmallText), "");
+  const FbxRecord objects = file.Top("Objects");
+  const FbxRecord curve = file.AddRecord(objects, "AnimationCurve");
+  file.AddProperty(curve, FbxRecords::Integer(7));
+  const FbxRecord keys = file.AddRecord(curve, "KeyValueFloat");
+  file.AddProperty(keys, file.Array(std::vector<double>{0.5, 2}));
+  file.AddProperty(curve, file.Text("AnimCurve::"));
+  EXPECT_EQ(curve.PropertyCount(), 2u);
+  EXPECT_EQ(curve.Property(1).Text(), "AnimCurve::");
+  std::vector<float> v;
+  ASSERT_TRUE(keys.Property(0).Values(v));
+  EXPECT_EQ(v, (std::vector<float>{0.5f, 2}));
+  const FbxRecord vertices = objects.Child("Vertices");
+  file.Move(vertices, curve);
+  EXPECT_EQ(vertices.Parent(), curve);
+  EXPECT_FALSE(objects.Child("Vertices"));
+  EXPECT_EQ(curve.Child("Vertices"), vertices);
+  file.Move(curve, vertices);  // below itself: refused
+  EXPECT_EQ(curve.Parent(), objects);
+  file.Remove(objects.Child("Flags"));
+  std::vector<std::string_view> names;
+  for (FbxRecord r : objects.children()) names.push_back(r.Name());
+  EXPECT_EQ(names, (std::vector<std::string_view>{"Model", "PolygonVertexIndex", "AnimationCurve"}));
+  file.Remove(objects.Child("AnimationCurve"));
+  file.AddRecord(objects, "Last");
+  names.clear();
+  for (FbxRecord r : objects.children()) names.push_back(r.Name());
+  EXPECT_EQ(names, (std::vector<std::string_view>{"Model", "PolygonVertexIndex", "Last"}));
+}
+
 TEST(FbxRecords, HostileBinaryRefused) {
   struct Case {
     const char* label;
