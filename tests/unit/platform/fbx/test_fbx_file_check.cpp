@@ -8,44 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "FbxBinaryBuilder.h"
 #include "fbx/FbxFileCheck.h"
 
 namespace {
 
-std::string Little(uint64_t v, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-  return out;
-}
-
-// A binary FBX file of version 7400 (32-bit offsets) built record by record.
-class Binary {
- public:
-  Binary() : data_(std::string("Kaydara FBX Binary  \0\x1a\0", 23) + Little(7400, 4)) {}
-
-  // A record with the given raw properties; children() fills its nested list.
-  template <typename Children>
-  void Record(const std::string& name, int count, const std::string& props, Children children) {
-    const std::size_t start = data_.size();
-    data_ += std::string(4, '\0') + Little(count, 4) + Little(props.size(), 4) + static_cast<char>(name.size()) + name +
-             props;
-    children();
-    data_ += std::string(13, '\0');  // the null record closing the nested list
-    const std::string end = Little(data_.size(), 4);
-    data_.replace(start, 4, end);
-  }
-  void Leaf(const std::string& name, int count, const std::string& props) {
-    const std::size_t start = data_.size();
-    data_ += std::string(4, '\0') + Little(count, 4) + Little(props.size(), 4) + static_cast<char>(name.size()) + name +
-             props;
-    data_.replace(start, 4, Little(data_.size(), 4));
-  }
-  std::string Finish() { return data_ + std::string(13, '\0') + "footer"; }
-  std::string& Data() { return data_; }
-
- private:
-  std::string data_;
-};
+using fbxtest::Binary;
+using fbxtest::Little;
+using fbxtest::Str;
 
 std::string Link(uint64_t child, uint64_t parent) {
   return "S" + Little(2, 4) + "OO" + "L" + Little(child, 8) + "L" + Little(parent, 8);
@@ -140,8 +110,6 @@ TEST(FbxFileCheck, ConnectionChainsBoundedAndWithoutLoops) {
   const std::string text = "Connections:  {\n\tC: \"OO\",5,6\n\tC: \"OO\",6,5\n}\n";
   EXPECT_EQ(Check(text), "the connections hang an object below itself");
 }
-
-std::string Str(const std::string& text) { return "S" + Little(text.size(), 4) + text; }
 
 TEST(FbxFileCheck, TwoBonesOfOneNameRefused) {
   for (const char* second : {"Bone1", "Bone2"}) {
