@@ -7,7 +7,6 @@
 #include <assimp/Importer.hpp>
 #include <exception>
 #include <fstream>
-#include <map>
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReaderWriter>
@@ -16,8 +15,8 @@
 #include "fbx/FbxAsciiNames.h"
 #include "fbx/FbxFileCheck.h"
 #include "fbx/FbxImportFlags.h"
+#include "fbx/FbxRecords.h"
 #include "fbx/FbxSceneBuilder.h"
-#include "fbx/FbxTakeStarts.h"
 #include "fbx/FbxVersion.h"
 
 namespace {
@@ -55,19 +54,23 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     if (!tooOld.empty()) return ReadResult(tooOld);
     const std::string refused = FbxFileCheck::Check(data.data(), data.size());
     if (!refused.empty()) return ReadResult(refused);
+    // The nodes and takes come from the file's own records, the meshes, materials and skins from
+    // Assimp's import of the same bytes.
+    FbxRecords records;
+    const std::string unreadable = records.Read(std::move(data));
+    if (!unreadable.empty()) return ReadResult(unreadable);
+    const std::string& bytes = records.Data();
     Assimp::Importer importer;
     fbx::ConfigureImporter(importer);
-    const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), fbx::kImportFlags, "fbx");
+    const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), fbx::kImportFlags, "fbx");
     if (!scene || !scene->mRootNode) return ReadResult(importer.GetErrorString());
     // The importer's scene is its own to change, as its post-processing steps do.
-    if (!FbxVersion::IsBinary(data.data(), data.size())) FbxAsciiNames::DecodeAll(*const_cast<aiScene*>(scene));
-    std::map<std::string, double> takeStarts = FbxTakeStarts::Read(data.data(), data.size());
-    data.clear();
+    if (!records.IsBinary()) FbxAsciiNames::DecodeAll(*const_cast<aiScene*>(scene));
     // Texture files are looked up beside the model first.
     osg::ref_ptr<Options> local = options ? options->cloneOptions() : new Options;
     local->getDatabasePathList().push_front(osgDB::getFilePath(path));
     try {
-      return FbxSceneBuilder(*scene, local.get(), file, std::move(takeStarts)).Build().get();
+      return FbxSceneBuilder(*scene, records, local.get(), file).Build().get();
     } catch (const std::exception& e) {
       return ReadResult(std::string("cannot build the scene: ") + e.what());
     }
