@@ -13,6 +13,7 @@
 #include <osgDB/Registry>
 
 #include "fbx/FbxAsciiNames.h"
+#include "fbx/FbxEmbeddedContent.h"
 #include "fbx/FbxFileCheck.h"
 #include "fbx/FbxImportFlags.h"
 #include "fbx/FbxRecords.h"
@@ -59,7 +60,9 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     FbxRecords records;
     const std::string unreadable = records.Read(std::move(data));
     if (!unreadable.empty()) return ReadResult(unreadable);
-    const std::string& bytes = records.Data();
+    // Embedded pictures Assimp cannot take as the file writes them come in a repaired copy.
+    const std::string repaired = FbxEmbeddedContent::Repair(records);
+    const std::string& bytes = repaired.empty() ? records.Data() : repaired;
     Assimp::Importer importer;
     fbx::ConfigureImporter(importer);
     const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), fbx::kImportFlags, "fbx");
