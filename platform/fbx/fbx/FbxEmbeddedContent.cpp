@@ -52,19 +52,26 @@ bool FbxEmbeddedContent::IsWellFormedBase64(std::string_view s) {
   return true;
 }
 
-std::string FbxEmbeddedContent::Repair(const FbxRecords& file) {
-  if (file.IsBinary()) return std::string();
-  std::vector<FbxRecord> contents;
+namespace {
+
+// The Contents Assimp cannot take as they are.
+std::vector<FbxRecord> Unfit(const FbxRecords& file) {
+  std::vector<FbxRecord> contents, unfit;
+  if (file.IsBinary()) return unfit;
   FindContents(file.Root(), 0, contents);
-  std::string copy;
-  const char* base = file.Data().data();
   for (const FbxRecord& content : contents) {
     // Strings each whole base64 on its own Assimp decodes one after the other.
     bool whole = true;
-    for (const FbxProperty& p : content) whole = whole && Quoted(p) && IsWellFormedBase64(p.Text());
-    if (whole) continue;
-    if (copy.empty()) copy = file.Data();
-    Rewrite(content, base, copy);
+    for (const FbxProperty& p : content) whole = whole && Quoted(p) && FbxEmbeddedContent::IsWellFormedBase64(p.Text());
+    if (!whole) unfit.push_back(content);
   }
-  return copy;
+  return unfit;
+}
+
+}  // namespace
+
+bool FbxEmbeddedContent::NeedsRepair(const FbxRecords& file) { return !Unfit(file).empty(); }
+
+void FbxEmbeddedContent::Repair(const FbxRecords& file, std::string& bytes) {
+  for (const FbxRecord& content : Unfit(file)) Rewrite(content, file.Data().data(), bytes);
 }

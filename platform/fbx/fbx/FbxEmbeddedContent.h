@@ -15,7 +15,8 @@ class FbxEmbeddedContent {
   // Whole groups of four, padding only at the very end: what Assimp's size estimate assumes.
   static bool IsWellFormedBase64(std::string_view s);
 
-  // The bytes Assimp may read: empty when the file's own are fit, else a repaired copy (same
-  // length, every other byte where it was).
-  static std::string Repair(const FbxRecords& file);
+  // Whether the file's contents need Repair.
+  static bool NeedsRepair(const FbxRecords& file);
+  // bytes: the file's own, or a copy with every byte where it was; its contents repaired.
+  static void Repair(const FbxRecords& file, std::string& bytes);
 };

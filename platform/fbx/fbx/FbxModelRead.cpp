@@ -7,7 +7,7 @@
 #include <osg/Drawable>
 
 #include "fbx/FbxAsciiNames.h"
-#include "fbx/FbxEmbeddedContent.h"
+#include "fbx/FbxAssimpInput.h"
 #include "fbx/FbxFileCheck.h"
 #include "fbx/FbxImportFlags.h"
 #include "fbx/FbxRecords.h"
@@ -28,9 +28,8 @@ osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const os
   FbxRecords records;
   why = records.Read(std::move(data));
   if (!why.empty()) return nullptr;
-  // Embedded pictures Assimp cannot take as the file writes them come in a repaired copy.
-  const std::string repaired = FbxEmbeddedContent::Repair(records);
-  const std::string& bytes = repaired.empty() ? records.Data() : repaired;
+  const std::string input = FbxAssimpInput::Make(records);
+  const std::string& bytes = input.empty() ? records.Data() : input;
   Assimp::Importer importer;
   fbx::ConfigureImporter(importer);
   const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), fbx::kImportFlags, "fbx");
