@@ -13,6 +13,7 @@
 #include <osgDB/ReaderWriter>
 #include <osgDB/Registry>
 
+#include "fbx/Fbx6Scene.h"
 #include "fbx/FbxAsciiNames.h"
 #include "fbx/FbxFileCheck.h"
 #include "fbx/FbxImportFlags.h"
@@ -53,7 +54,8 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     if (data.empty()) return ReadResult("empty file");
     const std::string tooOld = FbxVersion::Refusal(data.data(), data.size());
     if (!tooOld.empty()) return ReadResult(tooOld);
-    const std::string refused = FbxFileCheck::Check(data.data(), data.size());
+    std::string refused = FbxFileCheck::Check(data.data(), data.size());
+    if (refused.empty()) refused = Fbx6Scene::ToSeven(data);
     if (!refused.empty()) return ReadResult(refused);
     Assimp::Importer importer;
     fbx::ConfigureImporter(importer);

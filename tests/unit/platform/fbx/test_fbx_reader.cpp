@@ -276,15 +276,23 @@ TEST_F(FbxReader, AsciiEscapesInNamesAreDecoded) {
   }
 }
 
-// FBX before 7.1: one line naming the file's version and the oldest one read.
-TEST_F(FbxReader, FilesBeforeFbx71AreRefusedNamingTheirVersion) {
-  for (const char* file : {"quad-fbx61.fbx", "quad-fbx61-binary.fbx"}) {
-    SCOPED_TRACE(file);
+// FBX before 6.0, and 7.0: one line naming the file's version and the ones read.
+TEST_F(FbxReader, FilesBeforeFbx60AndFbx70AreRefusedNamingTheirVersion) {
+  const struct {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"quad-fbx5000.fbx", "FBX 5.0 (version 5000) is not read: the oldest FBX read is 6.0 (FBX 2006)"},
+      {"quad-fbx5000-binary.fbx", "FBX 5.0 (version 5000) is not read: the oldest FBX read is 6.0 (FBX 2006)"},
+      {"quad-fbx7000.fbx", "FBX 7.0 (version 7000) is not read: FBX 6.0 to 6.1 and 7.1 (FBX 2011) and later are read"},
+      {"quad-fbx7000-binary.fbx",
+       "FBX 7.0 (version 7000) is not read: FBX 6.0 to 6.1 and 7.1 (FBX 2011) and later are read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     capture_->text.clear();
-    EXPECT_FALSE(Read(file));
-    EXPECT_NE(capture_->text.find("FBX 6.1 (version 6100) is not read: the oldest FBX read is 7.1 (FBX 2011)"),
-              std::string::npos)
-        << capture_->text;
+    EXPECT_FALSE(Read(c.file));
+    EXPECT_NE(capture_->text.find(c.line), std::string::npos) << capture_->text;
   }
 }
 
