@@ -228,6 +228,78 @@ def make_quad(folder, name="quad61.fbx", binary=False, embed=False, link="materi
     return write(os.path.join(folder, name), records, binary, version)
 
 
+def _scene(objects, connections, takes=(), binary=False):
+    records = [header(), rec("Objects", children=list(objects)), rec("Connections", children=list(connections))]
+    if takes:
+        records.append(rec("Takes", children=list(takes)))
+    path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "hostile-%d.fbx" % os.getpid())
+    write(path, records, binary)
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    return data
+
+
+def null(name):
+    return rec("Model", "Model::" + name, "Null", children=[rec("Version", 232), node_properties()])
+
+
+def link(child, parent):
+    return rec("Connect", "OO", child, parent)
+
+
+def chained(count, binary=False):
+    """count empty models, each the child of the one before (by name), the first under the scene."""
+    return _scene([null("Link%d" % k) for k in range(count)],
+                  [link("Model::Link%d" % k, "Model::Link%d" % (k - 1) if k else "Model::Scene") for k in range(count)],
+                  binary=binary)
+
+
+def looped():
+    """Two models, each the other's child."""
+    return _scene([null("A"), null("B")], [link("Model::A", "Model::B"), link("Model::B", "Model::A")])
+
+
+def _bone(name):
+    return rec("Model", "Model::" + name, "Limb", children=[rec("Version", 232), node_properties()])
+
+
+def _skin(indexes, bones=("Bone1", "Bone2")):
+    """The quad skinned to bones (each under the scene), the first cluster naming the vertices given."""
+    identity = [1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0, 1.0]
+    objects = [quad_model("Quad", 2, (0.0, 0.0, 0.0)), *[_bone(b) for b in bones],
+               rec("Deformer", "Deformer::Skin", "Skin", children=[rec("Version", 100)])]
+    connections = [link("Model::Quad", "Model::Scene"), link("Deformer::Skin", "Model::Quad")]
+    for k, bone in enumerate(bones):
+        cluster = "SubDeformer::Cluster " + bone
+        objects.append(rec("Deformer", cluster, "Cluster", children=[
+            rec("Version", 100), rec("Indexes", *(indexes if k == 0 else [0, 1, 2, 3])),
+            rec("Weights", *([1.0] * (len(indexes) if k == 0 else 4))), rec("Transform", *identity),
+            rec("TransformLink", *identity)]))
+        connections += [link(cluster, "Deformer::Skin"), link("Model::" + bone, cluster),
+                        link("Model::" + bone, "Model::Scene")]
+    return objects, connections
+
+
+def twin_bones():
+    """A skin of two bones that share a name."""
+    return _scene(*_skin([0, 1, 2, 3], bones=("Bone", "Bone")))
+
+
+def bad_skin_index():
+    """A skin whose first cluster names vertex 99 of the quad's four."""
+    return _scene(*_skin([0, 99]))
+
+
+def bad_keys(count=4000000000, keys=((0, 10, "L"), (1, 20, "L"))):
+    """A take whose key list holds fewer keys than its count says (or keys of unknown modes)."""
+    axis = channel("X", 0, list(keys))
+    axis[2][2] = rec("KeyCount", count)
+    return _scene([null("Moved")], [link("Model::Moved", "Model::Scene")], [rec("Take", "Take", children=[
+        rec("Model", "Model::Moved", children=[rec("Channel", "Transform", children=[
+            rec("Channel", "T", children=[axis])])])])])
+
+
 def main(folder):
     make_quad(folder)
     make_quad(folder, "quad61-binary.fbx", binary=True)
