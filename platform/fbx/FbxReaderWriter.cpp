@@ -15,7 +15,6 @@
 
 #include "fbx/Fbx6Scene.h"
 #include "fbx/FbxAsciiNames.h"
-#include "fbx/FbxFileCheck.h"
 #include "fbx/FbxImportFlags.h"
 #include "fbx/FbxSceneBuilder.h"
 #include "fbx/FbxTakeStarts.h"
@@ -54,8 +53,8 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     if (data.empty()) return ReadResult("empty file");
     const std::string tooOld = FbxVersion::Refusal(data.data(), data.size());
     if (!tooOld.empty()) return ReadResult(tooOld);
-    std::string refused = FbxFileCheck::Check(data.data(), data.size());
-    if (refused.empty()) refused = Fbx6Scene::ToSeven(data);
+    // An FBX 6 file is read in the FBX 7 layout.
+    const std::string refused = Fbx6Scene::CheckAsSeven(data);
     if (!refused.empty()) return ReadResult(refused);
     Assimp::Importer importer;
     fbx::ConfigureImporter(importer);

@@ -300,6 +300,31 @@ def bad_keys(count=4000000000, keys=((0, 10, "L"), (1, 20, "L"))):
             rec("Channel", "T", children=[axis])])])])])
 
 
+def make_grid(folder, triangles, name="grid61.fbx", binary=True):
+    """fbxfixtures.grid_obj's grid as an FBX 6.1 file: one Mesh model "Grid" of the same vertices
+    and triangles, one normal (0, 0, 1) per corner."""
+    side = max(1, int((triangles / 2) ** 0.5))
+    vertices, polygons = [], []
+    for y in range(side + 1):
+        for x in range(side + 1):
+            vertices += [float(x), float(y), ((x * 7 + y * 13) % 5) * 0.1]
+    for y in range(side):
+        for x in range(side):
+            a = y * (side + 1) + x
+            b, c, d = a + 1, a + side + 2, a + side + 1
+            polygons += [a, b, -c - 1, a, c, -d - 1]
+    grid = rec("Model", "Model::Grid", "Mesh", children=[
+        rec("Version", 232), node_properties(), rec("Vertices", *vertices), rec("PolygonVertexIndex", *polygons),
+        rec("LayerElementNormal", 0, children=[
+            rec("Version", 101), rec("Name", ""), rec("MappingInformationType", "ByPolygonVertex"),
+            rec("ReferenceInformationType", "Direct"), rec("Normals", *([0.0, 0.0, 1.0] * len(polygons)))]),
+        _layer("LayerElementNormal")])
+    records = [header(), rec("Objects", children=[grid]),
+               rec("Connections", children=[rec("Connect", "OO", "Model::Grid", "Model::Scene")])]
+    os.makedirs(folder, exist_ok=True)
+    return write(os.path.join(folder, name), records, binary)
+
+
 def main(folder):
     make_quad(folder)
     make_quad(folder, "quad61-binary.fbx", binary=True)

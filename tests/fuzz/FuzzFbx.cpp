@@ -1,5 +1,6 @@
-// An FBX model as the "fbx" reader plugin reads it: the file check, then (for what passes)
-// Assimp with the plugin's import settings, then the scene builder over what Assimp made.
+// An FBX model as the "fbx" reader plugin reads it: the file check (an FBX 6 file laid out as
+// FBX 7 first), then (for what passes) Assimp with the plugin's import settings, then the scene
+// builder over what Assimp made.
 #include <assimp/scene.h>
 
 #include <assimp/DefaultLogger.hpp>
@@ -10,8 +11,9 @@
 #include <osg/Drawable>
 #include <osg/Notify>
 #include <osgDB/ReaderWriter>
+#include <string>
 
-#include "fbx/FbxFileCheck.h"
+#include "fbx/Fbx6Scene.h"
 #include "fbx/FbxImportFlags.h"
 #include "fbx/FbxSceneBuilder.h"
 
@@ -21,11 +23,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const char* bytes = reinterpret_cast<const char*>(data);
-  if (!FbxFileCheck::Check(bytes, size).empty()) return 0;
+  std::string file(reinterpret_cast<const char*>(data), size);
+  if (!Fbx6Scene::CheckAsSeven(file).empty()) return 0;
   Assimp::Importer importer;
   fbx::ConfigureImporter(importer);
-  const aiScene* scene = importer.ReadFileFromMemory(data, size, fbx::kImportFlags, "fbx");
+  const aiScene* scene = importer.ReadFileFromMemory(file.data(), file.size(), fbx::kImportFlags, "fbx");
   if (!scene || !scene->mRootNode) return 0;
   osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
   try {

@@ -19,55 +19,67 @@ bool IsIndexList(std::string_view name) {
          name == "Edges" || name == "EdgeCrease" || name == "Visibility";
 }
 
-const char* const kTexts[] = {"Name", "MappingInformationType", "ReferenceInformationType", "Type", "BlendMode"};
+constexpr std::string_view kTexts[] = {"Name", "MappingInformationType", "ReferenceInformationType", "Type",
+                                       "BlendMode"};
 
 bool IsText(std::string_view name) {
-  for (const char* t : kTexts)
+  for (std::string_view t : kTexts)
     if (name == t) return true;
   return false;
 }
 
-// FBX 6 files name the indexed reference as FBX 7 does, older writers call it "Index".
-std::string Reference(const std::string& text) { return text == "Index" ? "IndexToDirect" : text; }
+// FBX 6 files name the indexed reference as FBX 7 does; older writers call it "Index".
+std::string_view Reference(std::string_view text) { return text == "Index" ? "IndexToDirect" : text; }
 
-FbxOutRecord List(FbxRecord r) {
-  const std::string name(r.Name());
-  if (IsIndexList(name)) return FbxOutRecord(name, {FbxOutValue::Integers('i', fbx6::Integers(r))});
-  return FbxOutRecord(name, {FbxOutValue::Numbers('d', fbx6::Numbers(r))});
+void List(FbxRecord r, FbxBinaryWriter& out) {
+  out.Begin(r.Name());
+  if (IsIndexList(r.Name()))
+    out.Ints(fbx6::Integers(r));
+  else
+    out.Doubles(fbx6::Numbers(r));
+  out.End();
 }
 
-// A layer element (normals, UVs, materials...) or a layer (the list of elements it uses).
-FbxOutRecord Element(FbxRecord r) {
-  FbxOutRecord out(std::string(r.Name()), {FbxOutValue::Int(fbx6::Integer(r, 0))});
+// A layer element (normals, UVs, materials...) or a layer (the list of elements it uses); index:
+// whether the record starts with its number.
+void Element(FbxRecord r, FbxBinaryWriter& out, bool index) {
+  out.Begin(r.Name());
+  if (index) out.Int(fbx6::Integer(r, 0));
   out.Scope();
   for (FbxRecord c : r.children()) {
-    const std::string name(c.Name());
+    const std::string_view name = c.Name();
     if (name == "LayerElement") {
-      out.Add(Element(c)).values.clear();
+      Element(c, out, false);
     } else if (name == "Version" || name == "TypedIndex") {
-      out.Add(name, {FbxOutValue::Int(fbx6::Integer(c, 0))});
+      out.Begin(name);
+      out.Int(fbx6::Integer(c, 0));
+      out.End();
     } else if (IsText(name)) {
-      const std::string text = fbx6::Text(c, 0);
-      out.Add(name, {FbxOutValue::String(name == "ReferenceInformationType" ? Reference(text) : text)});
+      const std::string_view text = c.Property(0).Text();
+      out.Begin(name);
+      out.String(name == "ReferenceInformationType" ? Reference(text) : text);
+      out.End();
     } else if (c.PropertyCount() > 0) {
-      out.Add(List(c));
+      List(c, out);
     }
   }
-  return out;
+  out.End();
 }
 
 }  // namespace
 
 bool Fbx6Geometry::Holds(FbxRecord model) { return static_cast<bool>(model.Child("Vertices")); }
 
-void Fbx6Geometry::Translate(FbxRecord model, int64_t id, const std::string& name, Fbx6Output& out) {
-  FbxOutRecord& geometry = out.Object("Geometry", id, name, "Geometry", "Mesh");
+void Fbx6Geometry::Translate(FbxRecord model, int64_t id, Fbx6Output& out) {
+  FbxBinaryWriter& w = out.Writer();
+  out.BeginObject("Geometry", id, "", "Geometry", "Mesh");
   for (FbxRecord c : model.children()) {
     const std::string_view key = c.Name();
     if (key == "Vertices" || key == "PolygonVertexIndex" || key == "Edges")
-      geometry.Add(List(c));
+      List(c, w);
     else if (StartsWith(key, "LayerElement") || key == "Layer")
-      geometry.Add(Element(c));
+      Element(c, w, true);
   }
-  geometry.Add("GeometryVersion", {FbxOutValue::Int(kGeometryVersion)});
+  out.Leaf("GeometryVersion", kGeometryVersion);
+  w.End();
 }

@@ -2,7 +2,7 @@
 // elements) as the FBX 7 Geometry object, every list as the typed array FBX 7 readers expect.
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "fbx/Fbx6Output.h"
 #include "fbx/FbxRecords.h"
@@ -11,6 +11,6 @@ class Fbx6Geometry {
  public:
   // Whether the model holds a mesh.
   static bool Holds(FbxRecord model);
-  // The Geometry object of the model's mesh, added to out under id.
-  static void Translate(FbxRecord model, int64_t id, const std::string& name, Fbx6Output& out);
+  // The Geometry object of the model's mesh, written under id.
+  static void Translate(FbxRecord model, int64_t id, Fbx6Output& out);
 };

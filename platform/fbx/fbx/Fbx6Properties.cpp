@@ -1,7 +1,5 @@
 #include "fbx/Fbx6Properties.h"
 
-#include <cstring>
-
 #include "fbx/Fbx6Input.h"
 
 namespace {
@@ -9,7 +7,7 @@ namespace {
 enum class Kind { kText, kInteger, kTime, kVector, kNumber, kColourAlpha, kAsStored };
 
 struct TypeKind {
-  const char* type;
+  std::string_view type;
   Kind kind;
 };
 
@@ -45,63 +43,61 @@ constexpr TypeKind kKinds[] = {
     {"ColorAndAlpha", Kind::kColourAlpha},
 };
 
-Kind KindOf(const std::string& type) {
+Kind KindOf(std::string_view type) {
   for (const TypeKind& k : kKinds)
     if (type == k.type) return k.kind;
   return Kind::kAsStored;
 }
 
 // The values from `first` on, as the kind needs them; missing ones are 0 or "".
-std::vector<FbxOutValue> Values(FbxRecord p, std::size_t first, Kind kind) {
-  const std::size_t count = p.PropertyCount();
-  auto number = [&](std::size_t i) { return i < count ? fbx6::Number(p, i) : 0.0; };
-  auto integer = [&](std::size_t i) { return i < count ? fbx6::Integer(p, i) : 0; };
-  std::vector<FbxOutValue> out;
+void Values(FbxRecord p, std::size_t first, Kind kind, FbxBinaryWriter& out) {
   switch (kind) {
     case Kind::kText:
-      out.push_back(FbxOutValue::String(first < count ? fbx6::Text(p, first) : std::string()));
+      out.String(p.Property(first).Text());
       break;
     case Kind::kInteger:
-      out.push_back(FbxOutValue::Int(integer(first)));
+      out.Int(fbx6::Integer(p, first));
       break;
     case Kind::kTime:
-      out.push_back(FbxOutValue::Long(integer(first)));
+      out.Long(fbx6::Integer(p, first));
       break;
     case Kind::kNumber:
-      out.push_back(FbxOutValue::Double(number(first)));
+      out.Double(fbx6::Number(p, first));
       break;
     case Kind::kVector:
     case Kind::kColourAlpha:
-      for (std::size_t i = 0; i < (kind == Kind::kVector ? 3u : 4u); ++i)
-        out.push_back(FbxOutValue::Double(number(first + i)));
+      for (std::size_t i = 0; i < (kind == Kind::kVector ? 3u : 4u); ++i) out.Double(fbx6::Number(p, first + i));
       break;
     case Kind::kAsStored:
-      for (std::size_t i = first; i < count; ++i)
-        out.push_back(fbx6::IsText(p, i) ? FbxOutValue::String(fbx6::Text(p, i))
-                                         : FbxOutValue::Double(fbx6::Number(p, i)));
+      for (std::size_t i = first; i < p.PropertyCount(); ++i)
+        if (fbx6::IsText(p, i))
+          out.String(p.Property(i).Text());
+        else
+          out.Double(fbx6::Number(p, i));
       break;
   }
-  return out;
 }
 
 }  // namespace
 
-void Fbx6Properties::Add(FbxOutRecord& table, const std::string& name, const std::string& type,
-                         std::vector<FbxOutValue> values, const std::string& flags) {
-  std::vector<FbxOutValue> p{FbxOutValue::String(name), FbxOutValue::String(type), FbxOutValue::String(""),
-                             FbxOutValue::String(flags)};
-  for (FbxOutValue& v : values) p.push_back(std::move(v));
-  table.Add("P", std::move(p));
+void Fbx6Properties::Begin(FbxBinaryWriter& out, std::string_view name, std::string_view type, std::string_view flags) {
+  out.Begin("P");
+  out.String(name);
+  out.String(type);
+  out.String("");
+  out.String(flags);
 }
 
-FbxOutRecord Fbx6Properties::Translate(FbxRecord properties60) {
-  FbxOutRecord table("Properties70");
-  table.Scope();
-  if (!properties60) return table;
+void Fbx6Properties::Translate(FbxRecord properties60, FbxBinaryWriter& out, bool (*keep)(std::string_view)) {
+  out.Begin("Properties70");
+  out.Scope();
   for (FbxRecord p : properties60.children()) {
     if (p.Name() != "Property" || p.PropertyCount() < 2) continue;
-    const std::string type = fbx6::Text(p, 1);
-    Add(table, fbx6::Text(p, 0), type, Values(p, 3, KindOf(type)), fbx6::Text(p, 2));
+    const std::string_view name = p.Property(0).Text(), type = p.Property(1).Text(), flags = p.Property(2).Text();
+    if (keep && !keep(name) && flags.find('U') == std::string_view::npos) continue;
+    Begin(out, name, type, flags);
+    Values(p, 3, KindOf(type), out);
+    out.End();
   }
-  return table;
+  out.End();
 }

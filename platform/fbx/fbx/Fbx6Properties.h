@@ -3,16 +3,15 @@
 // FBX 7 files and as many values as the type needs, so that a reader of FBX 7 reads it.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <string_view>
 
-#include "fbx/FbxOutRecord.h"
+#include "fbx/FbxBinaryWriter.h"
 #include "fbx/FbxRecords.h"
 
 class Fbx6Properties {
  public:
-  static FbxOutRecord Translate(FbxRecord properties60);
-  // One property of a table being built.
-  static void Add(FbxOutRecord& table, const std::string& name, const std::string& type,
-                  std::vector<FbxOutValue> values, const std::string& flags = "");
+  // keep: which properties go over (all when null).
+  static void Translate(FbxRecord properties60, FbxBinaryWriter& out, bool (*keep)(std::string_view) = nullptr);
+  // Begins one property of a table being written; the caller adds its values and ends it.
+  static void Begin(FbxBinaryWriter& out, std::string_view name, std::string_view type, std::string_view flags = "");
 };

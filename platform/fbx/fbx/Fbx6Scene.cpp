@@ -1,6 +1,8 @@
 #include "fbx/Fbx6Scene.h"
 
+#include <exception>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -28,42 +30,124 @@ constexpr int kSettingsVersion = 1000;
 constexpr const char* kSceneRoot = "Model::Scene";
 constexpr const char* kDiffuse = "DiffuseColor";
 
+// The properties of a node, which FBX 7 keeps in the Model; FBX 6 keeps a camera's, a light's or
+// a mesh's own properties there too, which FBX 7 keeps in the node attribute.
+constexpr std::string_view kNodeProperties[] = {"QuaternionInterpolate",
+                                                "RotationOffset",
+                                                "RotationPivot",
+                                                "ScalingOffset",
+                                                "ScalingPivot",
+                                                "TranslationActive",
+                                                "TranslationMin",
+                                                "TranslationMax",
+                                                "TranslationMinX",
+                                                "TranslationMinY",
+                                                "TranslationMinZ",
+                                                "TranslationMaxX",
+                                                "TranslationMaxY",
+                                                "TranslationMaxZ",
+                                                "RotationOrder",
+                                                "RotationSpaceForLimitOnly",
+                                                "RotationStiffnessX",
+                                                "RotationStiffnessY",
+                                                "RotationStiffnessZ",
+                                                "AxisLen",
+                                                "PreRotation",
+                                                "PostRotation",
+                                                "RotationActive",
+                                                "RotationMin",
+                                                "RotationMax",
+                                                "RotationMinX",
+                                                "RotationMinY",
+                                                "RotationMinZ",
+                                                "RotationMaxX",
+                                                "RotationMaxY",
+                                                "RotationMaxZ",
+                                                "InheritType",
+                                                "ScalingActive",
+                                                "ScalingMin",
+                                                "ScalingMax",
+                                                "ScalingMinX",
+                                                "ScalingMinY",
+                                                "ScalingMinZ",
+                                                "ScalingMaxX",
+                                                "ScalingMaxY",
+                                                "ScalingMaxZ",
+                                                "GeometricTranslation",
+                                                "GeometricRotation",
+                                                "GeometricScaling",
+                                                "MinDampRangeX",
+                                                "MinDampRangeY",
+                                                "MinDampRangeZ",
+                                                "MaxDampRangeX",
+                                                "MaxDampRangeY",
+                                                "MaxDampRangeZ",
+                                                "MinDampStrengthX",
+                                                "MinDampStrengthY",
+                                                "MinDampStrengthZ",
+                                                "MaxDampStrengthX",
+                                                "MaxDampStrengthY",
+                                                "MaxDampStrengthZ",
+                                                "PreferedAngleX",
+                                                "PreferedAngleY",
+                                                "PreferedAngleZ",
+                                                "LookAtProperty",
+                                                "UpVectorProperty",
+                                                "Show",
+                                                "NegativePercentShapeSupport",
+                                                "DefaultAttributeIndex",
+                                                "Freeze",
+                                                "LODBox",
+                                                "Lcl Translation",
+                                                "Lcl Rotation",
+                                                "Lcl Scaling",
+                                                "Visibility",
+                                                "Visibility Inheritance"};
+
+bool IsNodeProperty(std::string_view name) {
+  for (std::string_view n : kNodeProperties)
+    if (name == n) return true;
+  return false;
+}
+
 class Translation {
  public:
-  explicit Translation(unsigned version) : version_(version) {}
+  // The FBX 7 layout of a binary file is about as large as the file; of an ASCII one, smaller.
+  explicit Translation(const FbxRecords& records)
+      : version_(records.Version()), writer_(records.Data().size()), out_(writer_) {}
 
   std::string Run(const FbxRecords& records, std::string& bytes) {
-    std::vector<FbxOutRecord> top;
-    top.push_back(Header(records));
+    Header(records);
     const FbxRecord objects = records.Top("Objects");
-    if (const FbxRecord settings = objects.Child("GlobalSettings")) top.push_back(Settings(settings));
+    if (const FbxRecord settings = objects.Child("GlobalSettings")) Settings(settings);
+    writer_.Begin("Objects");
+    writer_.Scope();
     Objects(objects);
     Connections(records.Top("Connections"));
     ModelTextureLinks();
     const std::string why = Fbx6Takes::Translate(
         records.Top("Takes"), version_, [this](const std::string& n) { return IdOf(n); }, out_);
     if (!why.empty()) return why;
-    top.push_back(std::move(out_.Objects()));
-    top.push_back(std::move(out_.Connections()));
-    bytes = FbxBinaryWriter::Write(top);
+    writer_.End();
+    out_.WriteConnections();
+    bytes = writer_.Finish();
     return std::string();
   }
 
  private:
-  FbxOutRecord Header(const FbxRecords& records) const {
-    FbxOutRecord header("FBXHeaderExtension");
-    header.Add("FBXHeaderVersion", {FbxOutValue::Int(kHeaderVersion)});
-    header.Add("FBXVersion", {FbxOutValue::Int(FbxBinaryWriter::kVersion)});
-    if (const FbxRecord creator = records.Top("Creator"))
-      header.Add("Creator", {FbxOutValue::String(fbx6::Text(creator, 0))});
-    return header;
+  void Header(const FbxRecords& records) {
+    writer_.Begin("FBXHeaderExtension");
+    out_.Leaf("FBXHeaderVersion", kHeaderVersion);
+    out_.Leaf("FBXVersion", FbxBinaryWriter::kVersion);
+    if (const FbxRecord creator = records.Top("Creator")) out_.Leaf("Creator", creator.Property(0).Text());
+    writer_.End();
   }
 
-  static FbxOutRecord Settings(FbxRecord settings) {
-    FbxOutRecord out("GlobalSettings");
-    out.Add("Version", {FbxOutValue::Int(kSettingsVersion)});
-    out.Add(Fbx6Properties::Translate(settings.Child("Properties60")));
-    return out;
+  void Settings(FbxRecord settings) {
+    writer_.Begin("GlobalSettings");
+    out_.Leaf("Version", kSettingsVersion);
+    Fbx6Properties::Translate(settings.Child("Properties60"), writer_);
+    writer_.End();
   }
 
   int64_t IdOf(const std::string& full) const {
@@ -71,15 +155,16 @@ class Translation {
     return it == ids_.end() ? 0 : it->second;
   }
 
-  // The FBX 7 object of an FBX 6 one, under a new id kept by the object's full name (the first
-  // object of a name wins the links). key: its record name, type: its type in FBX 7.
-  FbxOutRecord& NewObject(FbxRecord o, const char* key, const std::string& type, int64_t& id) {
+  // Begins the FBX 7 object of an FBX 6 one, under a new id kept by the object's full name (the
+  // first object of a name wins the links). key: its record name, type: its type in FBX 7.
+  int64_t BeginObject(FbxRecord o, const char* key, std::string_view type) {
     const std::string full = Fbx6Names::Full(fbx6::Text(o, 0));
     std::string className, name;
     Fbx6Names::Split(full, className, name);
-    id = out_.NewId();
+    const int64_t id = out_.NewId();
     if (full != kSceneRoot) ids_.emplace(full, id);
-    return out_.Object(key, id, name, className, type);
+    out_.BeginObject(key, id, name, className, type);
+    return id;
   }
 
   void Objects(FbxRecord objects) {
@@ -100,68 +185,76 @@ class Translation {
   }
 
   void Model(FbxRecord o) {
-    std::string type = fbx6::Text(o, 1);
+    std::string_view type = o.Property(1).Text();
     if (type == "Limb") type = "LimbNode";  // FBX 7's name of a bone
-    int64_t id = 0;
-    FbxOutRecord& model = NewObject(o, "Model", type, id);
-    model.Add("Version", {FbxOutValue::Int(kModelVersion)});
-    model.Add(Fbx6Properties::Translate(o.Child("Properties60")));
+    const int64_t id = BeginObject(o, "Model", type);
+    out_.Leaf("Version", kModelVersion);
+    Fbx6Properties::Translate(o.Child("Properties60"), writer_, IsNodeProperty);
+    writer_.End();
     if (!Fbx6Geometry::Holds(o)) return;
     const int64_t geometry = out_.NewId();
-    Fbx6Geometry::Translate(o, geometry, "", out_);
+    Fbx6Geometry::Translate(o, geometry, out_);
     out_.Link(geometry, id);
     geometryOf_[id] = geometry;
     if (const FbxRecord layer = o.Child("LayerElementTexture")) {
       ModelTextures& textures = modelTextures_[id];
-      textures.allSame = fbx6::FirstText(layer.Child("MappingInformationType")) == "AllSame";
+      textures.allSame = layer.Child("MappingInformationType").Property(0).Text() == "AllSame";
       textures.ids = fbx6::Integers(layer.Child("TextureId"));
     }
   }
 
   void Material(FbxRecord o) {
-    int64_t id = 0;
-    FbxOutRecord& material = NewObject(o, "Material", "", id);
+    const int64_t id = BeginObject(o, "Material", "");
     materials_.insert(id);
-    material.Add("Version", {FbxOutValue::Int(kMaterialVersion)});
-    const std::string shading = fbx6::FirstText(o.Child("ShadingModel"));
-    material.Add("ShadingModel", {FbxOutValue::String(shading.empty() ? "phong" : shading)});
-    material.Add("MultiLayer", {FbxOutValue::Int(0)});
-    material.Add(Fbx6Properties::Translate(o.Child("Properties60")));
+    out_.Leaf("Version", kMaterialVersion);
+    const std::string_view shading = o.Child("ShadingModel").Property(0).Text();
+    out_.Leaf("ShadingModel", shading.empty() ? std::string_view("phong") : shading);
+    out_.Leaf("MultiLayer", 0);
+    Fbx6Properties::Translate(o.Child("Properties60"), writer_);
+    writer_.End();
   }
 
-  // The named record's first values: texts, numbers of the count given (0 where missing) or integers.
-  static void CopyTexts(FbxOutRecord& out, FbxRecord o, std::initializer_list<const char*> names) {
+  // Records of the object copied with their first values: texts, or numbers of the count given
+  // (0 where missing) as integers or reals.
+  void CopyTexts(FbxRecord o, std::initializer_list<const char*> names) {
     for (const char* n : names)
-      if (const FbxRecord r = o.Child(n)) out.Add(n, {FbxOutValue::String(fbx6::Text(r, 0))});
+      if (const FbxRecord r = o.Child(n)) out_.Leaf(n, r.Property(0).Text());
   }
-  static void CopyNumbers(FbxOutRecord& out, FbxRecord o, const char* n, std::size_t count, bool integers) {
+  void CopyNumbers(FbxRecord o, const char* n, std::size_t count, bool integers) {
     const FbxRecord r = o.Child(n);
     if (!r) return;
-    std::vector<FbxOutValue> values;
+    writer_.Begin(n);
     for (std::size_t i = 0; i < count; ++i)
-      values.push_back(integers ? FbxOutValue::Int(fbx6::Integer(r, i)) : FbxOutValue::Double(fbx6::Number(r, i)));
-    out.Add(n, std::move(values));
+      if (integers)
+        writer_.Int(fbx6::Integer(r, i));
+      else
+        writer_.Double(fbx6::Number(r, i));
+    writer_.End();
   }
 
   void Texture(FbxRecord o) {
-    int64_t id = 0;
-    FbxOutRecord& texture = NewObject(o, "Texture", "", id);
+    const int64_t id = BeginObject(o, "Texture", "");
     textures_.insert(id);
-    texture.Add("Version", {FbxOutValue::Int(kTextureVersion)});
-    CopyTexts(texture, o, {"Type", "TextureName", "Media", "FileName", "RelativeFilename", "Texture_Alpha_Source"});
-    CopyNumbers(texture, o, "ModelUVTranslation", 2, false);
-    CopyNumbers(texture, o, "ModelUVScaling", 2, false);
-    CopyNumbers(texture, o, "Cropping", 4, true);
-    texture.Add(Fbx6Properties::Translate(o.Child("Properties60")));
+    out_.Leaf("Version", kTextureVersion);
+    CopyTexts(o, {"Type", "TextureName", "Media", "FileName", "RelativeFilename", "Texture_Alpha_Source"});
+    CopyNumbers(o, "ModelUVTranslation", 2, false);
+    CopyNumbers(o, "ModelUVScaling", 2, false);
+    CopyNumbers(o, "Cropping", 4, true);
+    Fbx6Properties::Translate(o.Child("Properties60"), writer_);
+    writer_.End();
   }
 
   void Video(FbxRecord o) {
-    int64_t id = 0;
-    FbxOutRecord& video = NewObject(o, "Video", fbx6::Text(o, 1), id);
-    CopyTexts(video, o, {"Type", "FileName", "Filename", "RelativeFilename"});
-    video.Add(Fbx6Properties::Translate(o.Child("Properties60")));
+    BeginObject(o, "Video", o.Property(1).Text());
+    CopyTexts(o, {"Type", "FileName", "Filename", "RelativeFilename"});
+    Fbx6Properties::Translate(o.Child("Properties60"), writer_);
     std::string content;
-    if (Content(o, content)) video.Add("Content", {FbxOutValue::Raw(std::move(content))});
+    if (Content(o, content)) {
+      writer_.Begin("Content");
+      writer_.Raw(content);
+      writer_.End();
+    }
+    writer_.End();
   }
 
   // The picture a video holds: raw bytes in binary files, base64 text (maybe in several strings)
@@ -176,25 +269,34 @@ class Translation {
   }
 
   void Deformer(FbxRecord o) {
-    const std::string type = fbx6::Text(o, 1);
+    const std::string_view type = o.Property(1).Text();
     if (type != "Skin" && type != "Cluster") return;
-    int64_t id = 0;
-    FbxOutRecord& deformer = NewObject(o, "Deformer", type, id);
+    const int64_t id = BeginObject(o, "Deformer", type);
     if (type == "Skin") {
       skins_.insert(id);
-      deformer.Add("Version", {FbxOutValue::Int(kSkinVersion)});
-      CopyNumbers(deformer, o, "Link_DeformAcuracy", 1, false);
+      out_.Leaf("Version", kSkinVersion);
+      CopyNumbers(o, "Link_DeformAcuracy", 1, false);
+      writer_.End();
       return;
     }
-    deformer.Add("Version", {FbxOutValue::Int(kClusterVersion)});
-    std::vector<int64_t> indexes = fbx6::Integers(o.Child("Indexes"));
-    std::vector<double> weights = fbx6::Numbers(o.Child("Weights"));
+    out_.Leaf("Version", kClusterVersion);
+    const std::vector<int64_t> indexes = fbx6::Integers(o.Child("Indexes"));
+    const std::vector<double> weights = fbx6::Numbers(o.Child("Weights"));
     if (!indexes.empty() || !weights.empty()) {
-      deformer.Add("Indexes", {FbxOutValue::Integers('i', std::move(indexes))});
-      deformer.Add("Weights", {FbxOutValue::Numbers('d', std::move(weights))});
+      writer_.Begin("Indexes");
+      writer_.Ints(indexes);
+      writer_.End();
+      writer_.Begin("Weights");
+      writer_.Doubles(weights);
+      writer_.End();
     }
     for (const char* matrix : {"Transform", "TransformLink"})
-      if (const FbxRecord m = o.Child(matrix)) deformer.Add(matrix, {FbxOutValue::Numbers('d', fbx6::Numbers(m))});
+      if (const FbxRecord m = o.Child(matrix)) {
+        writer_.Begin(matrix);
+        writer_.Doubles(fbx6::Numbers(m));
+        writer_.End();
+      }
+    writer_.End();
   }
 
   void Connections(FbxRecord connections) {
@@ -233,8 +335,9 @@ class Translation {
       if (t.textures.empty()) continue;
       if (t.materials.empty()) {
         const int64_t material = out_.NewId();
-        FbxOutRecord& r = out_.Object("Material", material, "", "Material", "");
-        r.Add("MultiLayer", {FbxOutValue::Int(0)});
+        out_.BeginObject("Material", material, "", "Material", "");
+        out_.Leaf("MultiLayer", 0);
+        writer_.End();
         out_.Link(material, model);
         t.materials.push_back(material);
       }
@@ -256,6 +359,7 @@ class Translation {
   };
 
   unsigned version_;
+  FbxBinaryWriter writer_;
   Fbx6Output out_;
   std::map<int64_t, ModelTextures> modelTextures_;  // by model, in the file's order of models
   std::unordered_set<int64_t> materials_, textures_, skins_;
@@ -267,17 +371,20 @@ class Translation {
 }  // namespace
 
 std::string Fbx6Scene::Translate(const FbxRecords& records, std::string& out) {
-  return Translation(records.Version()).Run(records, out);
+  return Translation(records).Run(records, out);
 }
 
-std::string Fbx6Scene::ToSeven(std::string& data) {
-  const unsigned version = FbxVersion::Of(data.data(), data.size());
-  if (!IsSix(version)) return std::string();
+std::string Fbx6Scene::CheckAsSeven(std::string& data) {
+  if (!IsSix(FbxVersion::Of(data.data(), data.size()))) return FbxFileCheck::Check(data.data(), data.size());
   FbxRecords records;
   std::string why = records.Read(std::move(data));
   if (!why.empty()) return why;
   std::string seven;
-  why = Translate(records, seven);
+  try {
+    why = Translate(records, seven);
+  } catch (const std::exception& e) {
+    why = std::string("cannot lay out the FBX 6 file as FBX 7: ") + e.what();
+  }
   if (!why.empty()) return why;
   data.swap(seven);
   return FbxFileCheck::Check(data.data(), data.size());

@@ -17,9 +17,10 @@ class Fbx6Scene {
 
   static bool IsSix(unsigned version) { return version >= kOldest && version <= kNewest; }
 
-  // When data is an FBX 6 file, it is replaced by its FBX 7 layout, which is then checked as FBX 7
-  // files are (FbxFileCheck). Empty when data may be read, else why not.
-  static std::string ToSeven(std::string& data);
+  // The check of a file before Assimp reads it (FbxFileCheck): an FBX 6 file is first replaced by
+  // its FBX 7 layout (the record reader refuses damaged frames and nesting), any other is checked
+  // as it is. Empty when data may be read, else why not.
+  static std::string CheckAsSeven(std::string& data);
 
   // The binary FBX 7 file of the records into out. Empty when the records translate, else why not.
   static std::string Translate(const FbxRecords& records, std::string& out);

@@ -23,11 +23,14 @@ const char* PropertyOf(const std::string& channel) {
 }
 
 // A take's start and stop ("LocalTime: start, stop") as the stack's two KTime properties.
-void AddSpan(FbxOutRecord& table, FbxRecord take, const char* key, const char* start, const char* stop) {
+void AddSpan(FbxBinaryWriter& out, FbxRecord take, const char* key, const char* start, const char* stop) {
   const FbxRecord span = take.Child(key);
   if (!span || span.PropertyCount() < 2) return;
-  Fbx6Properties::Add(table, start, "KTime", {FbxOutValue::Long(fbx6::Integer(span, 0))}, "Time");
-  Fbx6Properties::Add(table, stop, "KTime", {FbxOutValue::Long(fbx6::Integer(span, 1))}, "Time");
+  for (const char* name : {start, stop}) {
+    Fbx6Properties::Begin(out, name, "KTime", "Time");
+    out.Long(fbx6::Integer(span, name == start ? 0 : 1));
+    out.End();
+  }
 }
 
 // The child "Channel" record whose name is the text given.
@@ -48,14 +51,18 @@ class TakeTranslation {
 
   // "T", "R" or "S" of a model: a curve node on the model's property, a curve per axis with keys.
   std::string Transform(FbxRecord channel, const char* property, int64_t model, int64_t layer) {
+    FbxBinaryWriter& w = out_.Writer();
     const int64_t node = out_.NewId();
-    FbxOutRecord& r = out_.Object("AnimationCurveNode", node, fbx6::Text(channel, 0), "AnimCurveNode", "");
-    FbxOutRecord& table = r.Add(FbxOutRecord("Properties70"));
-    table.Scope();
+    out_.BeginObject("AnimationCurveNode", node, channel.Property(0).Text(), "AnimCurveNode", "");
+    w.Begin("Properties70");
     for (const char* axis : kAxes) {
       const FbxRecord c = ChannelNamed(channel, axis);
-      Fbx6Properties::Add(table, std::string("d|") + axis, "Number", {FbxOutValue::Double(c ? Default(c) : 0.0)}, "A");
+      Fbx6Properties::Begin(w, std::string("d|") + axis, "Number", "A");
+      w.Double(c ? Default(c) : 0.0);
+      w.End();
     }
+    w.End();
+    w.End();
     for (const char* axis : kAxes)
       if (const FbxRecord c = ChannelNamed(channel, axis)) {
         const std::string why = Axis(c, node, axis);
@@ -76,16 +83,29 @@ class TakeTranslation {
     const std::string why = Fbx6Keys::Read(fbx6::Items(keys), static_cast<std::size_t>(count),
                                            static_cast<int>(fbx6::ChildInteger(channel, "KeyVer", 0)), version_, curve);
     if (!why.empty()) return why;
-    const std::size_t keyCount = curve.values.size();
+    FbxBinaryWriter& w = out_.Writer();
     const int64_t id = out_.NewId();
-    FbxOutRecord& r = out_.Object("AnimationCurve", id, "", "AnimCurve", "");
-    r.Add("Default", {FbxOutValue::Double(Default(channel))});
-    r.Add("KeyVer", {FbxOutValue::Int(kCurveKeyVersion)});
-    r.Add("KeyTime", {FbxOutValue::Integers('l', std::move(curve.times))});
-    r.Add("KeyValueFloat", {FbxOutValue::Numbers('f', std::move(curve.values))});
-    r.Add("KeyAttrFlags", {FbxOutValue::Integers('i', std::move(curve.flags))});
-    r.Add("KeyAttrDataFloat", {FbxOutValue::Numbers('f', std::move(curve.data))});
-    r.Add("KeyAttrRefCount", {FbxOutValue::Integers('i', std::vector<int64_t>(keyCount, 1))});
+    out_.BeginObject("AnimationCurve", id, "", "AnimCurve", "");
+    w.Begin("Default");
+    w.Double(Default(channel));
+    w.End();
+    out_.Leaf("KeyVer", kCurveKeyVersion);
+    w.Begin("KeyTime");
+    w.Longs(curve.times);
+    w.End();
+    w.Begin("KeyValueFloat");
+    w.Floats(curve.values);
+    w.End();
+    w.Begin("KeyAttrFlags");
+    w.Ints(curve.flags);
+    w.End();
+    w.Begin("KeyAttrDataFloat");
+    w.Floats(curve.data);
+    w.End();
+    w.Begin("KeyAttrRefCount");
+    w.Ints(std::vector<int64_t>(curve.values.size(), 1));
+    w.End();
+    w.End();
     out_.Link(id, node, std::string("d|") + axis);
     return std::string();
   }
@@ -101,13 +121,17 @@ std::string Fbx6Takes::Translate(FbxRecord takes, unsigned version,
   TakeTranslation translation(version, out);
   for (FbxRecord take : takes.children()) {
     if (take.Name() != "Take" || !fbx6::IsText(take, 0)) continue;
+    FbxBinaryWriter& w = out.Writer();
     const int64_t stack = out.NewId(), layer = out.NewId();
-    FbxOutRecord& table =
-        out.Object("AnimationStack", stack, fbx6::Text(take, 0), "AnimStack", "").Add(FbxOutRecord("Properties70"));
-    table.Scope();
-    AddSpan(table, take, "LocalTime", "LocalStart", "LocalStop");
-    AddSpan(table, take, "ReferenceTime", "ReferenceStart", "ReferenceStop");
-    out.Object("AnimationLayer", layer, "BaseLayer", "AnimLayer", "");
+    out.BeginObject("AnimationStack", stack, take.Property(0).Text(), "AnimStack", "");
+    w.Begin("Properties70");
+    w.Scope();
+    AddSpan(w, take, "LocalTime", "LocalStart", "LocalStop");
+    AddSpan(w, take, "ReferenceTime", "ReferenceStart", "ReferenceStop");
+    w.End();
+    w.End();
+    out.BeginObject("AnimationLayer", layer, "BaseLayer", "AnimLayer", "");
+    w.End();
     out.Link(layer, stack);
     for (FbxRecord model : take.children()) {
       if (model.Name() != "Model") continue;

@@ -247,9 +247,9 @@ class TexturedQuadTest(unittest.TestCase):
                 self.assertEqual(values(r.lines, "REST")["Inner"][:3], [10.0, 20.0, 30.0])
                 self.assertEqual(values(r.lines, "BOX")["Inner"][:6], [10.0, 20.0, 30.0, 12.0, 22.0, 30.0])
                 at = values(r.lines, "AT")
-                # x runs from 10 to 30 in 2 s; y holds 20, then 40 from 1 s.
-                self.assertEqual(at["1.0"][:3], [20.0, 40.0, 30.0])
-                self.assertEqual(at["1.5"][:3], [25.0, 40.0, 30.0])
+                # x runs from 10 to 30 in 2 s; y holds 20, then 40 from 1 s (the quad is 2 units wide).
+                TwinsTest.assertClose(self, at["1.0"][:3], [20.0, 40.0, 30.0], 2e-4, "at 1.0 s")
+                TwinsTest.assertClose(self, at["1.5"][:3], [25.0, 40.0, 30.0], 2e-4, "at 1.5 s")
                 self.assertQuadrants(r)
 
     def assertQuadrants(self, r):

@@ -134,18 +134,33 @@ TEST(Fbx6Keys, DamagedListsAreRefusedWithALine) {
 }
 
 TEST(FbxBinaryWriter, EveryKindOfValueReadsBackAsWritten) {
-  FbxOutRecord top("Objects");
-  FbxOutRecord& model =
-      top.Add("Model", {FbxOutValue::Long(1LL << 40), FbxOutValue::String(std::string("A\0\1Model", 8)),
-                        FbxOutValue::Int(-7), FbxOutValue::Double(2.5), FbxOutValue::Raw("\x89PNG")});
-  model.Add("Vertices", {FbxOutValue::Numbers('d', {1, -2, 3.25})});
-  model.Add("Floats", {FbxOutValue::Numbers('f', {0.5, 4})});
-  model.Add("Index", {FbxOutValue::Integers('i', {0, 1, -3})});
-  model.Add("Times", {FbxOutValue::Integers('l', {0, 1LL << 40})});
-  top.Add("Empty", {}).Scope();
-  top.Add("Last", {FbxOutValue::Int(3)});
+  FbxBinaryWriter w;
+  w.Begin("Objects");
+  w.Begin("Model");
+  w.Long(1LL << 40);
+  w.String(std::string("A\0\1Model", 8));
+  w.Int(-7);
+  w.Double(2.5);
+  w.Raw("\x89PNG");
+  for (const char* name : {"Vertices", "Floats", "Index", "Times"}) {
+    w.Begin(name);
+    if (name[0] == 'V') w.Doubles({1, -2, 3.25});
+    if (name[0] == 'F') w.Floats({0.5, 4});
+    if (name[0] == 'I') w.Ints({0, 1, -3});
+    if (name[0] == 'T') w.Longs({0, 1LL << 40});
+    w.End();
+  }
+  w.End();
+  w.Begin("Empty");
+  w.Scope();
+  w.End();
+  w.Begin("Last");
+  w.Int(3);
+  w.End();
+  w.End();
+  w.Begin("After");  // left open: Finish ends it
   FbxRecords file;
-  ASSERT_EQ(file.Read(FbxBinaryWriter::Write({top, FbxOutRecord("After")})), "");
+  ASSERT_EQ(file.Read(w.Finish()), "");
   EXPECT_EQ(file.Version(), FbxBinaryWriter::kVersion);
   const FbxRecord objects = file.Top("Objects");
   const FbxRecord m = objects.Child("Model");
@@ -238,8 +253,7 @@ Objects:  {
 			Property: "Lcl Translation", "Lcl Translation", "A+",1
 			Property: "RotationOrder", "enum", "",5
 			Property: "currentUVSet", "KString", "U", "map1"
-			Property: "Shown", "KString", ""
-			Property: "Odd", "SomeType", "", 4, "x"
+			Property: "FieldOfView", "FieldOfView", "A+",40
 		}
 		Vertices: 0,0,0,1,0,0,1,1,0
 		PolygonVertexIndex: 0,1,-3
@@ -259,6 +273,10 @@ Objects:  {
 	Model: "Model::Say &quot;hi&quot;", "Limb" {
 	}
 	Material: "Material::Red", "" {
+		Properties60:  {
+			Property: "Shown", "KString", ""
+			Property: "Odd", "SomeType", "", 4, "x"
+		}
 	}
 	Video: "Video::Pic", "Clip" {
 		Content: "iVBO", "Rw=="
@@ -314,9 +332,12 @@ TEST(Fbx6Scene, ModelsMeshesLinksAndPropertyTablesInTheFbx7Layout) {
   EXPECT_EQ(translation.Property(6).type, 'D');
   EXPECT_EQ(Translated::P(box, "RotationOrder").Property(4).type, 'I');
   EXPECT_EQ(Translated::P(box, "RotationOrder").Property(4).integer, 5);
+  // A model keeps a node's properties and the user's; the rest are its attribute's in FBX 7.
   EXPECT_EQ(Translated::P(box, "currentUVSet").Property(4).Text(), "map1");
-  EXPECT_EQ(Translated::P(box, "Shown").PropertyCount(), 5u);
-  const FbxRecord odd = Translated::P(box, "Odd");
+  EXPECT_FALSE(Translated::P(box, "FieldOfView"));
+  const FbxRecord red = t.Object("Material::Red");
+  EXPECT_EQ(Translated::P(red, "Shown").PropertyCount(), 5u);
+  const FbxRecord odd = Translated::P(red, "Odd");
   ASSERT_EQ(odd.PropertyCount(), 6u);
   EXPECT_EQ(odd.Property(5).Text(), "x");
   // Materials carry what FBX 7 readers require of them.
