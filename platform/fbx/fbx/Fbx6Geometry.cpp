@@ -32,12 +32,10 @@ bool IsText(std::string_view name) {
 std::string_view Reference(std::string_view text) { return text == "Index" ? "IndexToDirect" : text; }
 
 void List(FbxRecord r, FbxBinaryWriter& out) {
-  out.Begin(r.Name());
   if (IsIndexList(r.Name()))
-    out.Ints(fbx6::Integers(r));
+    out.ArrayRecord(r.Name(), 'i', fbx6::Integers(r));
   else
-    out.Doubles(fbx6::Numbers(r));
-  out.End();
+    out.ArrayRecord(r.Name(), 'd', fbx6::Numbers(r));
 }
 
 // A layer element (normals, UVs, materials...) or a layer (the list of elements it uses); index:

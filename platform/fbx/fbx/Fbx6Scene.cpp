@@ -283,19 +283,11 @@ class Translation {
     const std::vector<int64_t> indexes = fbx6::Integers(o.Child("Indexes"));
     const std::vector<double> weights = fbx6::Numbers(o.Child("Weights"));
     if (!indexes.empty() || !weights.empty()) {
-      writer_.Begin("Indexes");
-      writer_.Ints(indexes);
-      writer_.End();
-      writer_.Begin("Weights");
-      writer_.Doubles(weights);
-      writer_.End();
+      writer_.ArrayRecord("Indexes", 'i', indexes);
+      writer_.ArrayRecord("Weights", 'd', weights);
     }
     for (const char* matrix : {"Transform", "TransformLink"})
-      if (const FbxRecord m = o.Child(matrix)) {
-        writer_.Begin(matrix);
-        writer_.Doubles(fbx6::Numbers(m));
-        writer_.End();
-      }
+      if (const FbxRecord m = o.Child(matrix)) writer_.ArrayRecord(matrix, 'd', fbx6::Numbers(m));
     writer_.End();
   }
 

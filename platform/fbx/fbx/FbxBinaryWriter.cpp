@@ -118,6 +118,24 @@ void FbxBinaryWriter::Longs(const std::vector<int64_t>& v) { Array<int64_t>('l',
 void FbxBinaryWriter::Doubles(const std::vector<double>& v) { Array<double>('d', v); }
 void FbxBinaryWriter::Floats(const std::vector<double>& v) { Array<float>('f', v); }
 
+void FbxBinaryWriter::ArrayRecord(std::string_view name, char type, const std::vector<int64_t>& v) {
+  Begin(name);
+  if (type == 'l')
+    Longs(v);
+  else
+    Ints(v);
+  End();
+}
+
+void FbxBinaryWriter::ArrayRecord(std::string_view name, char type, const std::vector<double>& v) {
+  Begin(name);
+  if (type == 'f')
+    Floats(v);
+  else
+    Doubles(v);
+  End();
+}
+
 std::string FbxBinaryWriter::Finish() {
   while (!open_.empty()) End();
   out_.append(kRecordHeader, '\0');

@@ -32,6 +32,10 @@ class FbxBinaryWriter {
   void Doubles(const std::vector<double>& v);
   void Floats(const std::vector<double>& v);
 
+  // A record holding one array: type 'i' or 'l' of integers, 'd' or 'f' of reals.
+  void ArrayRecord(std::string_view name, char type, const std::vector<int64_t>& v);
+  void ArrayRecord(std::string_view name, char type, const std::vector<double>& v);
+
   // The whole file: the records begun are ended, the closing null record follows.
   std::string Finish();
 
