@@ -325,8 +325,55 @@ def make_grid(folder, triangles, name="grid61.fbx", binary=True):
     return write(os.path.join(folder, name), records, binary)
 
 
+def make_two_materials(folder, name="two-materials61.fbx", binary=False):
+    """A square of two triangles, the first of material "Red", the second of "Green" (per polygon),
+    with two UV sets (the second the first turned half round)."""
+    os.makedirs(folder, exist_ok=True)
+    model = quad_model("Square", 2, (0.0, 0.0, 0.0))
+    children = model[2]
+    for i, r in enumerate(children):
+        if r[0] == "PolygonVertexIndex":
+            children[i] = rec("PolygonVertexIndex", 0, 1, -3, 0, 2, -4)
+        elif r[0] == "LayerElementNormal":
+            children[i] = rec("LayerElementNormal", 0, children=[
+                rec("Version", 101), rec("Name", ""), rec("MappingInformationType", "ByPolygonVertex"),
+                rec("ReferenceInformationType", "Direct"), rec("Normals", *([0.0, 0.0, 1.0] * 6))])
+        elif r[0] == "LayerElementUV":
+            children[i] = rec("LayerElementUV", 0, children=[
+                rec("Version", 101), rec("Name", "map1"), rec("MappingInformationType", "ByPolygonVertex"),
+                rec("ReferenceInformationType", "IndexToDirect"), rec("UV", 0.0, 0.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0),
+                rec("UVIndex", 0, 1, 2, 0, 2, 3)])
+        elif r[0] == "LayerElementMaterial":
+            children[i] = rec("LayerElementMaterial", 0, children=[
+                rec("Version", 101), rec("Name", ""), rec("MappingInformationType", "ByPolygon"),
+                rec("ReferenceInformationType", "IndexToDirect"), rec("Materials", 0, 1)])
+    children[:] = [r for r in children if r[0] not in ("LayerElementTexture", "Layer")]
+    children += [
+        rec("LayerElementUV", 1, children=[
+            rec("Version", 101), rec("Name", "turned"), rec("MappingInformationType", "ByPolygonVertex"),
+            rec("ReferenceInformationType", "Direct"),
+            rec("UV", 1.0, 1.0, 0.0, 1.0, 0.0, 0.0, 1.0, 1.0, 0.0, 0.0, 1.0, 0.0)]),
+        _layer("LayerElementNormal", "LayerElementMaterial", "LayerElementUV"),
+        rec("Layer", 1, children=[rec("Version", 100), rec("LayerElement", children=[
+            rec("Type", "LayerElementUV"), rec("TypedIndex", 1)])])]
+
+    def material(name, colour):
+        return rec("Material", "Material::" + name, "", children=[
+            rec("Version", 102), rec("ShadingModel", "lambert"), rec("MultiLayer", 0),
+            properties(("DiffuseColor", "Color", "A", *colour), ("DiffuseFactor", "Number", "A", 1.0))])
+
+    records = [header(), rec("Objects", children=[model, material("Red", (1.0, 0.0, 0.0)),
+                                                  material("Green", (0.0, 1.0, 0.0))]),
+               rec("Connections", children=[rec("Connect", "OO", "Model::Square", "Model::Scene"),
+                                            rec("Connect", "OO", "Material::Red", "Model::Square"),
+                                            rec("Connect", "OO", "Material::Green", "Model::Square")])]
+    return write(os.path.join(folder, name), records, binary)
+
+
 def main(folder):
     make_quad(folder)
+    make_two_materials(folder)
+    make_two_materials(folder, "two-materials61-binary.fbx", binary=True)
     make_quad(folder, "quad61-binary.fbx", binary=True)
     make_quad(folder, "quad61-embedded.fbx", binary=True, embed=True)
     make_quad(folder, "quad60.fbx", link="model", version=6000)
