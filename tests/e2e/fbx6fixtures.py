@@ -193,12 +193,16 @@ QUAD_TAKE = {"Inner": {"T": {"X": [(0, 10, "L"), (2, 30, "L")],
                              "Y": [(0, 20, "C", "s"), (1, 40, "C", "s"), (2, 40, "L")]}}}
 
 
-def make_quad(folder, name="quad61.fbx", binary=False, embed=False, link="material", size=2, version=6100):
+AXES = {"UpAxis": 1, "UpAxisSign": 1, "FrontAxis": 2, "FrontAxisSign": 1, "CoordAxis": 0, "CoordAxisSign": 1}
+
+
+def make_quad(folder, name="quad61.fbx", binary=False, embed=False, link="material", size=2, version=6100,
+              settings=None):
     """The textured quad of fbxfixtures.make_quad as an FBX 6.1 file: "Model" holding "Inner" at
     (10, 20, 30) with the quad, textured by "tex.png" beside it (embed: the picture inside the file,
     under a name no file has), and a take "Wave". link: how the texture hangs on: "material" (FBX
     6.1, the texture on the material's DiffuseColor) or "model" (FBX 6.0, the texture on the
-    model, chosen by its layer element)."""
+    model, chosen by its layer element). settings: global settings to change (axes, UnitScaleFactor)."""
     os.makedirs(folder, exist_ok=True)
     png = os.path.join(folder, "tex.png")
     fbxfixtures.quadrant_png(png)
@@ -217,8 +221,8 @@ def make_quad(folder, name="quad61.fbx", binary=False, embed=False, link="materi
             quad_model("Inner", size, (10.0, 20.0, 30.0)),
             *texture_objects(picture, content),
             rec("GlobalSettings", children=[rec("Version", 1000), properties(
-                ("UpAxis", "int", "", 1), ("UpAxisSign", "int", "", 1), ("FrontAxis", "int", "", 2),
-                ("FrontAxisSign", "int", "", 1), ("CoordAxis", "int", "", 0), ("CoordAxisSign", "int", "", 1))])]),
+                *[(k, "int", "", v) for k, v in dict(AXES, **(settings or {})).items() if k in AXES],
+                ("UnitScaleFactor", "double", "", float((settings or {}).get("UnitScaleFactor", 1))))])]),
         rec("Connections", children=[
             rec("Connect", "OO", "Model::Model", "Model::Scene"), rec("Connect", "OO", "Model::Inner", "Model::Model"),
             rec("Connect", "OO", "Material::QuadMat", "Model::Inner"), texture_link,
@@ -372,6 +376,8 @@ def make_two_materials(folder, name="two-materials61.fbx", binary=False):
 
 def main(folder):
     make_quad(folder)
+    make_quad(folder, "quad61-zup.fbx", binary=True, settings={"UpAxis": 2, "FrontAxis": 1, "FrontAxisSign": -1})
+    make_quad(folder, "quad61-metres.fbx", settings={"UnitScaleFactor": 100})
     make_two_materials(folder)
     make_two_materials(folder, "two-materials61-binary.fbx", binary=True)
     make_quad(folder, "quad61-binary.fbx", binary=True)

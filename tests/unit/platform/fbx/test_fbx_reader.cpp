@@ -241,6 +241,10 @@ TEST_F(FbxReader, TheAxisSystemGoesOnTheTopNodeOnlyAndUnitsAreNeverScaled) {
       {"quad-zdown.fbx", {10, -30, 20}},   // (x, -z, y)
       {"quad-xdown.fbx", {20, -10, 30}},   // (y, -x, z)
       {"quad-left.fbx", {10, 20, -30}},    // y up, left-handed
+      // FBX 6.1 files as FBX 7 ones
+      {"quad61.fbx", {10, 20, 30}},
+      {"quad61-metres.fbx", {10, 20, 30}},
+      {"quad61-zup.fbx", {10, 30, -20}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
