@@ -243,6 +243,7 @@ std::string FbxRecords::Read(std::string data) {
   properties_.clear();
   kept_.clear();
   version_ = 0;
+  footer_ = 0;
   binary_ = data_.size() >= sizeof(kBinaryMagic) - 1 &&
             std::memcmp(data_.data(), kBinaryMagic, sizeof(kBinaryMagic) - 1) == 0;
   std::string why = binary_ ? ReadBinary() : ReadText();

@@ -145,7 +145,10 @@ std::string FbxRecords::ReadBinary() {
       continue;
     }
     const uint64_t limit = open.empty() ? size : open.back().listEnd;
-    if (open.empty() && limit - pos < header) break;  // a file that ends without the top list's null record
+    if (open.empty() && limit - pos < header) {  // a file that ends without the top list's null record
+      footer_ = pos;
+      break;
+    }
     if (limit - pos < header) return "a record's header runs past its end";
     const char* p = data + pos;
     const uint64_t end = Little(p, word);
@@ -153,7 +156,10 @@ std::string FbxRecords::ReadBinary() {
     const uint64_t length = Little(p + 2 * word, word);
     const uint64_t nameEnd = pos + header + static_cast<unsigned char>(p[3 * word]);
     if (end == 0) {
-      if (open.empty()) break;  // the top list's null record: the footer follows
+      if (open.empty()) {  // the top list's null record: the footer follows
+        footer_ = pos;
+        break;
+      }
       return "a null record inside a nested record list";
     }
     if (end <= pos || end > limit) return "a record ends outside the record that holds it";
@@ -172,6 +178,8 @@ std::string FbxRecords::ReadBinary() {
     }
     if (at != propsEnd) return "a record's properties do not fill their length";
     nodes_[node].propertyCount = static_cast<uint32_t>(count);
+    nodes_[node].propertiesEnd = propsEnd;
+    nodes_[node].end = end;
     if (propsEnd == end) {
       pos = end;
       continue;
