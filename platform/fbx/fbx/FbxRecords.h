@@ -20,10 +20,13 @@
 // bytes); arrays 'b', 'c' (bytes), 'i', 'l', 'f', 'd'. An ASCII file's values get 'L' (a whole
 // number), 'D' (another number), 'S' (a quoted text) or 'W' (an unquoted word such as T or
 // 1.#INF), and its arrays (a "*N { a: ... }" list, or a 6.x list longer than kListFrom values)
-// 'a': the values as the text holds them, separated by commas.
+// 'a': the values as the text holds them, separated by commas. A binary record of more than
+// kListFrom number scalars of one type (6.x writes its lists so) holds one 's' property instead:
+// the run as stored, each value its type code and bytes, the type in element.
 struct FbxProperty {
   char type = 0;
   uint8_t encoding = 0;  // of a binary array: 0 raw, 1 zlib-packed
+  char element = 0;      // of an 's' run: the scalars' own type
   uint64_t count = 0;    // of an array: its elements
   const char* data = nullptr;
   uint64_t size = 0;  // the bytes at data: a string's or word's text, an array's stored bytes or text

@@ -62,7 +62,12 @@ void FbxRecords::WriteBinary(uint32_t index, const std::function<bool(const FbxR
   out += static_cast<char>(n.name.size());
   out.append(n.name.data(), n.name.size());
   out.append(data_, propsFrom, n.propertiesEnd - propsFrom);
-  PutLittle(out, start + word, n.propertyCount, word);
+  uint64_t count = 0;  // as the file counts them: an 's' run is its values
+  for (uint32_t i = 0; i < n.propertyCount; ++i) {
+    const FbxProperty& p = properties_[n.firstProperty + i];
+    count += p.type == 's' ? p.count : 1;
+  }
+  PutLittle(out, start + word, count, word);
   PutLittle(out, start + 2 * word, n.propertiesEnd - propsFrom, word);
   if (n.end > n.propertiesEnd) {  // a nested list, closed by a null record
     for (uint32_t c = n.firstChild; c != kNone; c = nodes_[c].nextSibling) WriteBinary(c, drop, out);
