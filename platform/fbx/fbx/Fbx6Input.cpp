@@ -77,6 +77,12 @@ std::vector<Fbx6Keys::Item> Items(FbxRecord r) {
       for (std::string_view w : words) out.push_back(ItemOf(w));
       continue;
     }
+    if (p.IsArray()) {  // a run of numbers
+      std::vector<double> numbers;
+      if (!p.Values(numbers)) return {};
+      for (double n : numbers) out.push_back({n, 0});
+      continue;
+    }
     Fbx6Keys::Item item;
     if (p.type == 'C')
       item.letter = static_cast<char>(p.integer);
@@ -85,7 +91,7 @@ std::vector<Fbx6Keys::Item> Items(FbxRecord r) {
     else if (p.IsNumber())
       item.number = p.type == 'L' || p.type == 'I' ? static_cast<double>(p.integer) : p.real;
     else
-      return {};  // an array among key values: not a key list
+      return {};  // neither a number nor a letter: not a key list
     out.push_back(item);
   }
   return out;

@@ -20,7 +20,17 @@ std::size_t Stride(char type) {
   switch (type) {
     case 'b':
     case 'c':
+    case 'B':
+    case 'C':
       return 1;
+    case 'Y':
+      return 2;
+    case 'I':
+    case 'F':
+      return 4;
+    case 'L':
+    case 'D':
+      return 8;
     case 'i':
     case 'f':
       return 4;
@@ -35,12 +45,19 @@ T Element(char type, const char* p) {
   switch (type) {
     case 'b':
     case 'c':
+    case 'B':
+    case 'C':
       return static_cast<T>(static_cast<unsigned char>(*p));
+    case 'Y':
+      return static_cast<T>(static_cast<int16_t>(Little(p, 2)));
     case 'i':
+    case 'I':
       return static_cast<T>(static_cast<int32_t>(Little(p, 4)));
     case 'l':
+    case 'L':
       return static_cast<T>(static_cast<int64_t>(Little(p, 8)));
-    case 'f': {
+    case 'f':
+    case 'F': {
       float f;
       std::memcpy(&f, p, 4);
       return static_cast<T>(f);
@@ -133,6 +150,12 @@ bool ValuesOf(const FbxProperty& p, std::vector<T>& out) {
     if (!ok) out.clear();
     return ok;
   }
+  if (p.type == 's') {  // each value its type code, then its bytes
+    const std::size_t stride = 1 + Stride(p.element);
+    out.resize(p.count);
+    for (uint64_t i = 0; i < p.count; ++i) out[i] = Element<T>(p.element, p.data + i * stride + 1);
+    return true;
+  }
   if (!p.IsArray()) return false;
   std::string unpacked;
   const char* bytes = p.data;
@@ -151,7 +174,8 @@ const FbxProperty kNoProperty;
 }  // namespace
 
 bool FbxProperty::IsArray() const {
-  return type == 'a' || type == 'b' || type == 'c' || type == 'i' || type == 'l' || type == 'f' || type == 'd';
+  return type == 'a' || type == 's' || type == 'b' || type == 'c' || type == 'i' || type == 'l' || type == 'f' ||
+         type == 'd';
 }
 
 bool FbxProperty::IsNumber() const {
@@ -243,6 +267,7 @@ std::string FbxRecords::Read(std::string data) {
   properties_.clear();
   kept_.clear();
   version_ = 0;
+  footer_ = 0;
   binary_ = data_.size() >= sizeof(kBinaryMagic) - 1 &&
             std::memcmp(data_.data(), kBinaryMagic, sizeof(kBinaryMagic) - 1) == 0;
   std::string why = binary_ ? ReadBinary() : ReadText();

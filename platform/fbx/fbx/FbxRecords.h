@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,13 @@
 // bytes); arrays 'b', 'c' (bytes), 'i', 'l', 'f', 'd'. An ASCII file's values get 'L' (a whole
 // number), 'D' (another number), 'S' (a quoted text) or 'W' (an unquoted word such as T or
 // 1.#INF), and its arrays (a "*N { a: ... }" list, or a 6.x list longer than kListFrom values)
-// 'a': the values as the text holds them, separated by commas.
+// 'a': the values as the text holds them, separated by commas. A binary record of more than
+// kListFrom number scalars of one type (6.x writes its lists so) holds one 's' property instead:
+// the run as stored, each value its type code and bytes, the type in element.
 struct FbxProperty {
   char type = 0;
   uint8_t encoding = 0;  // of a binary array: 0 raw, 1 zlib-packed
+  char element = 0;      // of an 's' run: the scalars' own type
   uint64_t count = 0;    // of an array: its elements
   const char* data = nullptr;
   uint64_t size = 0;  // the bytes at data: a string's or word's text, an array's stored bytes or text
@@ -130,6 +134,12 @@ class FbxRecords {
 
   std::size_t RecordCount() const { return nodes_.size(); }
 
+  // The file written again without the records drop() answers true for, and their children
+  // (FbxRecordsWrite.cpp): a binary file's records framed anew, an ASCII file's bytes with those
+  // records blanked out (every other byte where it was). For a tree as read: records made or
+  // changed in code are left out or written as the file has them.
+  std::string Without(const std::function<bool(const FbxRecord&)>& drop) const;
+
   // Building records in code (FbxRecordsBuild.cpp), for readers that turn one layout into another.
   // Texts and arrays made here are kept by the tree. A record moved or removed keeps its
   // children.
@@ -155,6 +165,9 @@ class FbxRecords {
     std::string_view name;
     uint32_t firstProperty = 0, propertyCount = 0;
     uint32_t firstChild = kNone, nextSibling = kNone, lastChild = kNone, parent = kNone;
+    // In the file's bytes: a binary record's properties' end and its own end, an ASCII record's
+    // closing brace's end (0 without braces). 0 for a record made in code.
+    uint64_t propertiesEnd = 0, end = 0;
   };
 
   // A new record, the last child of parent; its properties are the ones added next.
@@ -165,11 +178,13 @@ class FbxRecords {
   void FindTextVersion();
   std::string_view Keep(std::string bytes);
   void Link(uint32_t index, uint32_t parent);
+  void WriteBinary(uint32_t node, const std::function<bool(const FbxRecord&)>& drop, std::string& out) const;
 
   std::vector<Node> nodes_;
   std::vector<FbxProperty> properties_;
   std::string data_;
-  std::deque<std::string> kept_;  // a deque does not move its strings
+  std::deque<std::string> kept_;
+  uint64_t footer_ = 0;  // a binary file's bytes after its top-level records  // a deque does not move its strings
   bool binary_ = false;
   unsigned version_ = 0;
 };

@@ -115,6 +115,41 @@ std::string ReadProperty(const char* data, uint64_t& pos, uint64_t end, FbxPrope
   return std::string();
 }
 
+// The bytes of a number scalar of that type after its type code; 0 for other types.
+uint64_t ScalarBytes(char type) {
+  switch (type) {
+    case 'C':
+    case 'B':
+      return 1;
+    case 'Y':
+      return 2;
+    case 'I':
+    case 'F':
+      return 4;
+    case 'D':
+    case 'L':
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+// Whether the properties at [pos, pos + length) are count scalars of the first one's type: then
+// they become one 's' run.
+bool IsScalarRun(const char* data, uint64_t pos, uint64_t length, uint64_t count, FbxProperty& run) {
+  const char type = length > 0 ? data[pos] : 0;
+  const uint64_t stride = 1 + ScalarBytes(type);
+  if (stride == 1 || length != count * stride) return false;
+  for (uint64_t i = 0; i < count; ++i)
+    if (data[pos + i * stride] != type) return false;
+  run.type = 's';
+  run.element = type;
+  run.count = count;
+  run.data = data + pos;
+  run.size = length;
+  return true;
+}
+
 bool IsZero(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
     if (p[i]) return false;
@@ -145,7 +180,10 @@ std::string FbxRecords::ReadBinary() {
       continue;
     }
     const uint64_t limit = open.empty() ? size : open.back().listEnd;
-    if (open.empty() && limit - pos < header) break;  // a file that ends without the top list's null record
+    if (open.empty() && limit - pos < header) {  // a file that ends without the top list's null record
+      footer_ = pos;
+      break;
+    }
     if (limit - pos < header) return "a record's header runs past its end";
     const char* p = data + pos;
     const uint64_t end = Little(p, word);
@@ -153,7 +191,10 @@ std::string FbxRecords::ReadBinary() {
     const uint64_t length = Little(p + 2 * word, word);
     const uint64_t nameEnd = pos + header + static_cast<unsigned char>(p[3 * word]);
     if (end == 0) {
-      if (open.empty()) break;  // the top list's null record: the footer follows
+      if (open.empty()) {  // the top list's null record: the footer follows
+        footer_ = pos;
+        break;
+      }
       return "a null record inside a nested record list";
     }
     if (end <= pos || end > limit) return "a record ends outside the record that holds it";
@@ -163,7 +204,13 @@ std::string FbxRecords::ReadBinary() {
         Add(open.empty() ? 0 : open.back().node, std::string_view(p + header, nameEnd - pos - header));
     const uint64_t propsEnd = nameEnd + length;
     uint64_t at = nameEnd;
-    for (uint64_t i = 0; i < count; ++i) {
+    FbxProperty run;
+    const bool isRun = count > kListFrom && IsScalarRun(data, nameEnd, length, count, run);
+    if (isRun) {
+      properties_.push_back(run);
+      at = propsEnd;
+    }
+    for (uint64_t i = 0; !isRun && i < count; ++i) {
       if (at >= propsEnd) return "a record holds fewer properties than it counts";
       FbxProperty prop;
       const std::string why = ReadProperty(data, at, propsEnd, prop);
@@ -171,7 +218,9 @@ std::string FbxRecords::ReadBinary() {
       properties_.push_back(prop);
     }
     if (at != propsEnd) return "a record's properties do not fill their length";
-    nodes_[node].propertyCount = static_cast<uint32_t>(count);
+    nodes_[node].propertyCount = static_cast<uint32_t>(properties_.size() - nodes_[node].firstProperty);
+    nodes_[node].propertiesEnd = propsEnd;
+    nodes_[node].end = end;
     if (propsEnd == end) {
       pos = end;
       continue;

@@ -131,6 +131,7 @@ std::string FbxRecords::ReadText() {
       record = kNone;
     } else if (c == '}') {
       if (scopes.size() == 1) return "a closing brace without its record";
+      nodes_[scopes.back()].end = i + 1;
       scopes.pop_back();
       values.Stop();
       record = kNone;

@@ -142,6 +142,39 @@ TEST(FbxRecords, Ascii6ListsLongAndShort) {
   EXPECT_EQ(model.Child("KeyCount").Property(0).integer, 3);
 }
 
+// A binary 6.x file writes a list as one scalar property a value: a long run of one type is one
+// 's' property, read as the same numbers; a short run, or one of mixed types, stays scalars. The
+// file written again keeps the run's count.
+TEST(FbxRecords, BinaryScalarRunsAreOneProperty) {
+  std::string doubles, mixed;
+  for (int i = 0; i < 40; ++i) doubles += "D" + Doubles({i * 0.5});
+  for (int i = 0; i < 40; ++i) mixed += i % 2 ? "D" + Doubles({1.0}) : std::string("C") + "L";
+  Binary b(6100);
+  b.Record("Objects", 0, "", [&] {
+    b.Leaf("Vertices", 40, doubles);
+    b.Leaf("Key", 40, mixed);
+    b.Leaf("Short", 3, "I" + Little(1, 4) + "I" + Little(2, 4) + "I" + Little(3, 4));
+  });
+  FbxRecords file;
+  ASSERT_EQ(file.Read(b.Finish()), "");
+  const FbxRecord objects = file.Top("Objects");
+  const FbxRecord vertices = objects.Child("Vertices");
+  ASSERT_EQ(vertices.PropertyCount(), 1u);
+  EXPECT_EQ(vertices.Property(0).type, 's');
+  std::vector<double> v;
+  ASSERT_TRUE(vertices.Numbers(v));
+  ASSERT_EQ(v.size(), 40u);
+  EXPECT_EQ(v[7], 3.5);
+  EXPECT_EQ(objects.Child("Key").PropertyCount(), 40u);
+  EXPECT_EQ(objects.Child("Short").PropertyCount(), 3u);
+  FbxRecords again;
+  ASSERT_EQ(again.Read(file.Without([](const FbxRecord& r) { return r.Name() == "Short"; })), "");
+  ASSERT_TRUE(again.Top("Objects").Child("Vertices").Numbers(v));
+  EXPECT_EQ(v.size(), 40u);
+  EXPECT_FALSE(again.Top("Objects").Child("Short"));
+  EXPECT_EQ(again.Top("Objects").Child("Key").PropertyCount(), 40u);
+}
+
 struct Twin {
   const char* a;
   const char* b;
