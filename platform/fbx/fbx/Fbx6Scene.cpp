@@ -126,7 +126,15 @@ class Translation {
     Connections(records.Top("Connections"));
     ModelTextureLinks();
     const std::string why = Fbx6Takes::Translate(
-        records.Top("Takes"), version_, [this](const std::string& n) { return IdOf(n); }, out_);
+        records.Top("Takes"), version_,
+        [this](const std::string& name, FbxRecord& model) {
+          const int64_t id = IdOf(name);
+          const auto it = models_.find(id);
+          if (it == models_.end()) return int64_t{0};
+          model = it->second;
+          return id;
+        },
+        out_);
     if (!why.empty()) return why;
     writer_.End();
     out_.WriteConnections();
@@ -162,7 +170,7 @@ class Translation {
     std::string className, name;
     Fbx6Names::Split(full, className, name);
     const int64_t id = out_.NewId();
-    if (full != kSceneRoot) ids_.emplace(full, id);
+    if (full != kSceneRoot && !ids_.emplace(full, id).second) twice_.insert(full);
     out_.BeginObject(key, id, name, className, type);
     return id;
   }
@@ -188,6 +196,7 @@ class Translation {
     std::string_view type = o.Property(1).Text();
     if (type == "Limb") type = "LimbNode";  // FBX 7's name of a bone
     const int64_t id = BeginObject(o, "Model", type);
+    models_.emplace(id, o);
     out_.Leaf("Version", kModelVersion);
     Fbx6Properties::Translate(o.Child("Properties60"), writer_, IsNodeProperty);
     writer_.End();
@@ -296,9 +305,16 @@ class Translation {
       if (c.Name() != "Connect" || c.PropertyCount() < 3) continue;
       const std::string kind = fbx6::Text(c, 0);
       const std::string parentName = Fbx6Names::Full(fbx6::Text(c, 2));
-      const int64_t child = IdOf(Fbx6Names::Full(fbx6::Text(c, 1)));
+      const std::string childName = Fbx6Names::Full(fbx6::Text(c, 1));
+      const int64_t child = IdOf(childName);
       int64_t parent = parentName == kSceneRoot ? 0 : IdOf(parentName);
       if (child == 0 || (parent == 0 && parentName != kSceneRoot)) continue;
+      // The links of two objects of one name both reach the first: the second one's are left
+      // out rather than made twice (the file's checks then name what is shared).
+      const bool ambiguous = twice_.count(childName) || twice_.count(parentName);
+      if (ambiguous &&
+          !made_.insert(std::to_string(child) + " " + std::to_string(parent) + " " + fbx6::Text(c, 3)).second)
+        continue;
       if (kind == "OP" && c.PropertyCount() > 3) {
         const std::string property = fbx6::Text(c, 3);
         if (property == kDiffuse) textured_.insert(parent);
@@ -357,6 +373,9 @@ class Translation {
   std::unordered_set<int64_t> materials_, textures_, skins_;
   std::unordered_set<int64_t> textured_;  // materials with a diffuse texture
   std::unordered_map<std::string, int64_t> ids_;
+  std::unordered_set<std::string> twice_;  // names of more than one object
+  std::unordered_set<std::string> made_;   // links of those objects made
+  std::unordered_map<int64_t, FbxRecord> models_;
   std::unordered_map<int64_t, int64_t> geometryOf_;  // model to its geometry
 };
 

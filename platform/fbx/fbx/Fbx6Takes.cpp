@@ -1,5 +1,7 @@
 #include "fbx/Fbx6Takes.h"
 
+#include <string_view>
+
 #include "fbx/Fbx6Input.h"
 #include "fbx/Fbx6Keys.h"
 #include "fbx/Fbx6Names.h"
@@ -45,20 +47,27 @@ double Default(FbxRecord channel) {
   return d ? fbx6::Number(d, 0) : 0.0;
 }
 
+// One axis of the model's own property (its Properties60), or what it is without one.
+double ModelValue(FbxRecord model, std::string_view property, std::size_t axis) {
+  for (FbxRecord p : model.Child("Properties60").children())
+    if (p.Name() == "Property" && p.Property(0).Text() == property) return fbx6::Number(p, 3 + axis);
+  return property == "Lcl Scaling" ? 1.0 : 0.0;
+}
+
 class TakeTranslation {
  public:
   TakeTranslation(unsigned version, Fbx6Output& out) : version_(version), out_(out) {}
 
   // "T", "R" or "S" of a model: a curve node on the model's property, a curve per axis with keys.
-  std::string Transform(FbxRecord channel, const char* property, int64_t model, int64_t layer) {
+  std::string Transform(FbxRecord channel, const char* property, int64_t model, FbxRecord modelRecord, int64_t layer) {
     FbxBinaryWriter& w = out_.Writer();
     const int64_t node = out_.NewId();
     out_.BeginObject("AnimationCurveNode", node, channel.Property(0).Text(), "AnimCurveNode", "");
     w.Begin("Properties70");
-    for (const char* axis : kAxes) {
-      const FbxRecord c = ChannelNamed(channel, axis);
-      Fbx6Properties::Begin(w, std::string("d|") + axis, "Number", "A");
-      w.Double(c ? Default(c) : 0.0);
+    for (std::size_t a = 0; a < 3; ++a) {
+      const FbxRecord c = ChannelNamed(channel, kAxes[a]);
+      Fbx6Properties::Begin(w, std::string("d|") + kAxes[a], "Number", "A");
+      w.Double(c ? Default(c) : ModelValue(modelRecord, property, a));
       w.End();
     }
     w.End();
@@ -106,8 +115,7 @@ class TakeTranslation {
 
 }  // namespace
 
-std::string Fbx6Takes::Translate(FbxRecord takes, unsigned version,
-                                 const std::function<int64_t(const std::string&)>& idOf, Fbx6Output& out) {
+std::string Fbx6Takes::Translate(FbxRecord takes, unsigned version, const ModelOf& modelOf, Fbx6Output& out) {
   TakeTranslation translation(version, out);
   for (FbxRecord take : takes.children()) {
     if (take.Name() != "Take" || !fbx6::IsText(take, 0)) continue;
@@ -125,13 +133,14 @@ std::string Fbx6Takes::Translate(FbxRecord takes, unsigned version,
     out.Link(layer, stack);
     for (FbxRecord model : take.children()) {
       if (model.Name() != "Model") continue;
-      const int64_t target = idOf(Fbx6Names::Full(fbx6::Text(model, 0)));
+      FbxRecord modelRecord;
+      const int64_t target = modelOf(Fbx6Names::Full(fbx6::Text(model, 0)), modelRecord);
       if (target == 0) continue;
       const FbxRecord transform = ChannelNamed(model, "Transform");
       for (FbxRecord channel : transform.children()) {
         const char* property = PropertyOf(fbx6::Text(channel, 0));
         if (channel.Name() != "Channel" || !property) continue;
-        const std::string why = translation.Transform(channel, property, target, layer);
+        const std::string why = translation.Transform(channel, property, target, modelRecord, layer);
         if (!why.empty()) return why;
       }
     }

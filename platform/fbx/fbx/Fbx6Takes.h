@@ -13,8 +13,9 @@
 
 class Fbx6Takes {
  public:
-  // idOf: the id of an object by its full name ("Model::Name"), 0 when unknown. Empty when the
-  // takes read, else why not.
-  static std::string Translate(FbxRecord takes, unsigned version,
-                               const std::function<int64_t(const std::string&)>& idOf, Fbx6Output& out);
+  // modelOf: a model's id by its full name ("Model::Name"), 0 when unknown, and its FBX 6 record
+  // (an axis a take leaves out keeps the model's own value). Empty when the takes read, else why
+  // not.
+  using ModelOf = std::function<int64_t(const std::string& name, FbxRecord& model)>;
+  static std::string Translate(FbxRecord takes, unsigned version, const ModelOf& modelOf, Fbx6Output& out);
 };

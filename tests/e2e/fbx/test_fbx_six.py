@@ -219,8 +219,8 @@ function LocalInits()
 end
 function MainTimer()
   n = n + 1
-  if n == 2 then GotoTimeSkinAnimation("q", "Wave", 1.0) end
-  if n == 3 then print("AT\\t1.0\\t" .. f(RGetPosition("Inner"))) GotoTimeSkinAnimation("q", "Wave", 1.5) end
+  if n == 2 then GotoTimeSkinAnimation("q", "Wave", 0.5) end
+  if n == 3 then print("AT\\t0.5\\t" .. f(RGetPosition("Inner"))) GotoTimeSkinAnimation("q", "Wave", 1.5) end
   if n == 4 then print("AT\\t1.5\\t" .. f(RGetPosition("Inner"))) GotoTimeSkinAnimation("q", "Wave", 0) end
   if n == 20 then ScreenShot("shot.ppm") end
   if n == 23 then Exit(true) end
@@ -247,8 +247,9 @@ class TexturedQuadTest(unittest.TestCase):
                 self.assertEqual(values(r.lines, "REST")["Inner"][:3], [10.0, 20.0, 30.0])
                 self.assertEqual(values(r.lines, "BOX")["Inner"][:6], [10.0, 20.0, 30.0, 12.0, 22.0, 30.0])
                 at = values(r.lines, "AT")
-                # x runs from 10 to 30 in 2 s; y holds 20, then 40 from 1 s (the quad is 2 units wide).
-                TwinsTest.assertClose(self, at["1.0"][:3], [20.0, 40.0, 30.0], 2e-4, "at 1.0 s")
+                # x runs from 10 to 30 in 2 s; y holds 20, then 40 from 1 s (constant keys); z, which
+                # the take leaves out, stays (the quad is 2 units wide).
+                TwinsTest.assertClose(self, at["0.5"][:3], [15.0, 20.0, 30.0], 2e-4, "at 0.5 s")
                 TwinsTest.assertClose(self, at["1.5"][:3], [25.0, 40.0, 30.0], 2e-4, "at 1.5 s")
                 self.assertQuadrants(r)
 
