@@ -374,12 +374,33 @@ def make_two_materials(folder, name="two-materials61.fbx", binary=False):
     return write(os.path.join(folder, name), records, binary)
 
 
+# Keys of every mode FBX 6 writes: cubic with the writer's slopes (user and broken), weighted on
+# both sides or one, constant to the next key or held, linear.
+CURVES_TAKE = {"Mover": {
+    "T": {"X": [(0, 0, "U", "s", 0.0, 40.0, "n"), (1, 10, "U", "b", 5.0, -3.0, "a", 0.2, 0.6),
+                (2, 5, "U", "s", -8.0, 0.0, "r", 0.5), (3, 0, "L")],
+          "Y": [(0, 1, "C", "s"), (1, 4, "C", "n"), (2, -2, "L"), (3, 6, "L")]},
+    "R": {"Z": [(0, 0, "U", "s", 90.0, 90.0, "l", 0.1), (2, 180, "L")]},
+    "S": {"X": [(0, 1, "L"), (3, 2, "L")]}}}
+
+
+def make_curves(folder, name="curves61.fbx", binary=False):
+    """A null model "Mover" with the take "Curves" of CURVES_TAKE (3 s)."""
+    os.makedirs(folder, exist_ok=True)
+    records = [header(), rec("Objects", children=[null("Mover")]),
+               rec("Connections", children=[link("Model::Mover", "Model::Scene")]),
+               rec("Takes", children=[take("Curves", 0, 3, CURVES_TAKE)])]
+    return write(os.path.join(folder, name), records, binary)
+
+
 def main(folder):
     make_quad(folder)
     make_quad(folder, "quad61-zup.fbx", binary=True, settings={"UpAxis": 2, "FrontAxis": 1, "FrontAxisSign": -1})
     make_quad(folder, "quad61-metres.fbx", settings={"UnitScaleFactor": 100})
     make_two_materials(folder)
     make_two_materials(folder, "two-materials61-binary.fbx", binary=True)
+    make_curves(folder)
+    make_curves(folder, "curves61-binary.fbx", binary=True)
     make_quad(folder, "quad61-binary.fbx", binary=True)
     make_quad(folder, "quad61-embedded.fbx", binary=True, embed=True)
     make_quad(folder, "quad60.fbx", link="model", version=6000)
