@@ -374,12 +374,15 @@ def make_two_materials(folder, name="two-materials61.fbx", binary=False):
     return write(os.path.join(folder, name), records, binary)
 
 
-# Keys of every mode FBX 6 writes: cubic with the writer's slopes (user and broken), weighted on
-# both sides or one, constant to the next key or held, linear.
+# Keys of every mode FBX 6 writes: cubic with the writer's slopes (user and broken) or automatic,
+# weighted on both sides or one, constant to the next key or held, linear.
 CURVES_TAKE = {"Mover": {
     "T": {"X": [(0, 0, "U", "s", 0.0, 40.0, "n"), (1, 10, "U", "b", 5.0, -3.0, "a", 0.2, 0.6),
                 (2, 5, "U", "s", -8.0, 0.0, "r", 0.5), (3, 0, "L")],
-          "Y": [(0, 1, "C", "s"), (1, 4, "C", "n"), (2, -2, "L"), (3, 6, "L")]},
+          "Y": [(0, 1, "C", "s"), (1, 4, "C", "n"), (2, -2, "L"), (3, 6, "L")],
+          # automatic tangents: the neighbours' chord, flat at the ends, peaks and troughs
+          "Z": [(0, 0, "U", "a", "n"), (1, 10, "U", "a", "n"), (1.5, 15, "U", "a", "n"), (2.5, 0, "U", "a", "n"),
+                (3, 3, "L")]},
     "R": {"Z": [(0, 0, "U", "s", 90.0, 90.0, "l", 0.1), (2, 180, "L")]},
     "S": {"X": [(0, 1, "L"), (3, 2, "L")]}}}
 
