@@ -75,12 +75,14 @@ osg::ref_ptr<osg::MatrixTransform> FbxSceneBuilder::Build() {
 void FbxSceneBuilder::FindMeshes() {
   const auto& models = models_.Models();
   std::map<std::string, std::vector<int>> unused;
+  // Both trees in depth-first order, so that models of one name pair with Assimp's nodes in turn.
   std::vector<int> order{0};
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    const int m = order[i];
+  while (!order.empty()) {
+    const int m = order.back();
+    order.pop_back();
     byName_.emplace(models[m].name, m);
     if (m > 0) unused[models[m].name].push_back(m);
-    order.insert(order.end(), models[m].children.begin(), models[m].children.end());
+    order.insert(order.end(), models[m].children.rbegin(), models[m].children.rend());
   }
   for (auto& [name, list] : unused) std::reverse(list.begin(), list.end());
   std::vector<const aiNode*> stack{scene_.mRootNode};

@@ -101,7 +101,9 @@ class NodesByName : public osg::NodeVisitor {
     if (auto* m = t.asMatrixTransform()) found.emplace(m->getName(), m);
     traverse(t);
   }
+  void apply(osg::Geode&) override { ++meshNodes; }
   std::map<std::string, osg::MatrixTransform*> found;
+  int meshNodes = 0;
 };
 
 class FbxFileNumbers : public ::testing::Test {
@@ -125,28 +127,35 @@ TEST_F(FbxFileNumbers, EveryModelANodeOfItsNameWithTheFilesMatrix) {
        {"max_geometry_transform_7700_binary.fbx", "maya_post_rotate_order_7500_binary.fbx",
         "casegen_rotation_space_7500_binary.fbx", "maya_human_ik_7400_binary.fbx",
         "maya_kenney_character_7700_binary.fbx", "blender_279_sausage_7400_binary.fbx", "maya_cube_7500_ascii.fbx",
-        "maya_anim_interpolation_7700_binary.fbx",
+        "maya_anim_interpolation_7700_binary.fbx", "/usr/share/assimp/models/FBX/cubes_with_names.fbx",
         // FBX 6.1, read in their FBX 7 layout
         "maya_cube_6100_ascii.fbx", "maya_cube_6100_binary.fbx", "blender_279_sausage_6100_ascii.fbx"}) {
     SCOPED_TRACE(file);
-    Ufbx peer(kFixtures + file);
+    const std::string path = file[0] == '/' ? file : kFixtures + file;
+    if (!std::filesystem::exists(path)) continue;  // Assimp's test models not installed
+    Ufbx peer(path);
     ASSERT_TRUE(peer.scene);
-    osg::ref_ptr<osg::Node> model = Read(kFixtures + file);
+    osg::ref_ptr<osg::Node> model = Read(path);
     ASSERT_TRUE(model);
     NodesByName nodes;
     model->accept(nodes);
-    int compared = 0;
+    int compared = 0, meshNodes = 0;
+    std::map<std::string, int> named;
+    for (std::size_t i = 0; i < peer.scene->nodes.count; ++i) ++named[Name(peer.scene->nodes.data[i]->name)];
     for (std::size_t i = 0; i < peer.scene->nodes.count; ++i) {
       const ufbx_node* n = peer.scene->nodes.data[i];
       if (n->is_root) continue;
+      if (n->mesh) ++meshNodes;
       const std::string name = Name(n->name);
       const auto found = nodes.found.find(name);
       ASSERT_NE(found, nodes.found.end()) << "no node " << name;
+      if (named[name] > 1) continue;  // the name finds the first of them
       EXPECT_TRUE(Near(found->second->getMatrix(), OriginalLocal(n), 1e-4))
           << name << "\n ours " << found->second->getMatrix() << " file " << OriginalLocal(n);
       ++compared;
     }
     EXPECT_GT(compared, 0);
+    EXPECT_EQ(nodes.meshNodes, meshNodes);  // every model's mesh drawn, models of one name too
   }
 }
 
