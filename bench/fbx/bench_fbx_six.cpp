@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <osgDB/FileNameUtils>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
@@ -21,6 +22,14 @@ namespace {
 const std::string kFixtures = DRAVIK_SOURCE_DIR "/../shared/fixtures/fbx/";
 
 constexpr int kTriangles = 100000;
+// The machine is shared: each figure is the median of several runs.
+constexpr int kRepetitions = 5;
+
+double Median(const std::map<std::string, double>& times, const std::string& name) {
+  for (const auto& [key, time] : times)
+    if (key.rfind(name + "/", 0) == 0 && key.size() > 7 && key.compare(key.size() - 7, 7, "_median") == 0) return time;
+  return 0;
+}
 
 struct Twins {
   std::string six, seven;
@@ -63,14 +72,15 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(osgDB::getSimpleFileName(file).c_str(),
                                    [file](benchmark::State& s) { Read(s, file); })
           ->Unit(benchmark::kMillisecond)
-          ->MinTime(1.0);
+          ->MinTime(0.5)
+          ->Repetitions(kRepetitions)
+          ->ReportAggregatesOnly(true);
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (const Twins& t : twins) {
     const std::string six = osgDB::getSimpleFileName(t.six), seven = osgDB::getSimpleFileName(t.seven);
-    if (reporter.times[seven] > 0)
-      std::printf("ratio %s / %s = %.2f (target at most 1.0)\n", six.c_str(), seven.c_str(),
-                  reporter.times[six] / reporter.times[seven]);
+    const double a = Median(reporter.times, six), b = Median(reporter.times, seven);
+    if (b > 0) std::printf("ratio %s / %s = %.2f (medians; target at most 1.0)\n", six.c_str(), seven.c_str(), a / b);
   }
   std::remove("grid61.fbx");
   std::remove("grid7.fbx");

@@ -61,6 +61,13 @@ std::vector<double> Numbers(FbxRecord r) {
 }
 
 std::vector<int64_t> Integers(FbxRecord r) {
+  // One binary list of integers (an array or a run of scalars) reads as integers directly.
+  const FbxProperty& p = r.Property(0);
+  const char type = p.type == 's' ? p.element : p.type;
+  std::vector<int64_t> whole;
+  if (r.PropertyCount() == 1 && p.IsArray() && (type == 'i' || type == 'l' || type == 'I' || type == 'L') &&
+      p.Values(whole))
+    return whole;
   const std::vector<double> numbers = Numbers(r);
   std::vector<int64_t> out;
   out.reserve(numbers.size());

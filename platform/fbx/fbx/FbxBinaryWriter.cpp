@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <type_traits>
 
 namespace {
 
@@ -106,6 +107,10 @@ void FbxBinaryWriter::Array(char type, const std::vector<From>& values) {
   const std::size_t at = out_.size();
   out_.resize(at + values.size() * sizeof(T));
   char* p = out_.data() + at;
+  if constexpr (std::is_same_v<T, From>) {
+    if (!values.empty()) std::memcpy(p, values.data(), values.size() * sizeof(T));
+    return;
+  }
   for (const From& v : values) {
     const T t = static_cast<T>(v);
     std::memcpy(p, &t, sizeof(T));
