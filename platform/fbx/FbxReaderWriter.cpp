@@ -42,7 +42,7 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     osg::ref_ptr<Options> local = options ? options->cloneOptions() : new Options;
     local->getDatabasePathList().push_front(osgDB::getFilePath(path));
     std::string why;
-    osg::ref_ptr<osg::MatrixTransform> model = FbxModelRead::Read(std::move(data), local.get(), file, why);
+    osg::ref_ptr<osg::MatrixTransform> model = FbxModelRead::Read(std::move(data), local.get(), file, why, path);
     if (!model) return ReadResult(why);
     return model.get();
   }

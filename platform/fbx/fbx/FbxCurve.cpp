@@ -8,8 +8,8 @@
 
 namespace {
 
-// KeyAttrFlags bits.
-constexpr int32_t kConstant = 0x2, kLinear = 0x4, kCubic = 0x8;
+// KeyAttrFlags bits; a key of neither interpolation (linear's bit is 0x4) is taken as linear.
+constexpr int32_t kConstant = 0x2, kCubic = 0x8;
 constexpr int32_t kConstantNext = 0x100;
 constexpr int32_t kWeightedRight = 0x1000000, kWeightedNextLeft = 0x2000000;
 // KeyAttrDataFloat: right slope, next left slope, the two weights packed, velocities.

@@ -4,6 +4,7 @@
 
 #include <assimp/Importer.hpp>
 #include <exception>
+#include <memory>
 #include <osg/Drawable>
 
 #include "fbx/Fbx6Scene.h"
@@ -15,33 +16,45 @@
 #include "fbx/FbxVersion.h"
 
 osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const osgDB::Options* options,
-                                                      const std::string& model, std::string& why) {
+                                                      const std::string& model, std::string& why,
+                                                      const std::string& path) {
   if (data.empty()) {
     why = "empty file";
     return nullptr;
   }
   why = FbxVersion::Refusal(data.data(), data.size());
-  // An FBX 6 file is read in the FBX 7 layout.
+  // An FBX 6 file is read in the FBX 7 layout, which only the bytes in memory hold.
+  const bool laidOut = Fbx6Scene::IsSix(FbxVersion::Of(data.data(), data.size()));
   if (why.empty()) why = Fbx6Scene::CheckAsSeven(data);
   if (!why.empty()) return nullptr;
   // The nodes and takes come from the file's own records, the meshes, materials and skins from
-  // Assimp's import of the same bytes.
-  FbxRecords records;
-  why = records.Read(std::move(data));
+  // Assimp's import of the same file.
+  auto records = std::make_unique<FbxRecords>();
+  why = records->Read(std::move(data));
   if (!why.empty()) return nullptr;
-  const std::string input = FbxAssimpInput::Make(records);
-  const std::string& bytes = input.empty() ? records.Data() : input;
+  FbxModels models(*records);
+  FbxTakes takes(*records, models);
+  const bool binary = records->IsBinary();
+  const std::string input = FbxAssimpInput::Make(*records);
   Assimp::Importer importer;
   fbx::ConfigureImporter(importer);
-  const aiScene* scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), fbx::kImportFlags, "fbx");
+  const aiScene* scene = nullptr;
+  if (input.empty() && !path.empty() && !laidOut) {
+    records.reset();
+    scene = importer.ReadFile(path, fbx::kImportFlags);
+  } else {
+    if (!input.empty()) records.reset();
+    const std::string& bytes = input.empty() ? records->Data() : input;
+    scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), fbx::kImportFlags, "fbx");
+  }
   if (!scene || !scene->mRootNode) {
     why = importer.GetErrorString();
     return nullptr;
   }
   // The importer's scene is its own to change, as its post-processing steps do.
-  if (!records.IsBinary()) FbxAsciiNames::DecodeAll(*const_cast<aiScene*>(scene));
+  if (!binary) FbxAsciiNames::DecodeAll(*const_cast<aiScene*>(scene));
   try {
-    return FbxSceneBuilder(*scene, records, options, model).Build();
+    return FbxSceneBuilder(*scene, std::move(models), std::move(takes), options, model).Build();
   } catch (const std::exception& e) {
     why = std::string("cannot build the scene: ") + e.what();
     return nullptr;

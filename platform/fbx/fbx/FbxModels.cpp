@@ -30,7 +30,6 @@ FbxModels::FbxModels(const FbxRecords& file) {
     if (m.id == 0 || byId_.count(m.id)) continue;
     m.name = ObjectName(object.Property(1).Text(), file.IsBinary());
     m.type = std::string(object.Property(2).Text());
-    m.record = object;
     m.transform = template_;
     m.transform.Read(object.Child("Properties70"));
     byId_[m.id] = static_cast<int>(models_.size());

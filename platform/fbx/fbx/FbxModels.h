@@ -17,7 +17,6 @@ class FbxModels {
     uint64_t id = 0;
     std::string name;
     std::string type;  // the object's class: "Mesh", "LimbNode", "Null", "Camera", ...
-    FbxRecord record;
     FbxNodeTransform transform;
     int parent = -1;  // index in Models(); -1 for the root
     std::vector<int> children;

@@ -38,11 +38,11 @@ void TransformVertices(osg::Geometry& g, const osg::Matrixd& m) {
 
 }  // namespace
 
-FbxSceneBuilder::FbxSceneBuilder(const aiScene& scene, const FbxRecords& file, const osgDB::Options* options,
+FbxSceneBuilder::FbxSceneBuilder(const aiScene& scene, FbxModels models, FbxTakes takes, const osgDB::Options* options,
                                  const std::string& model)
     : scene_(scene),
-      models_(file),
-      takes_(file, models_),
+      models_(std::move(models)),
+      takes_(std::move(takes)),
       materials_(scene, options, model),
       axes_(scene.mMetaData),
       name_(model) {}
@@ -62,7 +62,7 @@ osg::ref_ptr<osg::MatrixTransform> FbxSceneBuilder::Build() {
   ss->setMode(GL_NORMALIZE, osg::StateAttribute::ON);
   if (!takes_.Empty()) {
     osg::ref_ptr<osgAnimation::BasicAnimationManager> manager = new osgAnimation::BasicAnimationManager;
-    for (const auto& animation : takes_.Build()) manager->registerAnimation(animation.get());
+    for (const auto& animation : takes_.Build(models_)) manager->registerAnimation(animation.get());
     // The manager comes first, where the skin functions look for it; a skeleton's own update runs after it.
     manager->setNestedCallback(top->getUpdateCallback());
     top->setUpdateCallback(manager.get());

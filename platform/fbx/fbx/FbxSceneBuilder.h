@@ -27,7 +27,8 @@ struct aiScene;
 
 class FbxSceneBuilder {
  public:
-  FbxSceneBuilder(const aiScene& scene, const FbxRecords& file, const osgDB::Options* options,
+  // models and takes: of the file Assimp made scene of.
+  FbxSceneBuilder(const aiScene& scene, FbxModels models, FbxTakes takes, const osgDB::Options* options,
                   const std::string& model);
 
   osg::ref_ptr<osg::MatrixTransform> Build();

@@ -55,7 +55,7 @@ osg::ref_ptr<Channel> CurveChannel(const char* name, const std::string& target, 
 
 }  // namespace
 
-FbxTakes::FbxTakes(const FbxRecords& file, const FbxModels& models) : models_(models) {
+FbxTakes::FbxTakes(const FbxRecords& file, const FbxModels& models) {
   std::unordered_map<uint64_t, FbxRecord> stacks, layers, nodes, curves;
   for (FbxRecord object : file.Top("Objects").children()) {
     const std::string_view kind = object.Name();
@@ -131,19 +131,19 @@ FbxTakes::FbxTakes(const FbxRecords& file, const FbxModels& models) : models_(mo
   }
 }
 
-std::vector<osg::ref_ptr<osgAnimation::Animation>> FbxTakes::Build() const {
+std::vector<osg::ref_ptr<osgAnimation::Animation>> FbxTakes::Build(const FbxModels& models) const {
   std::vector<osg::ref_ptr<osgAnimation::Animation>> out;
   for (const Take& take : takes_) {
     osg::ref_ptr<osgAnimation::Animation> animation = new osgAnimation::Animation;
     animation->setName(take.name);
-    for (const Value& value : take.values) AddChannels(*animation, value);
+    for (const Value& value : take.values) AddChannels(*animation, value, models);
     out.push_back(animation);
   }
   return out;
 }
 
-void FbxTakes::AddChannels(osgAnimation::Animation& animation, const Value& value) const {
-  const FbxModels::Model& model = models_.Models()[value.model];
+void FbxTakes::AddChannels(osgAnimation::Animation& animation, const Value& value, const FbxModels& models) {
+  const FbxModels::Model& model = models.Models()[value.model];
   const std::string& target = model.name;
   const std::vector<double> times = KeyTimes(value.curves);
   if (value.property != kRotation) {

@@ -20,13 +20,14 @@
 
 class FbxTakes {
  public:
+  // Everything the takes need is read here: the file's records may go afterwards.
   FbxTakes(const FbxRecords& file, const FbxModels& models);
 
   // Whether any take animates the model, and its rotation.
   bool Animated(int model) const { return animated_.count(model) > 0; }
   bool RotationAnimated(int model) const { return rotated_.count(model) > 0; }
-  // The target each model's channels aim at: its node's name.
-  std::vector<osg::ref_ptr<osgAnimation::Animation>> Build() const;
+  // The animations; each model's channels aim at its node's name. models: as given to the constructor.
+  std::vector<osg::ref_ptr<osgAnimation::Animation>> Build(const FbxModels& models) const;
   bool Empty() const { return takes_.empty(); }
 
  private:
@@ -42,9 +43,8 @@ class FbxTakes {
     std::vector<Value> values;
   };
 
-  void AddChannels(osgAnimation::Animation& animation, const Value& value) const;
+  static void AddChannels(osgAnimation::Animation& animation, const Value& value, const FbxModels& models);
 
-  const FbxModels& models_;
   std::vector<Take> takes_;
   std::set<int> animated_, rotated_;
 };

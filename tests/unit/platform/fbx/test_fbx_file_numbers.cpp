@@ -62,7 +62,11 @@ osg::Vec3d Prop(const ufbx_node* n, const char* name, ufbx_vec3 def = {}) {
 }
 
 osg::Matrixd Rotation(const osg::Vec3d& degrees, ufbx_rotation_order order) {
-  const ufbx_quat q = ufbx_euler_to_quat(ufbx_vec3{degrees.x(), degrees.y(), degrees.z()}, order);
+  ufbx_vec3 v{};
+  v.x = degrees.x();
+  v.y = degrees.y();
+  v.z = degrees.z();
+  const ufbx_quat q = ufbx_euler_to_quat(v, order);
   return osg::Matrixd::rotate(osg::Quat(q.x, q.y, q.z, q.w));
 }
 
