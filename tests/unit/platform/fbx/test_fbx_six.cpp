@@ -3,6 +3,7 @@
 // public 6.1 twins (objects, ids, connections, property tables, skins and takes).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -187,6 +188,22 @@ TEST(FbxBinaryWriter, EveryKindOfValueReadsBackAsWritten) {
   // The empty scope and the records after it are where they belong.
   EXPECT_TRUE(objects.Child("Empty"));
   EXPECT_EQ(objects.Child("Last").Property(0).integer, 3);
+}
+
+// A real that is not a number (the fuzz target's find in an FBX 6 file) reads as a number whose
+// integer is 0, not as an undefined conversion.
+TEST(FbxBinaryWriter, NotANumberReadsBackWithTheIntegerZero) {
+  FbxBinaryWriter w;
+  w.Begin("Property");
+  w.Double(std::nan(""));
+  w.Double(1e300);
+  w.End();
+  FbxRecords file;
+  ASSERT_EQ(file.Read(w.Finish()), "");
+  const FbxRecord p = file.Top("Property");
+  EXPECT_TRUE(std::isnan(p.Property(0).real));
+  EXPECT_EQ(p.Property(0).integer, 0);
+  EXPECT_EQ(p.Property(1).integer, 0);
 }
 
 // The FBX 7 layout of FBX 6 data, read back.
