@@ -133,6 +133,10 @@ void BaseSoundObject::Play() {
       ended = state == AL_STOPPED;
     }
   }
+  // A sound is heard from the step that binds it a source, so the time between this start
+  // and that step is not play time: a frame of a slow machine would run a short sound's
+  // clock past its end before it ever sounds.
+  if (state_ != "PLAY" || ended) startedSinceUpdate_ = true;
   state_ = "PLAY";
   if (ended) clock_ = 0.0f;
   if (hasSource_) {
@@ -299,8 +303,9 @@ void BaseSoundObject::Update(double now) {
     y_ = transformCallback_->Y();
     z_ = transformCallback_->Z();
   }
-  const double elapsed = updated_ ? now - lastUpdate_ : 0.0;
+  const double elapsed = updated_ && !startedSinceUpdate_ ? now - lastUpdate_ : 0.0;
   updated_ = true;
+  startedSinceUpdate_ = false;
   lastUpdate_ = now;
 
   // One state query serves the whole update: the steps that change the logical state below

@@ -123,5 +123,7 @@ class BaseSoundObject : public osg::MatrixTransform {
   std::unique_ptr<OggVorbis_File> decoder_;
   osg::ref_ptr<MyTransformCallback> transformCallback_;
   bool updated_ = false;
+  // Play began a new play (or resumed one) after the last per-frame update.
+  bool startedSinceUpdate_ = false;
   double lastUpdate_ = 0.0;
 };

@@ -322,8 +322,7 @@ end
 class WhatIsHeardOfSounds(unittest.TestCase):
     def test_a_finished_sound_is_heard_in_full_every_time_it_is_played(self):
         rate, left, right = heard_through_wave(self, REPLAYED, {"beep.ogg": ogg_bytes(0.5, 22050, 1, 500)})
-        # A play starts at the sound's clock, which runs from the frame of PlaySound: a slow
-        # frame cuts the start a little. A lost play is heard for a frame at most.
+        # Each play is heard from its beginning; a lost play would be heard for a frame at most.
         heard = [b for b in bursts(rate, left, right) if b[1] > 0.2]
         self.assertEqual(len(heard), 3, bursts(rate, left, right))
         starts = [b[0] - heard[0][0] for b in heard]
@@ -376,6 +375,44 @@ class ChainedOgg(unittest.TestCase):
                     d = int((start + 0.95) * rate)
                     self.assertAlmostEqual(pitch(rate, side[a:b]), 500, delta=20)
                     self.assertAlmostEqual(pitch(rate, side[c:d]), 1000, delta=40)
+
+
+# Frames paced to the given rate by the script itself, as a heavy scene on a slow machine
+# would; each play starts in the middle of a frame and every frame is long.
+SLOW_FRAMES = r"""
+UserData = {}
+local t0, last, next = nil, nil, 1
+local plays = {0.3, 1.0, 1.7, 2.4, 3.1}
+function LocalInits()
+  AddSoundObject("Beep", true)
+  LoadSound("Beep", "beep.wav")
+end
+function MainTimer()
+  local now = os_clock()
+  t0, last = t0 or now, last or now
+  if plays[next] and now - t0 >= plays[next] then
+    PlaySound("Beep")
+    next = next + 1
+  end
+  if now - t0 >= 3.8 then Exit(true) end
+  last = last + 1 / %d
+  while os_clock() < last do end
+end
+"""
+
+
+class SlowFrames(unittest.TestCase):
+    def test_a_short_sound_started_in_a_slow_frame_is_heard_whole(self):
+        # The whole frame before the play used to run the sound's clock: a beep shorter
+        # than a frame ended before it had a source, a longer one lost its start.
+        for fps, seconds in ((6, 0.1), (6, 0.3), (18, 0.1)):
+            with self.subTest(fps=fps, seconds=seconds):
+                beep = wav_bytes(seconds, 22050, frequency=500)
+                rate, left, right = heard_through_wave(self, SLOW_FRAMES % fps, {"beep.wav": beep})
+                heard = bursts(rate, left, right)
+                self.assertEqual(len(heard), 5, heard)
+                for _, length in heard:
+                    self.assertAlmostEqual(length, seconds, delta=0.01)
 
 
 class WhereTheListenerIs(unittest.TestCase):
