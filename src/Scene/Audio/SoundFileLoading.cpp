@@ -1,15 +1,18 @@
-// The two loaders of a sound object's buffer: WAV and every other name through ALUT, Ogg Vorbis
-// decoded completely through vorbisfile, so that nothing is decoded while the sound plays.
+// The two loaders of a sound object's buffer: WAV files of linear PCM or float through our own
+// reader and every other name through ALUT, Ogg Vorbis decoded completely through vorbisfile,
+// so that nothing is decoded while the sound plays.
 #include <AL/alut.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "Scene/Audio/BaseSoundObject.h"
 #include "Scene/Audio/VorbisLinks.h"
+#include "Scene/Audio/WavFile.h"
 #include "base/ErrorClass.h"
 #include "base/Fatal.h"
 
@@ -86,9 +89,51 @@ double BufferLength(ALuint buffer) {
   return bytesPerSecond > 0 ? size / bytesPerSecond : 0.0;
 }
 
+// The OpenAL format for samples of a played form and a channel count, or 0 when the device
+// has none.
+ALenum PlayedFormat(WavFile::Sample sample, int channels) {
+  if (sample == WavFile::Sample::U8 && channels <= 2) return channels == 1 ? AL_FORMAT_MONO8 : AL_FORMAT_STEREO8;
+  if (sample == WavFile::Sample::S16 && channels <= 2) return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+  std::string name;
+  if (channels <= 2) {
+    name = channels == 1 ? "AL_FORMAT_MONO_FLOAT32" : "AL_FORMAT_STEREO_FLOAT32";
+  } else {
+    // By channel count: the layouts OpenAL's multichannel formats have.
+    static const char* const kLayouts[] = {nullptr, nullptr, nullptr, nullptr, "QUAD",
+                                           nullptr, "51CHN", "61CHN", "71CHN"};
+    if (channels > 8 || !kLayouts[channels] || !alIsExtensionPresent("AL_EXT_MCFORMATS")) return 0;
+    const char* width = sample == WavFile::Sample::U8 ? "8" : sample == WavFile::Sample::S16 ? "16" : "32";
+    name = std::string("AL_FORMAT_") + kLayouts[channels] + width;
+  }
+  const ALenum format = alGetEnumValue(name.c_str());
+  alGetError();
+  return format == -1 ? 0 : format;
+}
+
+// A buffer with the sound of a WAV file of linear PCM or float samples, or 0 when the file is
+// of another kind (ALUT reads those, or says why it cannot).
+ALuint PcmWavBuffer(const std::string& fileName) {
+  const std::optional<WavFile::Header> header = WavFile::Open(fileName);
+  if (!header) return 0;
+  const WavFile::Sample played = WavFile::PlayedAs(header->sample, alIsExtensionPresent("AL_EXT_FLOAT32"));
+  const ALenum format = PlayedFormat(played, header->channels);
+  if (format == 0) return 0;
+  const std::vector<char> samples = WavFile::Samples(fileName, *header, played, kMaxDecodedSoundBytes);
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size()), header->rate);
+  return buffer;
+}
+
 }  // namespace
 
 bool BaseSoundObject::LoadWavFile(const std::string& fileName) {
+  buffer_ = PcmWavBuffer(fileName);
+  if (buffer_ != 0) {
+    if (!CheckALError()) throw ErrorClass(kFile, 617, "BaseSoundObject::LoadWavFile()", "CheckALError", kCode);
+    length_ = BufferLength(buffer_);
+    return true;
+  }
   alutGetError();
   buffer_ = alutCreateBufferFromFile(fileName.c_str());
   if (buffer_ == AL_NONE) {

@@ -28,6 +28,31 @@ def wav_bytes(seconds=1.0, rate=8000, channels=1, amplitude=12000, frequency=440
     return out.getvalue()
 
 
+def wav_form_bytes(tag, bits, channels, rate, seconds=0.5, frequency=500, extensible=False, short_by=0):
+    """A WAV file as sound editors write them: linear PCM (tag 1) or IEEE float (tag 3) of any
+    width, plain or WAVE_FORMAT_EXTENSIBLE, a tone at half scale in the first channel and
+    silence in the others; short_by bytes cut off the end of its data."""
+    width = bits // 8
+    frames = []
+    for i in range(int(seconds * rate)):
+        v = 0.5 * math.sin(2 * math.pi * frequency * i / rate)
+        for c in range(channels):
+            x = v if c == 0 else 0.0
+            if tag == 3:
+                frames.append(struct.pack("<f" if bits == 32 else "<d", x))
+            else:
+                frames.append(int(x * (2 ** (bits - 1) - 1)).to_bytes(width, "little", signed=True))
+    data = b"".join(frames)[:len(frames) * width - short_by]
+    block = channels * width
+    fmt = struct.pack("<HHIIHH", 0xFFFE if extensible else tag, channels, rate, rate * block, block, bits)
+    if extensible:
+        fmt += struct.pack("<HHI", 22, bits, (1 << channels) - 1)
+        fmt += struct.pack("<H", tag) + bytes.fromhex("000000001000800000aa00389b71")
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    body += b"data" + struct.pack("<I", len(data)) + data + b"\0" * (len(data) & 1)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
 def ogg_bytes(seconds=1.0, rate=8000, channels=1, frequency=440):
     """An Ogg Vorbis file made by the Vorbis encoder from a WAV tone (the same in every channel)."""
     folder = tempfile.mkdtemp(prefix="dravik-ogg-")
@@ -344,7 +369,7 @@ UserData = {}
 local t0
 function LocalInits()
   AddSoundObject("Tone", true)
-  LoadSound("Tone", "chain.ogg")
+  LoadSound("Tone", "%s")
   PlaySound("Tone")
 end
 function MainTimer()
@@ -364,7 +389,7 @@ class ChainedOgg(unittest.TestCase):
         for first, second in cases:
             with self.subTest(first=first, second=second):
                 chain = ogg_bytes(0.5, first[0], first[1], 500) + ogg_bytes(0.5, second[0], second[1], 1000)
-                rate, left, right = heard_through_wave(self, ONCE, {"chain.ogg": chain})
+                rate, left, right = heard_through_wave(self, ONCE % "chain.ogg", {"chain.ogg": chain})
                 heard = bursts(rate, left, right)
                 self.assertEqual(len(heard), 1, heard)
                 start, length = heard[0]
@@ -413,6 +438,33 @@ class SlowFrames(unittest.TestCase):
                 self.assertEqual(len(heard), 5, heard)
                 for _, length in heard:
                     self.assertAlmostEqual(length, seconds, delta=0.01)
+
+
+class WavForms(unittest.TestCase):
+    def test_every_linear_and_float_wav_plays_at_its_own_rate_and_channels(self):
+        # (encoding tag, bits, channels, rate, extensible form, bytes missing at the end)
+        cases = [(1, 24, 1, 44100, False, 0), (1, 24, 2, 48000, True, 0), (1, 32, 2, 22050, False, 0),
+                 (3, 32, 1, 16000, False, 0), (3, 32, 2, 44100, True, 0), (1, 16, 2, 11025, False, 1)]
+        for tag, bits, channels, rate, extensible, short_by in cases:
+            with self.subTest(tag=tag, bits=bits, channels=channels, rate=rate, extensible=extensible):
+                tone = wav_form_bytes(tag, bits, channels, rate, extensible=extensible, short_by=short_by)
+                out_rate, left, right = heard_through_wave(self, ONCE % "tone.wav", {"tone.wav": tone})
+                heard = bursts(out_rate, left, right)
+                self.assertEqual(len(heard), 1, heard)
+                self.assertAlmostEqual(heard[0][1], 0.5, delta=0.02)
+                self.assertAlmostEqual(pitch(out_rate, left), 500, delta=15)
+                if channels == 1:
+                    self.assertAlmostEqual(level(left) / level(right), 1.0, delta=0.1)
+                else:
+                    # The tone is in the first channel only: heard on the left alone.
+                    self.assertLess(level(right), level(left) / 10)
+
+    def test_other_encodings_end_the_run_with_the_readers_reason(self):
+        script = "UserData = {}\nfunction LocalInits()\n  AddSoundObject('S', true)\n  LoadSound('S', 'f64.wav')\nend\n"
+        r = harness.run_player(script=script, files={"f64.wav": wav_form_bytes(3, 64, 1, 8000)})
+        self.assertEqual(r.rc, 4, r.stdout[-2000:])
+        self.assertIn("description: alutCreateBufferFromFile error: Unsupported mode within an otherwise usable "
+                      "file type (f64.wav)", r.lines)
 
 
 class WhereTheListenerIs(unittest.TestCase):

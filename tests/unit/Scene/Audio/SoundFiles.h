@@ -1,4 +1,4 @@
-// Small sound files made at test time: 16-bit PCM WAV and Ogg Vorbis of a sine tone.
+// Small sound files made at test time: WAV files and Ogg Vorbis of a sine tone.
 #pragma once
 
 #include <vorbis/vorbisenc.h>
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,6 +33,46 @@ inline void WriteWav(const std::string& path, int channels, int rate, int frames
   u32(bytes);
   for (int i = 0; i < frames * channels; ++i)
     u16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 0.05))));
+}
+
+// A WAV file of the encoding tag (1 PCM, 3 float, others as given) holding the sample bytes
+// data as they stand, in the plain or the extensible form.
+inline std::string WavBytes(uint16_t tag, int bits, int channels, int rate, const std::string& data,
+                            bool extensible = false) {
+  std::string out;
+  auto u32 = [&](uint32_t v) { out.append(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.append(reinterpret_cast<const char*>(&v), 2); };
+  const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
+  out.append("RIFF");
+  u32(0);  // filled in below
+  out.append("WAVE");
+  // A chunk the reader must step over, with an odd size and its pad byte.
+  out.append("LIST");
+  u32(3);
+  out.append("abc");
+  out.push_back('\0');
+  out.append("fmt ");
+  u32(extensible ? 40 : 16);
+  u16(extensible ? 0xFFFE : tag);
+  u16(static_cast<uint16_t>(channels));
+  u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate) * block);
+  u16(block);
+  u16(static_cast<uint16_t>(bits));
+  if (extensible) {
+    u16(22);
+    u16(static_cast<uint16_t>(bits));
+    u32((1u << channels) - 1);
+    u16(tag);
+    out.append("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14);
+  }
+  out.append("data");
+  u32(static_cast<uint32_t>(data.size()));
+  out.append(data);
+  if (data.size() & 1) out.push_back('\0');
+  const uint32_t riff = static_cast<uint32_t>(out.size() - 8);
+  std::memcpy(&out[4], &riff, 4);
+  return out;
 }
 
 // An Ogg Vorbis file of a 440 Hz tone; frames 0 gives a stream with headers and no samples.
