@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <osg/Geode>
 #include <osg/LineWidth>
 #include <osg/PolygonMode>
@@ -113,7 +114,14 @@ bool BaseSoundObject::Load(const std::string& fileName) {
   std::string ending = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : std::string();
   for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string path = Platform::ResolveContentPath(fileName);
-  const bool ok = ending == ".OGG" ? LoadOggFile(path) : LoadWavFile(path);
+  bool ok = false;
+  try {
+    ok = ending == ".OGG" ? LoadOggFile(path) : LoadWavFile(path);
+  } catch (const std::bad_alloc&) {
+    // A sound too large for the memory left: the report says which file it was.
+    throw ErrorClass(kFile, 0, "BaseSoundObject::Load", "std::bad_alloc: no memory for the sound of " + fileName,
+                     kCode);
+  }
 
   transformCallback_ = new MyTransformCallback(this);
   setUpdateCallback(transformCallback_.get());

@@ -467,6 +467,58 @@ class WavForms(unittest.TestCase):
                       "file type (f64.wav)", r.lines)
 
 
+def ogg_crc(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def claiming_rate(ogg, rate):
+    """The Ogg Vorbis stream with its identification header (alone on the first page) made to
+    claim another sample rate, the page's checksum made good again."""
+    segments = ogg[26]
+    size = 27 + segments + sum(ogg[27:27 + segments])
+    page = bytearray(ogg[:size])
+    struct.pack_into("<I", page, 27 + segments + 12, rate)
+    struct.pack_into("<I", page, 22, 0)
+    struct.pack_into("<I", page, 22, ogg_crc(page))
+    return bytes(page) + ogg[size:]
+
+
+# The player's own peak memory and the time LoadSound took.
+LOAD_MEASURED = r"""
+UserData = {}
+function LocalInits()
+  AddSoundObject("Chain", true)
+  local t = os_clock()
+  LoadSound("Chain", "chain.ogg")
+  print(string.format("LOAD SECONDS %.3f", os_clock() - t))
+  local f = io.open("/proc/self/status")
+  print("PEAK " .. f:read("a"):match("VmHWM:%s*(%d+) kB") .. " kB")
+  f:close()
+  Exit(true)
+end
+"""
+
+
+@unittest.skipUnless(shutil.which("oggenc"), "needs the Vorbis encoder oggenc")
+class AbsurdOggLinks(unittest.TestCase):
+    def test_a_later_link_claiming_one_hertz_is_left_out_quickly(self):
+        # A few kilobytes that once took most of a gigabyte and minutes to load.
+        chain = ogg_bytes(0.5, 22050, 1, 500) + claiming_rate(ogg_bytes(0.5, 22050, 1, 1000), 1)
+        self.assertLess(len(chain), 20000)
+        r = harness.run_player(script=LOAD_MEASURED, files={"chain.ogg": chain})
+        self.assertEqual(r.rc, 0, r.stdout[-2000:])
+        self.assertIn("Warning: Ogg link 1 claims 1 Hz, outside 1000 to 384000 Hz, left out: chain.ogg", r.lines)
+        seconds = float(next(l for l in r.lines if l.startswith("LOAD SECONDS")).split()[2])
+        peak_kb = int(next(l for l in r.lines if l.startswith("PEAK")).split()[1])
+        self.assertLess(seconds, 1.0)
+        self.assertLess(peak_kb, 400 * 1024)
+
+
 class WhereTheListenerIs(unittest.TestCase):
     def test_a_trainee_placed_at_the_start_hears_from_there(self):
         sides = {}

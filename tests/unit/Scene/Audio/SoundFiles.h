@@ -140,20 +140,45 @@ inline std::string OggBytes(int channels, int rate, int frames, const std::vecto
   return bytes;
 }
 
+// Writes value into bytes at offset, little-endian, width bytes wide.
+inline void PutLe(std::string& bytes, size_t offset, uint64_t value, int width) {
+  for (int i = 0; i < width; ++i) bytes[offset + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// Makes the checksum of the Ogg page at page (size bytes long) good again after a change.
+inline void FixPageChecksum(std::string& bytes, size_t page, size_t size) {
+  PutLe(bytes, page + 22, 0, 4);
+  uint32_t crc = 0;
+  for (size_t i = page; i < page + size; ++i) {
+    crc ^= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  }
+  PutLe(bytes, page + 22, crc, 4);
+}
+
 // The stream's last page made to claim another total of samples per channel (its granule
 // position), with the page checksum made good again, so that the decoder accepts the claim.
 inline std::string ClaimingFrames(std::string bytes, int64_t frames) {
   const size_t page = bytes.rfind("OggS");
   if (page == std::string::npos) std::abort();
-  for (int i = 0; i < 8; ++i)
-    bytes[page + 6 + i] = static_cast<char>((static_cast<uint64_t>(frames) >> (8 * i)) & 0xFF);
-  for (int i = 0; i < 4; ++i) bytes[page + 22 + i] = 0;
-  uint32_t crc = 0;
-  for (size_t i = page; i < bytes.size(); ++i) {
-    crc ^= static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])) << 24;
-    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+  PutLe(bytes, page + 6, static_cast<uint64_t>(frames), 8);
+  FixPageChecksum(bytes, page, bytes.size() - page);
+  return bytes;
+}
+
+// A stream of OggBytes as a link of a chained file: every page given another serial number,
+// and the identification header made to claim the sample rate rate.
+inline std::string AsLink(std::string bytes, uint32_t serial, uint32_t rate) {
+  for (size_t page = 0; page + 27 <= bytes.size();) {
+    const size_t segments = static_cast<unsigned char>(bytes[page + 26]);
+    size_t size = 27 + segments;
+    for (size_t i = 0; i < segments; ++i) size += static_cast<unsigned char>(bytes[page + 27 + i]);
+    PutLe(bytes, page + 14, serial, 4);
+    // The first page holds the identification header alone: its rate is at byte 12.
+    if (page == 0) PutLe(bytes, page + 27 + segments + 12, rate, 4);
+    FixPageChecksum(bytes, page, size);
+    page += size;
   }
-  for (int i = 0; i < 4; ++i) bytes[page + 22 + i] = static_cast<char>((crc >> (8 * i)) & 0xFF);
   return bytes;
 }
 

@@ -1,10 +1,18 @@
-// The two loaders against real files: ALUT for WAV and every other name, vorbisfile for names
-// ending in ".ogg" in any case.
+// The two loaders against real files: our own reader for WAV files of linear PCM or float and
+// ALUT for every other name, vorbisfile for names ending in ".ogg" in any case.
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <osg/Timer>
 #include <osg/ref_ptr>
 
 #include "AudioTestUtil.h"
+#include "Capture.h"
+#include "Child.h"
 #include "Scene/Audio/BaseSoundObject.h"
 #include "base/ErrorClass.h"
 
@@ -264,3 +272,69 @@ TEST_F(SoundLoading, OtherWavEncodingsEndWithTheReadersReason) {
                   Path("other.wav") + ")");
   }
 }
+
+TEST_F(SoundLoading, OggLinksClaimingAnAbsurdRateAreLeftOutQuickly) {
+  // A few kilobytes whose later link claims 1 Hz once took gigabytes and minutes, resampled to
+  // the first link's rate. Each link of a rate no sound has is left out with a line; the sound
+  // takes the form of the first link that is kept.
+  const int frames = 8000;
+  const std::string tone = SoundFiles::OggBytes(1, 22050, frames);
+  struct Case {
+    uint32_t firstRate, secondRate;
+    int keptFrames;
+    ALint frequency;
+    const char* line;
+  } cases[] = {
+      {22050, 1, frames, 22050, "Ogg link 1 claims 1 Hz"},
+      {22050, 999, frames, 22050, "Ogg link 1 claims 999 Hz"},
+      {22050, 100000000, frames, 22050, "Ogg link 1 claims 100000000 Hz"},
+      {1, 22050, frames, 22050, "Ogg link 0 claims 1 Hz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    SoundFiles::WriteFile(Path("chain.ogg"),
+                          SoundFiles::AsLink(tone, 1, c.firstRate) + SoundFiles::AsLink(tone, 2, c.secondRate));
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const osg::Timer_t start = osg::Timer::instance()->tick();
+    osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("chain");
+    const std::string out = testsupport::CaptureStdout([&] { EXPECT_TRUE(s->Load(Path("chain.ogg"))); });
+    EXPECT_LT(osg::Timer::instance()->delta_s(start, osg::Timer::instance()->tick()), 2.0);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 50 * 1024) << "kilobytes more at the peak";
+    EXPECT_NE(out.find(std::string("Warning: ") + c.line +
+                       ", outside 1000 to 384000 Hz, left out: " + Path("chain.ogg") + "\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Facts(s->Buffer()).frequency, c.frequency);
+    EXPECT_EQ(Facts(s->Buffer()).size, c.keptFrames * 2);
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST_F(SoundLoading, SoundTooLargeForTheMemoryLeftEndsWithAReportNamingTheFile) {
+  // 150 MB of 24-bit samples (zeros: a file with a hole), 200 MB as float, in a process given
+  // 64 MiB more address space than it has.
+  std::string wav = SoundFiles::WavBytes(1, 24, 2, 48000, "");
+  const uint32_t bytes = 150u << 20;
+  std::memcpy(&wav[wav.size() - 4], &bytes, 4);
+  SoundFiles::WriteFile(Path("huge.wav"), wav);
+  std::filesystem::resize_file(Path("huge.wav"), wav.size() + bytes);
+  const testsupport::ChildResult r = testsupport::RunInChild([&] {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    const rlim_t limit = pages * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{64} << 20);
+    const rlimit r{limit, limit};
+    setrlimit(RLIMIT_AS, &r);
+    osg::ref_ptr<BaseSoundObject> s = new BaseSoundObject("huge");
+    const ErrorClass e = LoadError(*s, Path("huge.wav"));
+    std::cout << e.ReturnCode() << " " << e.Function() << ": " << e.Description() << std::endl;
+  });
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("4 BaseSoundObject::Load: std::bad_alloc: no memory for the sound of " + Path("huge.wav")),
+            std::string::npos)
+      << r.output;
+}
+#endif
