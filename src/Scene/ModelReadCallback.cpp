@@ -1,0 +1,46 @@
+#include "Scene/ModelReadCallback.h"
+
+#include <osgDB/Registry>
+
+#include "Scene/Graphic/GeometryCheckVisitor.h"
+#include "Scene/IsolatedModelReader.h"
+#include "base/Fatal.h"
+
+namespace {
+
+osgDB::ReaderWriter::ReadResult Checked(osgDB::ReaderWriter::ReadResult result, const std::string& filename) {
+  if (osg::Node* node = result.getNode()) ModelReadCallback::LeaveOutBrokenGeometry(*node, filename);
+  return result;
+}
+
+}  // namespace
+
+osgDB::ReaderWriter::ReadResult ModelReadCallback::readNode(const std::string& filename,
+                                                            const osgDB::Options* options) {
+  if (IsolatedModelReader::ReadsInChild(filename))
+    return Checked(IsolatedModelReader::Read(filename, options, true), filename);
+  return Checked(osgDB::ReadFileCallback::readNode(filename, options), filename);
+}
+
+osgDB::ReaderWriter::ReadResult ModelReadCallback::readObject(const std::string& filename,
+                                                              const osgDB::Options* options) {
+  if (IsolatedModelReader::ReadsInChild(filename))
+    return Checked(IsolatedModelReader::Read(filename, options, false), filename);
+  return Checked(osgDB::ReadFileCallback::readObject(filename, options), filename);
+}
+
+void ModelReadCallback::Install() {
+  osgDB::Registry* registry = osgDB::Registry::instance();
+  if (!dynamic_cast<ModelReadCallback*>(registry->getReadFileCallback()))
+    registry->setReadFileCallback(new ModelReadCallback);
+}
+
+void ModelReadCallback::LeaveOutBrokenGeometry(osg::Node& model, const std::string& filename) {
+  GeometryCheckVisitor check;
+  model.accept(check);
+  std::string problem;
+  const size_t left = check.LeaveOutBroken(problem);
+  if (left == 0) return;
+  Warn(filename, ": ", left, left == 1 ? " geometry" : " geometries",
+       " left out, their primitives or arrays do not fit their vertices (the first ", problem, ")");
+}
