@@ -19,7 +19,9 @@ namespace Platform {
 
 namespace {
 
-// The exit status of a copy whose work said it failed.
+// The exit statuses of a copy whose work succeeded or said it failed; any other end (an exit
+// from inside the work among them) is a crash.
+constexpr int kDoneStatus = 2;
 constexpr int kRefusedStatus = 3;
 
 class Pipe {
@@ -94,7 +96,7 @@ uint64_t DataBytesNow() {
   std::cerr.flush();
   fflush(nullptr);
   if (ok && !WriteAll(dataFd, bytes.data(), bytes.size())) ok = false;
-  _exit(ok ? 0 : kRefusedStatus);
+  _exit(ok ? kDoneStatus : kRefusedStatus);
 }
 
 // Reads what the copy sends until both pipes close or a limit is reached; returns the end
@@ -174,7 +176,7 @@ ChildResult RunInChild(const std::function<bool(std::string& bytes)>& work, cons
   const int status = WaitFor(pid);
   if (stopped != ChildEnd::Done) {
     result.end = stopped;
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kDoneStatus) {
     result.end = ChildEnd::Done;
     result.bytes = std::move(bytes);
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == kRefusedStatus) {

@@ -9,11 +9,12 @@
 
 namespace Platform {
 
+// The caller sets every limit.
 struct ChildLimits {
-  double seconds = 60.0;                // wall-clock time before the copy is stopped
-  uint64_t memoryBytes = 2ull << 30;    // data the copy may add to what this process has
-  size_t outputBytes = 1u << 20;        // what it may print before it is stopped
-  size_t shownOutputBytes = 16u << 10;  // of that, what is passed on to our standard error
+  double seconds = 0;           // wall-clock time before the copy is stopped
+  uint64_t memoryBytes = 0;     // data the copy may add to what this process has
+  size_t outputBytes = 0;       // what it may print before it is stopped
+  size_t shownOutputBytes = 0;  // of that, what is passed on to our standard error
 };
 
 enum class ChildEnd {

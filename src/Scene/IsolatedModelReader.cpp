@@ -7,7 +7,6 @@
 #include <sstream>
 
 #include "base/Fatal.h"
-#include "os/ChildWork.h"
 
 namespace {
 
@@ -15,17 +14,6 @@ namespace {
 // inside it, so that this process reads no file the copy read.
 const char* const kBinaryExtension = "osgb";
 const char* const kBinaryOptions = "WriteImageHint=IncludeData";
-
-// A legitimate model reads in well under this time and memory, and says little doing it; a
-// broken one that reads on and on says so with an error line for every element it cannot read.
-Platform::ChildLimits Limits() {
-  Platform::ChildLimits limits;
-  limits.seconds = 60.0;
-  limits.memoryBytes = 2ull << 30;
-  limits.outputBytes = 1u << 20;
-  limits.shownOutputBytes = 16u << 10;
-  return limits;
-}
 
 // In the copy: the model read as the registry reads it, written in the binary form.
 bool ReadAndWriteBinary(const std::string& filename, const osgDB::Options* options, bool asNode, std::string& bytes) {
@@ -50,35 +38,48 @@ bool ReadAndWriteBinary(const std::string& filename, const osgDB::Options* optio
   return true;
 }
 
-// The readers' libraries, loaded here once rather than by every copy: the text readers and the
-// old format's class readers, which the copies would otherwise each load again.
-void LoadReaders(const std::string& filename) {
-  osgDB::Registry* registry = osgDB::Registry::instance();
-  registry->getReaderWriterForExtension(osgDB::getLowerCaseFileExtension(filename));
-  static const bool classReaders = [registry] {
-    registry->loadLibrary(registry->createLibraryNameForExtension("deprecated_osg"));
+// The readers' libraries, loaded here once rather than by every copy: the text readers' plugin
+// and, through a read of nothing, the old format's class readers, which it loads at its first
+// read.
+void LoadReaders() {
+  static const bool loaded = [] {
+    if (osgDB::ReaderWriter* old = osgDB::Registry::instance()->getReaderWriterForExtension("osg")) {
+      std::istringstream nothing;
+      old->readNode(nothing);
+    }
     return true;
   }();
-  (void)classReaders;
+  (void)loaded;
 }
 
 }  // namespace
 
 namespace IsolatedModelReader {
 
+// A legitimate model reads in well under this time and memory, and says little doing it; a
+// broken one that reads on and on says so with an error line for every element it cannot read.
+Platform::ChildLimits Limits() {
+  Platform::ChildLimits limits;
+  limits.seconds = 60.0;
+  limits.memoryBytes = 2ull << 30;
+  limits.outputBytes = 1u << 20;
+  limits.shownOutputBytes = 16u << 10;
+  return limits;
+}
+
 bool ReadsInChild(const std::string& filename) {
   const std::string ext = osgDB::getLowerCaseFileExtension(filename);
   return ext == "osg" || ext == "osgt";
 }
 
-osgDB::ReaderWriter::ReadResult Read(const std::string& filename, const osgDB::Options* options, bool asNode) {
+osgDB::ReaderWriter::ReadResult Read(const std::string& filename, const osgDB::Options* options, bool asNode,
+                                     const Platform::ChildLimits& limits) {
   using ReadResult = osgDB::ReaderWriter::ReadResult;
   const std::string found = osgDB::findDataFile(filename, options);
   if (found.empty()) return ReadResult(ReadResult::FILE_NOT_FOUND);
   osgDB::ReaderWriter* binary = osgDB::Registry::instance()->getReaderWriterForExtension(kBinaryExtension);
   if (!binary) return ReadResult(ReadResult::ERROR_IN_READING_FILE);
-  LoadReaders(filename);
-  const Platform::ChildLimits limits = Limits();
+  LoadReaders();
   const Platform::ChildResult child = Platform::RunInChild(
       [&](std::string& bytes) { return ReadAndWriteBinary(filename, options, asNode, bytes); }, limits);
   if (child.end == Platform::ChildEnd::Refused) return ReadResult(ReadResult::FILE_NOT_HANDLED);

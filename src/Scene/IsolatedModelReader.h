@@ -10,13 +10,19 @@
 #include <osgDB/ReaderWriter>
 #include <string>
 
+#include "os/ChildWork.h"
+
 namespace IsolatedModelReader {
 
 // Whether the file is of a format read in a copy of the process.
 bool ReadsInChild(const std::string& filename);
 
+// The limits a model's copy runs within.
+Platform::ChildLimits Limits();
+
 // Reads the file in a copy of the process. A failed copy is reported in one line naming the
 // file; the result then holds no object.
-osgDB::ReaderWriter::ReadResult Read(const std::string& filename, const osgDB::Options* options, bool asNode);
+osgDB::ReaderWriter::ReadResult Read(const std::string& filename, const osgDB::Options* options, bool asNode,
+                                     const Platform::ChildLimits& limits = Limits());
 
 }  // namespace IsolatedModelReader

@@ -3,17 +3,9 @@
 #include <osgDB/Registry>
 
 #include "Scene/Graphic/GeometryCheckVisitor.h"
+#include "Scene/Graphic/GraphShape.h"
 #include "Scene/IsolatedModelReader.h"
 #include "base/Fatal.h"
-
-namespace {
-
-osgDB::ReaderWriter::ReadResult Checked(osgDB::ReaderWriter::ReadResult result, const std::string& filename) {
-  if (osg::Node* node = result.getNode()) ModelReadCallback::LeaveOutBrokenGeometry(*node, filename);
-  return result;
-}
-
-}  // namespace
 
 osgDB::ReaderWriter::ReadResult ModelReadCallback::readNode(const std::string& filename,
                                                             const osgDB::Options* options) {
@@ -43,4 +35,18 @@ void ModelReadCallback::LeaveOutBrokenGeometry(osg::Node& model, const std::stri
   if (left == 0) return;
   Warn(filename, ": ", left, left == 1 ? " geometry" : " geometries",
        " left out, their primitives or arrays do not fit their vertices (the first ", problem, ")");
+}
+
+osgDB::ReaderWriter::ReadResult ModelReadCallback::Checked(osgDB::ReaderWriter::ReadResult result,
+                                                           const std::string& filename) {
+  osg::Node* node = result.getNode();
+  if (!node) return result;
+  const std::string shape = GraphShapeProblem(*node);
+  if (!shape.empty()) {
+    Warn(filename, ": the model has ", shape, "; it is left out");
+    TakeApart(*node);
+    return osgDB::ReaderWriter::ReadResult(osgDB::ReaderWriter::ReadResult::ERROR_IN_READING_FILE);
+  }
+  LeaveOutBrokenGeometry(*node, filename);
+  return result;
 }

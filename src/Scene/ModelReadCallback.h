@@ -1,8 +1,9 @@
 // Every model the scene graph's registry reads, whoever asks (the scene, the older object API,
 // skinned characters, paged levels of detail, a model's own references), passes here: the
 // scene library's own text formats are read in a copy of the process (IsolatedModelReader.h),
-// and every geometry of the result is checked (GeometryCheckVisitor.h); a broken one is left
-// out with a line naming the model.
+// a model whose graph no traversal would get through is refused (GraphShape.h), and every
+// geometry of the result is checked (GeometryCheckVisitor.h); a broken one is left out. Either
+// way a line names the model.
 #pragma once
 
 #include <osgDB/Callbacks>
@@ -15,6 +16,10 @@ class ModelReadCallback : public osgDB::ReadFileCallback {
 
   // Installs one callback on the registry (once per process).
   static void Install();
+
+  // What every read model goes through: the model refused (result without object) or its
+  // broken geometries left out, with a line naming the file when either happens.
+  static osgDB::ReaderWriter::ReadResult Checked(osgDB::ReaderWriter::ReadResult result, const std::string& filename);
 
   // Leaves the broken geometries out of a model read from filename, with a line when any went.
   static void LeaveOutBrokenGeometry(osg::Node& model, const std::string& filename);

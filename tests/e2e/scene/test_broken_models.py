@@ -34,6 +34,7 @@ ROWS = [
     ("matrix_20_numbers.osg", False, "its reader crashed"),
     ("two_of_one_primitives.osgt", False, "its reader crashed"),
     ("fifty_million_elements.osgt", False, "its reader printed more than 1024 KiB of messages"),
+    ("node_contains_itself.osgt", False, "the model has a node that contains itself; it is left out"),
     # Beyond the reader's memory: it gives up by itself, as with any file it cannot read.
     ("billion_elements.osgt", False, None),
 ]
