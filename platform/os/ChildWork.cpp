@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <mutex>
@@ -49,15 +51,21 @@ class Pipe {
   int fds_[2] = {-1, -1};
 };
 
-bool WriteAll(int fd, const char* data, size_t size) {
+// Moves size bytes through step (one write, send or read), going on after interruptions.
+template <typename Byte, typename Step>
+bool Whole(Byte* data, size_t size, Step step) {
   while (size > 0) {
-    const ssize_t n = write(fd, data, size);
+    const ssize_t n = step(data, size);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
     size -= static_cast<size_t>(n);
   }
   return true;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  return Whole(data, size, [fd](const char* d, size_t n) { return write(fd, d, n); });
 }
 
 // The data segment this process has now, in bytes (0 when it cannot be read).
@@ -151,6 +159,43 @@ int WaitFor(pid_t pid) {
   return status;
 }
 
+// A frame on the resident copy's socket: eight bytes of length, then the bytes. Sent without
+// SIGPIPE, so that a resident copy that is gone is an answer, not the end of this process.
+bool SendAll(int fd, const char* data, size_t size) {
+  return Whole(data, size, [fd](const char* d, size_t n) { return send(fd, d, n, MSG_NOSIGNAL); });
+}
+
+bool SendFrame(int fd, const std::string& bytes) {
+  const uint64_t size = bytes.size();
+  return SendAll(fd, reinterpret_cast<const char*>(&size), sizeof size) && SendAll(fd, bytes.data(), bytes.size());
+}
+
+// Reads exactly size bytes before the deadline (none: wait as long as it takes).
+bool ReceiveAll(int fd, char* data, size_t size, const std::chrono::steady_clock::time_point* deadline) {
+  return Whole(data, size, [fd, deadline](char* d, size_t n) -> ssize_t {
+    if (deadline) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now()).count();
+      if (left <= 0) return 0;
+      pollfd p{fd, POLLIN, 0};
+      const int ready = poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+      if (ready < 0 && errno != EINTR) return -1;
+      if (ready <= 0) {
+        errno = EINTR;  // not yet: ask again
+        return -1;
+      }
+    }
+    return read(fd, d, n);
+  });
+}
+
+bool ReceiveFrame(int fd, std::string& bytes, const std::chrono::steady_clock::time_point* deadline) {
+  uint64_t size = 0;
+  if (!ReceiveAll(fd, reinterpret_cast<char*>(&size), sizeof size, deadline)) return false;
+  bytes.resize(size);
+  return ReceiveAll(fd, bytes.data(), size, deadline);
+}
+
 }  // namespace
 
 ChildResult RunInChild(const std::function<bool(std::string& bytes)>& work, const ChildLimits& limits) {
@@ -185,6 +230,87 @@ ChildResult RunInChild(const std::function<bool(std::string& bytes)>& work, cons
     result.end = ChildEnd::Crashed;
     result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   }
+  return result;
+}
+
+ChildServer::ChildServer(Work work, const ChildLimits& limits) : work_(std::move(work)), limits_(limits) {}
+
+ChildServer::~ChildServer() { Stop(); }
+
+bool ChildServer::Start() {
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return false;
+  std::cout.flush();
+  std::cerr.flush();
+  fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    // The resident copy: one request after another until this process closes its end.
+    close(fds[0]);
+    std::string folder, request;
+    while (ReceiveFrame(fds[1], folder, nullptr) && ReceiveFrame(fds[1], request, nullptr)) {
+      // Relative paths mean what they mean to the caller now.
+      const ChildResult r =
+          RunInChild([&](std::string& bytes) { return chdir(folder.c_str()) == 0 && work_(request, bytes); }, limits_);
+      std::string reply(1, static_cast<char>(r.end));
+      reply.append(reinterpret_cast<const char*>(&r.signal), sizeof r.signal);
+      reply += r.bytes;
+      if (!SendFrame(fds[1], reply)) break;
+    }
+    _exit(0);
+  }
+  close(fds[1]);
+  socket_ = fds[0];
+  pid_ = pid;
+  return true;
+}
+
+void ChildServer::Stop() {
+  if (pid_ < 0) return;
+  close(socket_);
+  kill(pid_, SIGKILL);
+  WaitFor(pid_);
+  socket_ = pid_ = -1;
+}
+
+ChildServer::Answer ChildServer::Exchange(const std::string& request, ChildResult& result) {
+  char folder[4096];
+  if (!getcwd(folder, sizeof folder)) folder[0] = '\0';
+  if (!SendFrame(socket_, folder) || !SendFrame(socket_, request)) return Answer::Gone;
+  // The work's own limit, and time for the resident copy to make its copy and answer.
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                             std::chrono::duration<double>(limits_.seconds + 10.0));
+  std::string reply;
+  if (!ReceiveFrame(socket_, reply, &deadline))
+    return std::chrono::steady_clock::now() < deadline ? Answer::Gone : Answer::Silent;
+  if (reply.size() < 1 + sizeof result.signal) return Answer::Gone;
+  result.end = static_cast<ChildEnd>(reply[0]);
+  std::memcpy(&result.signal, reply.data() + 1, sizeof result.signal);
+  result.bytes = reply.substr(1 + sizeof result.signal);
+  return Answer::Given;
+}
+
+ChildResult ChildServer::Call(const std::string& request) {
+  std::lock_guard<std::mutex> lock(oneAtATime_);
+  ChildResult result;
+  if (pid_ < 0 && !Start()) return result;
+  Answer answer = Exchange(request, result);
+  if (answer == Answer::Gone) {
+    // A new resident copy, and the request once more.
+    Stop();
+    result = ChildResult();
+    answer = Start() ? Exchange(request, result) : Answer::Gone;
+  }
+  if (answer == Answer::Given) return result;
+  Stop();
+  result = ChildResult();
+  result.end = answer == Answer::Silent ? ChildEnd::TimedOut : ChildEnd::Crashed;
   return result;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace Platform {
@@ -36,6 +37,36 @@ struct ChildResult {
 // pipe of ours (passed on to our standard error up to the shown limit), it dumps no core, and
 // the work's bytes come back when it returns true. Call it from one thread at a time.
 ChildResult RunInChild(const std::function<bool(std::string& bytes)>& work, const ChildLimits& limits);
+
+// A resident copy of the process that runs each request's work in a further copy of its own
+// (RunInChild there). Made at the first call, while a program that calls early is still small
+// and has one thread: a copy of a large process costs milliseconds to make, and a copy made
+// while another thread holds a lock inherits that lock held. Calls from several threads take
+// turns; a resident copy that is gone or stops answering is replaced at the next call. The
+// work runs in the caller's working folder of the moment.
+class ChildServer {
+ public:
+  using Work = std::function<bool(const std::string& request, std::string& bytes)>;
+  ChildServer(Work work, const ChildLimits& limits);
+  ~ChildServer();
+  ChildServer(const ChildServer&) = delete;
+  ChildServer& operator=(const ChildServer&) = delete;
+
+  ChildResult Call(const std::string& request);
+  const ChildLimits& Limits() const { return limits_; }
+
+ private:
+  enum class Answer { Given, Gone, Silent };
+  bool Start();
+  void Stop();
+  Answer Exchange(const std::string& request, ChildResult& result);
+
+  Work work_;
+  ChildLimits limits_;
+  int socket_ = -1;
+  int pid_ = -1;
+  std::mutex oneAtATime_;
+};
 
 // The end of a child run in a few words ("crashed (signal 11)", "took longer than 60 s", ...).
 std::string DescribeChildEnd(const ChildResult& result, const ChildLimits& limits);

@@ -12,17 +12,20 @@
 
 #include "os/ChildWork.h"
 
-namespace IsolatedModelReader {
+class IsolatedModelReader {
+ public:
+  // The limits a model's copy runs within.
+  static Platform::ChildLimits Limits();
 
-// Whether the file is of a format read in a copy of the process.
-bool ReadsInChild(const std::string& filename);
+  explicit IsolatedModelReader(const Platform::ChildLimits& limits = Limits());
 
-// The limits a model's copy runs within.
-Platform::ChildLimits Limits();
+  // Whether the file is of a format read in a copy of the process.
+  static bool ReadsInChild(const std::string& filename);
 
-// Reads the file in a copy of the process. A failed copy is reported in one line naming the
-// file; the result then holds no object.
-osgDB::ReaderWriter::ReadResult Read(const std::string& filename, const osgDB::Options* options, bool asNode,
-                                     const Platform::ChildLimits& limits = Limits());
+  // Reads the file in a copy of the process. A failed copy is reported in one line naming the
+  // file; the result then holds no object.
+  osgDB::ReaderWriter::ReadResult Read(const std::string& filename, const osgDB::Options* options, bool asNode);
 
-}  // namespace IsolatedModelReader
+ private:
+  Platform::ChildServer server_;
+};

@@ -9,15 +9,13 @@
 
 osgDB::ReaderWriter::ReadResult ModelReadCallback::readNode(const std::string& filename,
                                                             const osgDB::Options* options) {
-  if (IsolatedModelReader::ReadsInChild(filename))
-    return Checked(IsolatedModelReader::Read(filename, options, true), filename);
+  if (IsolatedModelReader::ReadsInChild(filename)) return Checked(isolated_.Read(filename, options, true), filename);
   return Checked(osgDB::ReadFileCallback::readNode(filename, options), filename);
 }
 
 osgDB::ReaderWriter::ReadResult ModelReadCallback::readObject(const std::string& filename,
                                                               const osgDB::Options* options) {
-  if (IsolatedModelReader::ReadsInChild(filename))
-    return Checked(IsolatedModelReader::Read(filename, options, false), filename);
+  if (IsolatedModelReader::ReadsInChild(filename)) return Checked(isolated_.Read(filename, options, false), filename);
   return Checked(osgDB::ReadFileCallback::readObject(filename, options), filename);
 }
 

@@ -9,6 +9,8 @@
 #include <osgDB/Callbacks>
 #include <string>
 
+#include "Scene/IsolatedModelReader.h"
+
 class ModelReadCallback : public osgDB::ReadFileCallback {
  public:
   osgDB::ReaderWriter::ReadResult readNode(const std::string& filename, const osgDB::Options* options) override;
@@ -23,4 +25,7 @@ class ModelReadCallback : public osgDB::ReadFileCallback {
 
   // Leaves the broken geometries out of a model read from filename, with a line when any went.
   static void LeaveOutBrokenGeometry(osg::Node& model, const std::string& filename);
+
+ private:
+  IsolatedModelReader isolated_;
 };

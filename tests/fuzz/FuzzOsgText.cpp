@@ -41,8 +41,9 @@ struct StillBroken : public GeometryCheckVisitor {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool ascii = size >= 6 && std::memcmp(data, "#Ascii", 6) == 0;
   const std::string& path = fuzz::AsFile(data, size, ascii ? ".osgt" : ".osg");
-  osgDB::ReaderWriter::ReadResult read =
-      ModelReadCallback::Checked(IsolatedModelReader::Read(path, nullptr, true, FuzzLimits()), path);
+  // One reader for the run, as the player has one: its resident copy serves every input.
+  static IsolatedModelReader reader(FuzzLimits());
+  osgDB::ReaderWriter::ReadResult read = ModelReadCallback::Checked(reader.Read(path, nullptr, true), path);
   osg::ref_ptr<osg::Node> node = read.getNode();
   if (!node) return 0;
   StillBroken check;

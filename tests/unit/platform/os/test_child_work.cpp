@@ -2,6 +2,7 @@
 // (failing, crashing, hanging, printing without end, taking memory without end) ends the copy
 // and only the copy.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
@@ -88,4 +89,36 @@ TEST(ChildWork, TheEndIsSaidInAFewWords) {
   Platform::ChildResult loud;
   loud.end = Platform::ChildEnd::TooMuchOutput;
   EXPECT_EQ(Platform::DescribeChildEnd(loud, TestLimits()), "printed more than 64 KiB of messages");
+}
+
+TEST(ChildWork, AResidentCopyServesEveryRequestAndOutlivesItsCopies) {
+  // The work takes its orders from the request; "server" ends the resident copy itself.
+  Platform::ChildServer server(
+      [](const std::string& request, std::string& bytes) {
+        if (request == "crash") std::raise(SIGSEGV);
+        if (request == "server") kill(getppid(), SIGKILL);
+        bytes = "read " + request;
+        return request != "refuse";
+      },
+      TestLimits());
+  struct Row {
+    const char* request;
+    Platform::ChildEnd end;
+    const char* bytes;
+  } rows[] = {
+      {"a.osg", Platform::ChildEnd::Done, "read a.osg"},
+      {"crash", Platform::ChildEnd::Crashed, ""},
+      {"b.osg", Platform::ChildEnd::Done, "read b.osg"},
+      {"refuse", Platform::ChildEnd::Refused, ""},
+      // Its resident copy gone, the server makes another and asks once more; gone again, the
+      // request counts as crashed, and the next request gets a third resident copy.
+      {"server", Platform::ChildEnd::Crashed, ""},
+      {"c.osg", Platform::ChildEnd::Done, "read c.osg"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.request);
+    const Platform::ChildResult r = server.Call(row.request);
+    EXPECT_EQ(r.end, row.end);
+    EXPECT_EQ(r.bytes, row.bytes);
+  }
 }
