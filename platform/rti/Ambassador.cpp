@@ -199,6 +199,10 @@ void RTIambassador::Impl::Deliver(const std::string& m) {
     case kCbGrant: {
       const RTIfedTime t(r.F64());
       r.End();
+      // Answered: the same may be asked again, from the callback too.
+      if (r.Kind() == kCbRegulationEnabled) regulationPending = false;
+      if (r.Kind() == kCbConstrainedEnabled) constrainedPending = false;
+      if (r.Kind() == kCbGrant) advancePending = false;
       if (!fa) return;
       if (r.Kind() == kCbRegulationEnabled) fa->timeRegulationEnabled(t);
       if (r.Kind() == kCbConstrainedEnabled) fa->timeConstrainedEnabled(t);

@@ -109,6 +109,17 @@ struct RTIambassador::Impl {
 
   void Deliver(const std::string& m);
 
+  // Asked for and not yet answered by its callback: the standard refuses asking again
+  // meanwhile (a grant may be on its way already though the gateway has given it).
+  bool regulationPending = false, constrainedPending = false, advancePending = false;
+  void Advance(uint8_t kind, double time) {
+    if (advancePending) throw TimeAdvanceAlreadyInProgress("");
+    if (regulationPending) throw EnableTimeRegulationPending("");
+    if (constrainedPending) throw EnableTimeConstrainedPending("");
+    Do(RTIwire::Writer(kind, NextId()).F64(time));
+    advancePending = true;
+  }
+
   // Receive-order messages reach this RTI's federates in any state, so the switch changes
   // nothing but is kept as the standard keeps it.
   bool asynchronousDelivery = false;

@@ -288,8 +288,8 @@ TEST_F(GatewayTest, TimeRegulationConstraintAndTimeStampedDelivery) {
   Subscribe(b, kTruck, {kSpeed, kName, kLoad});
   Subscribe(c, kTruck, {kSpeed, kName, kLoad});
   a.rti->enableTimeRegulation(RTIfedTime(0.0), RTIfedTime(1.0));
-  EXPECT_THROW(a.rti->enableTimeRegulation(RTIfedTime(0.0), RTIfedTime(1.0)), RTI::TimeRegulationAlreadyEnabled);
   EXPECT_EQ(a.Tick(), Log{"regulation 0"});
+  EXPECT_THROW(a.rti->enableTimeRegulation(RTIfedTime(0.0), RTIfedTime(1.0)), RTI::TimeRegulationAlreadyEnabled);
   c.rti->enableTimeConstrained();
   EXPECT_EQ(c.Tick(), Log{"constrained 0"});
   const RTI::ObjectHandle t = a.rti->registerObjectInstance(kTruck, "t");
@@ -311,8 +311,12 @@ TEST_F(GatewayTest, TimeRegulationConstraintAndTimeStampedDelivery) {
   c.rti->timeAdvanceRequest(RTIfedTime(5.5));
   EXPECT_THROW(c.rti->timeAdvanceRequest(RTIfedTime(6.0)), RTI::TimeAdvanceAlreadyInProgress);
   EXPECT_TRUE(c.Tick().empty());
+  // At 4.5 a could still send at 5.5 itself: c's grant must wait for a bound past it.
   a.rti->timeAdvanceRequest(RTIfedTime(4.5));
   EXPECT_EQ(a.Tick(), Log{"grant 4.5"});
+  EXPECT_TRUE(c.Tick().empty());
+  a.rti->timeAdvanceRequest(RTIfedTime(5.0));
+  EXPECT_EQ(a.Tick(), Log{"grant 5"});
   EXPECT_EQ(c.Tick(), (Log{"reflect 1 at 5 tag early 4=[6c 35]", "grant 5.5"}));
   c.rti->timeAdvanceRequest(RTIfedTime(7.0));
   EXPECT_TRUE(c.Tick().empty());

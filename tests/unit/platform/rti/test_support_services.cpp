@@ -192,9 +192,6 @@ TEST_F(SupportTest, ServicesNotProvidedSayWhichInTheStandardWay) {
       {"cancelNegotiatedAttributeOwnershipDivestiture",
        [&] { a.rti->cancelNegotiatedAttributeOwnershipDivestiture(1, *none); }},
       {"cancelAttributeOwnershipAcquisition", [&] { a.rti->cancelAttributeOwnershipAcquisition(1, *none); }},
-      {"nextEventRequest", [&] { a.rti->nextEventRequest(t); }},
-      {"nextEventRequestAvailable", [&] { a.rti->nextEventRequestAvailable(t); }},
-      {"flushQueueRequest", [&] { a.rti->flushQueueRequest(t); }},
       {"retract",
        [&] {
          a.rti->retract(RTI::EventRetractionHandle{1, 1});
