@@ -13,6 +13,8 @@ using namespace RTIwire;
 
 namespace {
 
+const char* const kPrivilegeToDelete = "privilegeToDelete";
+
 void RegisterObject(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   Execution& e = *f.exec;
   const Handle cls = r.U32();
@@ -31,6 +33,8 @@ void RegisterObject(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   o.cls = cls;
   o.registrant = f.handle;
   for (Handle a : pub->second) o.owners[a] = f.handle;
+  // The right to delete is the registrant's, published or not, as every RTI reports it.
+  if (const Handle privilege = e.model.AttributeByName(cls, kPrivilegeToDelete)) o.owners[privilege] = f.handle;
   e.objectNames[name] = h;
   ok.U32(h);
   for (auto& m : e.members)
