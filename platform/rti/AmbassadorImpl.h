@@ -41,7 +41,12 @@ struct RTIambassador::Impl {
     throw RTIinternalError(why);
   }
 
-  // Moves what has arrived into pending; a reply to reqId goes to reply instead.
+  // What one collect reads at most: a tick under a stream of data ends after that much, and
+  // what is left stays with the gateway (which holds the senders back meanwhile).
+  static constexpr size_t kCollectBytes = 1u << 20;
+
+  // Moves what has arrived (about kCollectBytes at most) into pending; a reply to reqId goes to
+  // reply instead.
   void Collect(double wait, uint32_t reqId, std::string* reply);
 
   // Updates that cannot fail are sent without waiting for their answer (see

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -339,12 +340,12 @@ TEST_F(GatewayTest, MalformedMessagesDropOnlyTheirOwnConnection) {
     // Joined first, so that the drop is a resign too: the name is free again afterwards.
     ASSERT_TRUE(raw->Send(RTIwire::Writer(RTIwire::kJoin, 1).Str("raw").Str("V").Message()));
     std::deque<std::string> got;
-    ASSERT_TRUE(raw->Receive(got, 0));
+    ASSERT_TRUE(raw->Receive(got, 0, SIZE_MAX));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(static_cast<uint8_t>(got[0][0]), RTIwire::kReplyOk);
     got.clear();
     EXPECT_FALSE(raw->Send(m));
-    EXPECT_FALSE(raw->Receive(got, 0));
+    EXPECT_FALSE(raw->Receive(got, 0, SIZE_MAX));
     EXPECT_TRUE(got.empty());
   }
   RTI::RTIambassador again;
