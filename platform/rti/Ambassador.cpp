@@ -36,9 +36,9 @@ constexpr double kReplyTimeout = 60.0;
 
 }  // namespace
 
-void RTIambassador::Impl::Collect(double wait, uint32_t reqId, std::string* reply) {
+void RTIambassador::Impl::Collect(double wait, uint32_t reqId, std::string* reply, size_t budget) {
   std::deque<std::string> got;
-  const bool alive = link->Receive(got, wait, kCollectBytes);
+  const bool alive = link->Receive(got, wait, budget);
   for (auto& m : got) {
     if (m.size() < kHeader) Lose("malformed message from rtig");
     const uint8_t kind = static_cast<uint8_t>(m[0]);
@@ -260,7 +260,9 @@ Boolean RTIambassador::tick(TickTime minimum, TickTime maximum) {
   if (s.ticking) throw ConcurrentAccessAttempted("tick called inside a callback");
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
-  if (!s.lost) s.Collect(s.pending.empty() && minimum > 0 ? minimum : 0.0, 0, nullptr);
+  if (!s.lost)
+    s.Collect(s.pending.empty() && minimum > 0 ? minimum : 0.0, 0, nullptr,
+              maximum > 0 ? Impl::kCollectBytes : Impl::kSnapshotBytes);
   // With a maximum, the callbacks stop when it is over; the rest come with the next tick.
   const auto deadline = maximum > 0 ? start + std::chrono::duration_cast<Clock::duration>(
                                                   std::chrono::duration<double>(std::max(maximum, minimum)))

@@ -42,12 +42,15 @@ struct RTIambassador::Impl {
   }
 
   // What one collect reads at most: a tick under a stream of data ends after that much, and
-  // what is left stays with the gateway (which holds the senders back meanwhile).
-  static constexpr size_t kCollectBytes = 1u << 20;
+  // what is left stays with the gateway (which holds the senders back meanwhile). A tick with
+  // a maximum time reads little, so that it keeps to that time; one without (a program that
+  // ticks once a frame) takes more at a time.
+  static constexpr size_t kCollectBytes = 256u * 1024u;
+  static constexpr size_t kSnapshotBytes = 4u * 1024u * 1024u;
 
-  // Moves what has arrived (about kCollectBytes at most) into pending; a reply to reqId goes to
+  // Moves what has arrived (about budget bytes at most) into pending; a reply to reqId goes to
   // reply instead.
-  void Collect(double wait, uint32_t reqId, std::string* reply);
+  void Collect(double wait, uint32_t reqId, std::string* reply, size_t budget = kCollectBytes);
 
   // Updates that cannot fail are sent without waiting for their answer (see
   // updateAttributeValues), so a burst of them costs no round trip each.
