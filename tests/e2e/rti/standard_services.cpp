@@ -24,6 +24,8 @@
 #include <sstream>
 #include <string>
 
+#include "ProgramChecks.h"
+
 namespace {
 
 const char* const kStreamFlag = "--stream";
@@ -34,31 +36,6 @@ const double kTickMin = 0.001, kTickMax = 0.01;
 // reads until the stream stops lasts seconds.
 const double kLongestTickAllowed = 0.5;
 const int kRounds = 20;
-
-int failures = 0;
-
-void Check(const char* name, bool ok, const std::string& why = "") {
-  if (ok) {
-    std::printf("ok %s\n", name);
-  } else {
-    std::printf("FAIL %s: %s\n", name, why.c_str());
-    ++failures;
-  }
-  std::fflush(stdout);
-}
-
-// Runs call and checks that it raises E.
-template <class E>
-void Raises(const char* name, const std::function<void()>& call) {
-  try {
-    call();
-    Check(name, false, "no exception");
-  } catch (const E&) {
-    Check(name, true);
-  } catch (const RTI::Exception& e) {
-    Check(name, false, std::string(e._name) + ": " + e._reason);
-  }
-}
 
 double Seconds(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();

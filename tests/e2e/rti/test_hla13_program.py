@@ -54,30 +54,30 @@ class Hla13ProgramTest(unittest.TestCase):
         self.assertEqual([l.split()[1] for l in lines], checks)
         self.assertEqual(run.returncode, 0)
 
+    def run_standard(self, work, include, lib, server, federation):
+        """The standard program built against include and lib, run through server."""
+        exe = os.path.join(work, "standard_services")
+        build_program(STANDARD, exe, include, lib)
+        with server:
+            env = dict(os.environ, **dict(server.player_env(), LD_LIBRARY_PATH=lib))
+            run = subprocess.run([exe, os.path.join(rtihelp.FED_DIR, "car.fed"), federation(server)], env=env,
+                                 cwd=work, capture_output=True, text=True, timeout=300)
+            self.assertTrue(server.alive())
+        self.assertAllPass(run, STANDARD_CHECKS)
+
     @unittest.skipIf(OURS_NOT_BUILT, "built against another RTI: ours is not installed")
     def test_standard_services_on_our_rti(self):
         with tempfile.TemporaryDirectory() as work:
             prefix = install_ours(work)
-            exe = os.path.join(work, "standard_services")
-            build_program(STANDARD, exe, os.path.join(prefix, "include"), os.path.join(prefix, "lib"))
-            with rtihelp.Gateway() as gw:
-                env = dict(os.environ, LD_LIBRARY_PATH=os.path.join(prefix, "lib"), **gw.player_env())
-                run = subprocess.run([exe, os.path.join(rtihelp.FED_DIR, "car.fed"), "Standard"], env=env,
-                                     cwd=work, capture_output=True, text=True, timeout=300)
-                self.assertTrue(gw.alive())
-        self.assertAllPass(run, STANDARD_CHECKS)
+            self.run_standard(work, os.path.join(prefix, "include"), os.path.join(prefix, "lib"), rtihelp.Gateway(),
+                              lambda gw: "Standard")
 
     @unittest.skipUnless(rtihelp.RTINODE, "needs OpenRTI's rtinode in DRAVIK_RTINODE (CI's OpenRTI block)")
     def test_standard_services_on_openrti(self):
         prefix = os.path.dirname(os.path.dirname(rtihelp.RTINODE))
         with tempfile.TemporaryDirectory() as work:
-            exe = os.path.join(work, "standard_services")
-            build_program(STANDARD, exe, os.path.join(prefix, "include", "RTI13"), os.path.join(prefix, "lib"))
-            with rtihelp.RtiNode() as node:
-                env = dict(os.environ, **node.player_env())
-                run = subprocess.run([exe, os.path.join(rtihelp.FED_DIR, "car.fed"), node.federation("Standard")],
-                                     env=env, cwd=work, capture_output=True, text=True, timeout=300)
-        self.assertAllPass(run, STANDARD_CHECKS)
+            self.run_standard(work, os.path.join(prefix, "include", "RTI13"), os.path.join(prefix, "lib"),
+                              rtihelp.RtiNode(), lambda node: node.federation("Standard"))
 
     @unittest.skipIf(OURS_NOT_BUILT, "built against another RTI: ours is not installed")
     def test_support_services_through_the_installed_layout(self):
