@@ -55,7 +55,11 @@ class Member : public NullFederateAmbassador {
     grant = RTIfedTime(t).getTime();
     stampedBeforeGrant = false;
   }
+  bool horn = false;  // a Horn has come
   void discoverObjectInstance(RTI::ObjectHandle, RTI::ObjectClassHandle, const char*) override { ++discovered; }
+  void receiveInteraction(RTI::InteractionClassHandle, const RTI::ParameterHandleValuePairSet&, const char*) override {
+    horn = true;
+  }
   void reflectAttributeValues(RTI::ObjectHandle, const RTI::AttributeHandleValuePairSet&, const char*) override {
     ++reflections;
   }
@@ -215,9 +219,23 @@ void NextEvent(Federate& a, Federate& b) {
         "granted " + std::to_string(a.m.grant) + " and " + std::to_string(b.m.grant));
 }
 
-// The stream's sender: meets the receiver, sends 10 kB values for kStreamSeconds, leaves.
+// Both ends of the stream publish and subscribe Horn, to say when they are done.
+void DeclareHorn(Federate& f) {
+  f.rti.publishInteractionClass(f.h.horn);
+  f.rti.subscribeInteractionClass(f.h.horn);
+}
+
+void SendHorn(Federate& f) {
+  std::unique_ptr<RTI::ParameterHandleValuePairSet> none(RTI::ParameterSetFactory::create(0));
+  f.rti.sendInteraction(f.h.horn, *none, "");
+}
+
+// The stream's sender: meets the receiver, sends 10 kB values for kStreamSeconds, then a Horn
+// to say it is done, and leaves when the receiver has answered it (an RTI may drop what is
+// still on its way from a member that leaves).
 int Stream(const char* federation) {
   Federate s("streamer", federation);
+  DeclareHorn(s);
   s.Declare("stream-car");
   if (!TickUntil({&s}, [&] { return s.m.discovered >= 1; })) return 1;  // the receiver's car
   const std::string value(kStreamBytes, 'x');
@@ -226,6 +244,10 @@ int Stream(const char* federation) {
     s.Update(s.h.data, value, nullptr);
     if (i % 16 == 15) s.rti.tick(0.0, 0.0);
   }
+  SendHorn(s);
+  if (!TickUntil(
+          {&s}, [&] { return s.m.horn; }, 60))
+    return 1;
   s.rti.resignFederationExecution(RTI::DELETE_OBJECTS_AND_RELEASE_ATTRIBUTES);
   return 0;
 }
@@ -240,22 +262,20 @@ void BoundedTick(Federate& r, char** argv, const std::string& fed, const std::st
   }
   const long before = r.m.reflections;
   double longest = 0;
-  auto quiet = std::chrono::steady_clock::now();
-  const auto start = quiet;
-  // Until the stream has come and gone (a second without a value), or a minute at most.
-  while (Seconds(start) < 60 && !(r.m.reflections > before && Seconds(quiet) > 1.0)) {
-    const long had = r.m.reflections;
+  const auto start = std::chrono::steady_clock::now();
+  // Until the sender's Horn says the stream is over, or a minute at most.
+  while (Seconds(start) < 60 && !r.m.horn) {
     const auto t0 = std::chrono::steady_clock::now();
     r.rti.tick(kTickMin, kTickMax);
     longest = std::max(longest, Seconds(t0));
-    if (r.m.reflections != had) quiet = std::chrono::steady_clock::now();
   }
+  SendHorn(r);
   int status = 0;
   waitpid(pid, &status, 0);
-  Check(
-      "tick_keeps_to_its_maximum_under_a_stream",
-      r.m.reflections - before > 100 && longest < kLongestTickAllowed && WIFEXITED(status) && WEXITSTATUS(status) == 0,
-      std::to_string(r.m.reflections - before) + " values, longest tick " + std::to_string(longest) + " s");
+  Check("tick_keeps_to_its_maximum_under_a_stream",
+        r.m.horn && r.m.reflections - before > 100 && longest < kLongestTickAllowed && WIFEXITED(status) &&
+            WEXITSTATUS(status) == 0,
+        std::to_string(r.m.reflections - before) + " values, longest tick " + std::to_string(longest) + " s");
 }
 
 }  // namespace
@@ -294,6 +314,7 @@ int main(int argc, char** argv) {
     {
       // The stream goes to a member of its own, outside time management.
       Federate r("reader", federation);
+      DeclareHorn(r);
       r.Declare("car-r");
       BoundedTick(r, argv, argv[1], federation);
       r.rti.resignFederationExecution(RTI::DELETE_OBJECTS_AND_RELEASE_ATTRIBUTES);
