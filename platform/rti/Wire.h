@@ -285,11 +285,12 @@ class FrameBuffer {
     buf_.append(data, n);
   }
   // Where the next bytes of the large message being received go, and how many fit there (n);
-  // nullptr when none is being received. Its buffer is opened a step at a time, doubling (so
-  // the bytes move a bounded number of times on the way to the whole size).
+  // nullptr when none is being received. Its buffer grows fourfold when full (so its bytes move
+  // at most a few times on the way to the whole size, and it never holds more than four times
+  // what has arrived, and a step).
   char* Room(size_t& n) {
     if (!InLarge()) return nullptr;
-    if (got_ == large_.size()) large_.resize(std::min(want_, std::max(got_ * 2, got_ + kStep)));
+    if (got_ == large_.size()) large_.resize(std::min(want_, std::max(got_ * kGrowth, got_ + kStep)));
     n = large_.size() - got_;
     return &large_[got_];
   }
@@ -326,6 +327,7 @@ class FrameBuffer {
  private:
   static constexpr uint32_t kOwnBuffer = 64u * 1024u;
   static constexpr size_t kStep = 1u << 20;
+  static constexpr size_t kGrowth = 4;
   bool InLarge() const { return got_ < want_; }
   // The length in the frame header at pos; throws Error outside the bounds.
   uint32_t Length(size_t pos) const {
