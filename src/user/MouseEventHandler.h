@@ -62,6 +62,8 @@ class MouseEventHandler : public osgGA::GUIEventHandler {
   void ClampPitch();
   void EnterLookMode();
   void LeavePointerMode();
+  void EdgeStep(osgGA::GUIActionAdapter& aa, float x, float y);
+  bool EdgeOffset(float v, float size, float& pending, float& to) const;
   void LookStep(osgGA::GUIActionAdapter& aa, bool frame, float x, float y);
   void TakeOffset(float dx, float dy);
   void WarpToCentre(osgGA::GUIActionAdapter& aa);

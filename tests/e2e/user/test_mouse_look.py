@@ -188,8 +188,8 @@ class MouseLookTest(unittest.TestCase):
 
     def test_the_edge_bands_let_the_pointer_go(self):
         # Windowed at the corner, in a window away from the corner, and full screen. The pointer
-        # is put 10 pixels deep into each band; it is moved to the first pixel outside the band
-        # and stays there, the view turned once by 10 x sensitivity / 3 degrees.
+        # is put 10 pixels deep into each band (and each corner); it is moved to the first pixel
+        # outside the band and stays there, the view turned once by 10 x sensitivity / 3 degrees.
         turn = 10 * SENS / 3
         layouts = [
             ("corner window", window_config(0, 0, 800, 600), (0, 0, 800, 600)),
@@ -205,6 +205,13 @@ class MouseLookTest(unittest.TestCase):
                     ("right", (left + width - 1 - 25, cy), (left + width - 1 - 35, cy), turn, 0),
                     ("top", (cx, top + 25), (cx, top + 35), 0, turn),
                     ("bottom", (cx, top + height - 1 - 25), (cx, top + height - 1 - 35), 0, -turn),
+                    # A corner is both bands at once: one nudge on each axis, out of both.
+                    ("top left", (left + 25, top + 25), (left + 35, top + 35), -turn, turn),
+                    ("top right", (left + width - 1 - 25, top + 25), (left + width - 1 - 35, top + 35), turn, turn),
+                    ("bottom left", (left + 25, top + height - 1 - 25), (left + 35, top + height - 1 - 35), -turn,
+                     -turn),
+                    ("bottom right", (left + width - 1 - 25, top + height - 1 - 25),
+                     (left + width - 1 - 35, top + height - 1 - 35), turn, -turn),
                 ]
                 s.to(cx, cy)
                 for band, put, expected, turn_yaw, turn_pitch in bands:
