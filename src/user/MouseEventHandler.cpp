@@ -239,6 +239,16 @@ bool MouseEventHandler::TakeLeave(int& px, int& py) {
   return true;
 }
 
+// While another program holds the pointer (a menu, the window manager, a screen grabber) the
+// motion it makes is none of the trainee's looking, and a warp would pull it from that program:
+// nothing turns and nothing warps. Once the pointer is back, its next look step only brings it
+// to the centre, so the distance it moved meanwhile turns nothing either.
+bool MouseEventHandler::HeldElsewhere() {
+  if (!pointer_) return false;
+  if (pointer_->TakeReturn()) recentre_ = true;
+  return pointer_->HeldElsewhere();
+}
+
 // Each warp is a round trip to the window system and comes back as one more pointer event, so
 // the pointer is warped at most once per pass.
 void MouseEventHandler::WarpToCentre(osgGA::GUIActionAdapter& aa) {
@@ -269,6 +279,7 @@ void MouseEventHandler::LookStep(osgGA::GUIActionAdapter& aa, bool frame, float 
   int px = 0, py = 0;
   ToPixel(x, y, px, py);
   const bool left = TakeLeave(px, py);
+  if (HeldElsewhere()) return;
   if (recentre_) {
     recentre_ = false;
     RealPixel(px, py);

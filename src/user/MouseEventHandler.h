@@ -55,6 +55,7 @@ class MouseEventHandler : public osgGA::GUIEventHandler {
   void FromPixel(int px, int py, float& x, float& y) const;
   void RealPixel(int& px, int& py) const;
   bool TakeLeave(int& px, int& py);
+  bool HeldElsewhere();
   void Warp(osgGA::GUIActionAdapter& aa, float x, float y);
   void WarpToPixel(osgGA::GUIActionAdapter& aa, int px, int py);
   bool CollectsButtons() const;
