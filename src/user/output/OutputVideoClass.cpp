@@ -308,6 +308,8 @@ void OutputVideoClass::SetUpPseudoFullScreen() {
   const float scaledHeight = screenHeight * scale;
   const int taskbar = static_cast<int>(scaledHeight - ah);
 
+  // At the screen's top left corner with the work area's height, as the original player places
+  // it: a panel at the top or the left is covered, the bottom rows are left free.
   osg::ref_ptr<osg::GraphicsContext::Traits> traits = NewTraits();
   traits->x = 0;
   traits->y = 0;
