@@ -362,17 +362,15 @@ void OutputVideoClass::SetUpHeadset() {
 }
 
 // The screenshot folds every pass that draws the frame of one window. A window on the main
-// camera draws both eyes of its stereo frame through that one camera; windows made for the
-// whole screen draw through slaves, one for each eye (and one more that marks the interlaced
-// eyes' pixels in the stencil buffer), all taking part.
+// camera draws both eyes of its stereo frame through that one camera, and so does each screen's
+// camera when the scene fills several X screens; the windows made for a single screen draw
+// through slaves, one for each eye (and one more that marks the interlaced eyes' pixels in the
+// stencil buffer), all taking part.
 void OutputVideoClass::AttachScreenshotCallback() {
   osg::Camera* main = viewer_->getCamera();
   if (main->getGraphicsContext()) {
-    const osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
-    const bool oneEye =
-        ds->getStereoMode() == osg::DisplaySettings::LEFT_EYE || ds->getStereoMode() == osg::DisplaySettings::RIGHT_EYE;
-    const bool stereo = ds->getStereo() && !oneEye;
-    snap_->SetPasses(stereo ? 2 : 1, stereo);
+    const int eyes = SnapImageDrawCallback::EyesDrawnBy(*main);
+    snap_->SetPasses(eyes, eyes > 1);
     return;
   }
   main->setPostDrawCallback(nullptr);
@@ -389,7 +387,11 @@ void OutputVideoClass::AttachScreenshotCallback() {
     slave->setFinalDrawCallback(snap_->Final());
     ++passes;
   }
-  snap_->SetPasses(passes, false);
+  // Each screen's camera of a scene across several screens draws both eyes in turn, as the
+  // window on the main camera does; without this the picture was the first eye's pass alone,
+  // with the last frame's overlay and other eye left in the channels and rows it does not draw.
+  const int eyes = snapCamera_ ? SnapImageDrawCallback::EyesDrawnBy(*snapCamera_) : 1;
+  snap_->SetPasses(passes * eyes, eyes > 1);
 }
 
 void OutputVideoClass::ChangeDisplayMode(int width, int height, int refresh) {
