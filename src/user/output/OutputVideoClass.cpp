@@ -19,6 +19,7 @@
 #include "base/Fatal.h"
 #include "os/DesktopDisplay.h"
 #include "os/Os.h"
+#include "user/output/InterlacedEyes.h"
 #include "vr/Vr.h"
 
 namespace {
@@ -220,6 +221,22 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
   viewer_->requestWarpPointer(0, 0);
   viewer_->getCamera()->setName("__MAINCAMERA__");
   AttachScreenshotCallback();
+  FollowInterlacedEyes();
+}
+
+// The cameras that draw both eyes of their stereo frame themselves keep each eye on the
+// screen's own rows; the eye cameras of a single screen's window start at its corner and stay.
+void OutputVideoClass::FollowInterlacedEyes() {
+  osg::Camera* main = viewer_->getCamera();
+  if (main->getGraphicsContext()) {
+    if (SnapImageDrawCallback::EyesDrawnBy(*main) > 1) InterlacedEyes::Follow(*main);
+    return;
+  }
+  for (unsigned i = 0; i < viewer_->getNumSlaves(); ++i) {
+    osg::Camera* slave = viewer_->getSlave(i)._camera.get();
+    if (slave && slave->getGraphicsContext() && SnapImageDrawCallback::EyesDrawnBy(*slave) > 1)
+      InterlacedEyes::Follow(*slave);
+  }
 }
 
 void OutputVideoClass::SetUpStereo() {

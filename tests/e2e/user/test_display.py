@@ -14,15 +14,7 @@ read_ppm = harness.read_ppm
 ROOM = harness.fixture("user", "room.osg")
 
 # The room's wall ("Button") ahead, for the left eye only (cull mask bit 0), the floor hidden.
-LEFT_EYE_SCRIPT = """
-UserData = {}
-n = 0
-function LocalInits()
-  Add3DObject("room.osg")
-  SetShadowMask("Button", 1)
-  SetShadowMask("Floor", 0)
-  SetUserPositionAndRotation(0, 0, 37, 0, 0, 0)
-end
+LEFT_EYE_SCRIPT = harness.LUA_LEFT_EYE_ROOM + """
 function MainTimer()
   n = n + 1
   if n == 5 then ScreenShot("shot.ppm") end

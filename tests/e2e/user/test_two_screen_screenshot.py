@@ -2,6 +2,7 @@
 red diagnostics overlay as on one screen (a shot with it shown equals a shot with it hidden) and
 holds the first screen's finished frame as the screen shows it."""
 import os
+import time
 import unittest
 
 import harness
@@ -11,6 +12,8 @@ MODES = ["ANAGLYPHIC", "HORIZONTAL_SPLIT", "VERTICAL_SPLIT", "HORIZONTAL_INTERLA
          "CHECKERBOARD"]
 SCREENS = "-screen 0 1280x1024x24 -screen 1 800x600x24"
 WIDTH, HEIGHT = 1280, 1024
+# A pixel of the overlay's text, which nothing else in the picture has.
+OVERLAY_RED = b"\xff\x00\x00"
 
 # The room's wall for the left eye only, so the eyes differ. Once the view has settled the script
 # takes a shot with the overlay shown, then waits for the test to hide it and capture the screen.
@@ -38,6 +41,23 @@ def differing(a, b, rows=1):
 
 
 class TwoScreenScreenshotTest(unittest.TestCase):
+    def settled_screen(self, p):
+        """Captures the first screen once the keys have taken effect: no pure red of the overlay
+        text left and the same picture twice in a row. Returns the capture's path."""
+        path = os.path.join(p.folder, "screen.ppm")
+        last = None
+        deadline = time.time() + 20
+        while time.time() < deadline:
+            time.sleep(0.5)
+            r = p.x_run("import", "-window", "root", "-depth", "8", path)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(path, "rb") as f:
+                data = f.read()
+            if data == last and OVERLAY_RED not in data:
+                return path
+            last = data
+        self.fail("the screen never settled without the overlay")
+
     def test_every_mode_leaves_out_the_overlay(self):
         for mode in MODES:
             with self.subTest(mode=mode):
@@ -47,10 +67,7 @@ class TwoScreenScreenshotTest(unittest.TestCase):
                     # Shift+Pause hides the overlay; the key also steps the scene graph's
                     # statistics display, which four more presses bring back to off.
                     p.x_run("xdotool", "key", "shift+Pause", "Pause", "Pause", "Pause", "Pause")
-                    p.x_run("sleep", "1")
-                    path = os.path.join(p.folder, "screen.ppm")
-                    r = p.x_run("import", "-window", "root", "-depth", "8", path)
-                    self.assertEqual(r.returncode, 0, r.stderr)
+                    path = self.settled_screen(p)
                     harness.write(p.folder, "go", "")
                     self.assertEqual(p.wait(60), 0, p.stdout()[-2000:])
                     shown, hidden = picture(p.folder, "shown.ppm"), picture(p.folder, "hidden.ppm")
