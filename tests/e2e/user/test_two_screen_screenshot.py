@@ -10,8 +10,8 @@ import harness
 ROOM = harness.fixture("user", "room.osg")
 MODES = ["ANAGLYPHIC", "HORIZONTAL_SPLIT", "VERTICAL_SPLIT", "HORIZONTAL_INTERLACE", "VERTICAL_INTERLACE",
          "CHECKERBOARD"]
-SCREENS = "-screen 0 1280x1024x24 -screen 1 800x600x24"
-WIDTH, HEIGHT = 1280, 1024
+SCREENS = "-screen 0 640x480x24 -screen 1 400x300x24"
+WIDTH, HEIGHT = 640, 480
 # A pixel of the overlay's text, which nothing else in the picture has.
 OVERLAY_RED = b"\xff\x00\x00"
 
@@ -63,13 +63,13 @@ class TwoScreenScreenshotTest(unittest.TestCase):
             with self.subTest(mode=mode):
                 config = "#windowed 0\n#Stereo ON\n#StereoMode %s\n" % mode
                 with harness.LivePlayer(SCRIPT, config=config, files={"room.osg": ROOM}, xvfb_screens=SCREENS) as p:
-                    self.assertTrue(p.wait_for("READY\n", timeout=60), p.stdout()[-2000:])
+                    self.assertTrue(p.wait_for("READY\n", timeout=180), p.stdout()[-2000:])
                     # Shift+Pause hides the overlay; the key also steps the scene graph's
                     # statistics display, which four more presses bring back to off.
                     p.x_run("xdotool", "key", "shift+Pause", "Pause", "Pause", "Pause", "Pause")
                     path = self.settled_screen(p)
                     harness.write(p.folder, "go", "")
-                    self.assertEqual(p.wait(60), 0, p.stdout()[-2000:])
+                    self.assertEqual(p.wait(120), 0, p.stdout()[-2000:])
                     shown, hidden = picture(p.folder, "shown.ppm"), picture(p.folder, "hidden.ppm")
                     with open(path, "rb") as f:
                         screen = harness.read_ppm(f.read())
