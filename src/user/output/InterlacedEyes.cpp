@@ -2,6 +2,7 @@
 
 #include <osg/GraphicsContext>
 #include <osg/NodeCallback>
+#include <osg/Stencil>
 
 #include "os/DesktopDisplay.h"
 
@@ -9,6 +10,19 @@ namespace InterlacedEyes {
 namespace {
 
 bool Odd(long long n) { return (n & 1) != 0; }
+
+bool Interlaced(osg::DisplaySettings::StereoMode mode) {
+  return mode == osg::DisplaySettings::HORIZONTAL_INTERLACE || mode == osg::DisplaySettings::VERTICAL_INTERLACE ||
+         mode == osg::DisplaySettings::CHECKERBOARD;
+}
+
+// Whether the window of gc must show its eyes swapped, asking the window system where it is.
+bool WindowSwapped(const osg::GraphicsContext& gc) {
+  const osg::GraphicsContext::Traits* traits = gc.getTraits();
+  int left = traits->x, top = traits->y;
+  DesktopDisplay::WindowOrigin(&gc, left, top);
+  return Swapped(osg::DisplaySettings::instance()->getStereoMode(), left, top, traits->height);
+}
 
 // The scene graph marks the right eye's pixels from the window's bottom row (row 0) and left
 // column: the left eye has the odd rows counted from the bottom, the even columns, and the
@@ -29,10 +43,7 @@ class EyeSwapCallback : public osg::NodeCallback {
     if (seen_ && traits->x == x_ && traits->y == y_ && traits->width == width_ && traits->height == height_) return;
     seen_ = true;
     x_ = traits->x, y_ = traits->y, width_ = traits->width, height_ = traits->height;
-    int left = traits->x, top = traits->y;
-    DesktopDisplay::WindowOrigin(gc, left, top);
-    const osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
-    const bool swap = Swapped(ds->getStereoMode(), left, top, traits->height);
+    const bool swap = WindowSwapped(*gc);
     if (swap != swapped_) Swap(camera, swap);
   }
 
@@ -76,12 +87,21 @@ bool Swapped(osg::DisplaySettings::StereoMode mode, int left, int top, int heigh
 
 void Follow(osg::Camera& camera) {
   const osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
-  if (!ds->getStereo()) return;
-  const osg::DisplaySettings::StereoMode mode = ds->getStereoMode();
-  if (mode != osg::DisplaySettings::HORIZONTAL_INTERLACE && mode != osg::DisplaySettings::VERTICAL_INTERLACE &&
-      mode != osg::DisplaySettings::CHECKERBOARD)
-    return;
-  camera.addUpdateCallback(new EyeSwapCallback);
+  if (ds->getStereo() && Interlaced(ds->getStereoMode())) camera.addUpdateCallback(new EyeSwapCallback);
+}
+
+void Place(osg::Camera& eyeCamera) {
+  const osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
+  const osg::GraphicsContext* gc = eyeCamera.getGraphicsContext();
+  osg::StateSet* ss = eyeCamera.getStateSet();
+  if (!ds->getStereo() || !Interlaced(ds->getStereoMode()) || !gc || !gc->getTraits() || !ss) return;
+  auto* stencil = dynamic_cast<osg::Stencil*>(ss->getAttribute(osg::StateAttribute::STENCIL));
+  // The mask's own camera writes the stencil buffer (its test passes always) and stays.
+  if (!stencil || !WindowSwapped(*gc)) return;
+  if (stencil->getFunction() == osg::Stencil::EQUAL)
+    stencil->setFunction(osg::Stencil::NOTEQUAL, stencil->getFunctionRef(), stencil->getFunctionMask());
+  else if (stencil->getFunction() == osg::Stencil::NOTEQUAL)
+    stencil->setFunction(osg::Stencil::EQUAL, stencil->getFunctionRef(), stencil->getFunctionMask());
 }
 
 }  // namespace InterlacedEyes

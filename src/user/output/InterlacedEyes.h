@@ -20,4 +20,9 @@ bool Swapped(osg::DisplaySettings::StereoMode mode, int left, int top, int heigh
 // window on the main camera, a screen's camera). Nothing for the other stereo modes.
 void Follow(osg::Camera& camera);
 
+// The same, once, for an eye camera the viewer made for a single screen's full-screen window
+// (it draws one eye where its stencil test passes): the two eye cameras exchange their tests
+// when the window must show its eyes swapped. Nothing for any other camera.
+void Place(osg::Camera& eyeCamera);
+
 }  // namespace InterlacedEyes

@@ -224,8 +224,9 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
   FollowInterlacedEyes();
 }
 
-// The cameras that draw both eyes of their stereo frame themselves keep each eye on the
-// screen's own rows; the eye cameras of a single screen's window start at its corner and stay.
+// Each eye of the stereo frame keeps the screen's own rows: the cameras that draw both eyes
+// themselves follow their windows; the eye cameras of a single screen's full-screen window are
+// placed once.
 void OutputVideoClass::FollowInterlacedEyes() {
   osg::Camera* main = viewer_->getCamera();
   if (main->getGraphicsContext()) {
@@ -234,8 +235,11 @@ void OutputVideoClass::FollowInterlacedEyes() {
   }
   for (unsigned i = 0; i < viewer_->getNumSlaves(); ++i) {
     osg::Camera* slave = viewer_->getSlave(i)._camera.get();
-    if (slave && slave->getGraphicsContext() && SnapImageDrawCallback::EyesDrawnBy(*slave) > 1)
+    if (!slave || !slave->getGraphicsContext()) continue;
+    if (SnapImageDrawCallback::EyesDrawnBy(*slave) > 1)
       InterlacedEyes::Follow(*slave);
+    else
+      InterlacedEyes::Place(*slave);
   }
 }
 

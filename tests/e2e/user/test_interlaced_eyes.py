@@ -49,11 +49,11 @@ def x_tool(x, *args):
 
 
 class InterlacedEyesTest(unittest.TestCase):
-    def wall_by_eye(self, config, area, mode, workarea=None, step=None):
+    def wall_by_eye(self, config, area, mode, workarea=None, step=None, screens="-screen 0 1280x1024x24"):
         """The lit wall's pixels in area (left, top, width, height of the screen) counted by
         the eye their screen row, column or pixel belongs to; step(x) runs once the player
         plays, a few frames before the screen is captured."""
-        with harness.Xvfb() as x:
+        with harness.Xvfb(screens) as x:
             if workarea:
                 x_tool(x, "xprop", "-root", "-format", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", workarea)
             folder, home = harness.make_folder(SCRIPT, config + "#Stereo ON\n#StereoMode %s\n" % mode,
@@ -103,10 +103,14 @@ class InterlacedEyesTest(unittest.TestCase):
             ("pseudo full screen under a 27-row top panel", "#windowed 1\n#pseudofullscreen ON\n",
              (0, 0, 1280, 997), "0,27,1280,997", None),
         ]
-        for name, config, area, workarea, step in layouts:
+        # (layout, X screens): full screen, where the first screen has an odd number of rows
+        screens = [("full screen", "-screen 0 640x481x24"),
+                   ("full screen across two screens", "-screen 0 640x481x24 -screen 1 400x300x24")]
+        layouts += [(name, "#windowed 0\n", (0, 0, 640, 481), None, None, xvfb) for name, xvfb in screens]
+        for name, config, area, workarea, step, *xvfb in layouts:
             for mode in EYE:
                 with self.subTest(layout=name, mode=mode):
-                    wall = self.wall_by_eye(config, area, mode, workarea, step)
+                    wall = self.wall_by_eye(config, area, mode, workarea, step, *xvfb)
                     self.assertGreater(wall[0], 1000, wall)
                     self.assertEqual(wall[1], 0, wall)
 
