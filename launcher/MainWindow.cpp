@@ -194,9 +194,10 @@ QString storedId(const QString& storage, const QString& id) {
 }
 
 QString packagePassword() {
-  return QSettings(QStringLiteral("Dravikrun"), QStringLiteral("launcher"))
-      .value(QStringLiteral("package/password"))
-      .toString();
+  QSettings settings(QStringLiteral("Dravikrun"), QStringLiteral("launcher"));
+  // Qt 5 reads the file as Latin-1 otherwise, and a password typed in an editor is UTF-8.
+  settings.setIniCodec("UTF-8");
+  return settings.value(QStringLiteral("package/password")).toString();
 }
 
 void applyPassword(UnZip& zip) {

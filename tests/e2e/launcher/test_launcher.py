@@ -103,6 +103,18 @@ class SuccessTest(LauncherCase):
         self.assertTrue(os.path.exists(os.path.join(play, "new.txt")))
         self.assertTrue(filecmp.cmp(self.env.storage("pkg-7.zip"), second, shallow=False))
 
+    def test_password_as_written_in_the_settings(self):
+        # launcher.conf is UTF-8; Qt's own escapes still work.
+        for written, password in (("пароль-1", "пароль-1"), ("\\x43f\\x430\\x440\\x43e\\x43b\\x44c-2", "пароль-2"),
+                                  ("ключ, 密码 ; x", "ключ, 密码 ; x")):
+            with self.subTest(password=password):
+                env = Env(password=written)
+                try:
+                    self.assertQuiet(env.run(env.package("sim.qz", SIM, password=password)))
+                    self.assertEqual(env.marks(), [("Dravikrun", env.play("pkg-7"))])
+                finally:
+                    env.close()
+
     def test_manifest_encodings(self):
         for manifest, pid in ((b"\xef\xbb\xbf\xd0\xa2\xd0\xb5\xd1\x81\xd1\x82\n", "Тест"),
                               ("Тест".encode("cp1251") + b"\r\n", "Тест"),
