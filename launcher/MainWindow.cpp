@@ -35,6 +35,7 @@ const QStringList kAddedPrograms = {kPlayer, QStringLiteral("rtig"), kStarter};
 // The scene graph's plugin folders beside the player ("osgPlugins-<version>").
 const QString kPluginFolders = QStringLiteral("osgPlugins-*");
 constexpr int kStartWaitMs = 600000;
+constexpr qint64 kProgressIntervalMs = 75;
 // Longer first lines are no manifest (and must not fill the memory).
 constexpr qint64 kMaxManifestLine = 64 * 1024;
 // Decrypted content and the programs beside it are the user's alone.
@@ -372,6 +373,12 @@ void MainWindow::StartFromStorage(QString id) {
 }
 
 void MainWindow::ProgressSlot(int maxfiles, int currentfile) {
+  // Drawing the window for every entry made unpacking many small files five times slower than
+  // unzip: the bar follows at most every kProgressIntervalMs, and always shows the first entry
+  // and the last.
+  const bool edge = currentfile <= 1 || currentfile >= maxfiles;
+  if (!edge && progressClock.isValid() && progressClock.elapsed() < kProgressIntervalMs) return;
+  progressClock.start();
   if (progressBar->maximum() != maxfiles) progressBar->setRange(0, maxfiles);
   progressBar->setValue(currentfile);
   SetStatus(tr("prepare %1 of %2 files").arg(currentfile).arg(maxfiles));

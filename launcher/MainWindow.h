@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
@@ -38,4 +39,5 @@ class MainWindow : public QMainWindow {
  private:
   QProgressBar* progressBar;
   QPointer<QProcess> process;
+  QElapsedTimer progressClock;  // since the bar last followed the unpacking
 };

@@ -2,6 +2,7 @@
 on Qt's offscreen platform, stand-in programs recording how they were started."""
 import filecmp
 import os
+import re
 import unittest
 
 import struct
@@ -22,12 +23,25 @@ OPEN_STATUSES = [
 
 
 def start_statuses(count):
+    """The statuses of a start; unpacking shows its first and last entry (see without_between)."""
     return (["Запуск ресурса из хранилища...", "Запуск ресурса из хранилища... 1",
              "Запуск ресурса из хранилища... 2"] +
-            ["подготовлено %d из %d файлов" % (i, count) for i in range(1, count + 1)] +
+            ["подготовлено %d из %d файлов" % (i, count) for i in sorted({1, count})] +
             ["Запуск ресурса из хранилища... 3", "Запуск ресурса из хранилища... 4",
              "Запуск ресурса из хранилища... 5", "Запуск ресурса из хранилища... в процессе",
              "Запуск ресурса из хранилища... успешно завершен"])
+
+
+PREPARE = re.compile(r"^подготовлено (\d+) из (\d+) файлов$")
+
+
+def without_between(statuses):
+    """The statuses without the progress shown between the first entry and the last (the bar
+    follows at most every 75 ms, so how many show depends on the machine's speed); those that
+    showed must count up."""
+    counts = [int(m.group(1)) for m in map(PREPARE.match, statuses) if m]
+    assert counts == sorted(set(counts)), counts
+    return [s for s in statuses if not PREPARE.match(s) or int(PREPARE.match(s).group(1)) in (1, max(counts))]
 
 
 class LauncherCase(unittest.TestCase):
@@ -53,7 +67,7 @@ class SuccessTest(LauncherCase):
         r = self.env.run(pkg, FAKE_SLEEP="0.5")
         self.assertQuiet(r)
         names = entries(pkg)
-        self.assertEqual(r.statuses, ["Инициализация"] + OPEN_STATUSES + start_statuses(len(names)))
+        self.assertEqual(without_between(r.statuses), ["Инициализация"] + OPEN_STATUSES + start_statuses(len(names)))
         self.assertTrue(filecmp.cmp(self.env.storage("pkg-7.zip"), pkg, shallow=False))
         play = self.env.play("pkg-7")
         self.assertEqual(sorted(os.listdir(play)), sorted(["manifest.qz_", "start.lua", "models"] + list(ADDED)))
@@ -84,7 +98,7 @@ class SuccessTest(LauncherCase):
         for link in ("qz://pkg-7", "qz://pkg-7/", "QZ:qz://pkg-7"):
             r = self.env.run(link, FAKE_SLEEP="0.3")
             self.assertQuiet(r)
-            self.assertEqual(r.statuses, ["Инициализация"] + start_statuses(len(SIM)))
+            self.assertEqual(without_between(r.statuses), ["Инициализация"] + start_statuses(len(SIM)))
         self.assertEqual(len(self.env.marks()), 4)
 
     def test_link_finds_an_id_stored_in_another_case(self):

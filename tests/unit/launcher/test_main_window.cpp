@@ -4,6 +4,7 @@
 #include <QMetaMethod>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "MainWindow.h"
 #include "TestSupport.h"
@@ -47,6 +48,22 @@ TEST(MainWindowTest, ProgressSetsRangeValueAndStatus) {
   EXPECT_EQ(bar->format(), "подготовлено 3 из 7 файлов");
   window.ProgressSlot(7, 7);
   EXPECT_EQ(bar->value(), 7);
+}
+
+TEST(MainWindowTest, ProgressFollowsAtMostEveryFewDozenMilliseconds) {
+  MainWindow window;
+  QProgressBar* bar = window.findChild<QProgressBar*>();
+  // The first and the last entry always show; a burst between them does not.
+  for (int i = 1; i < 1000; ++i) window.ProgressSlot(1000, i);
+  EXPECT_EQ(bar->value(), 1);
+  window.ProgressSlot(1000, 1000);
+  EXPECT_EQ(bar->format(), "подготовлено 1000 из 1000 файлов");
+  // After a pause the next entry shows again.
+  QThread::msleep(120);
+  window.ProgressSlot(1000, 500);
+  EXPECT_EQ(bar->value(), 500);
+  window.ProgressSlot(1000, 501);
+  EXPECT_EQ(bar->value(), 500);
 }
 
 struct RemoveCase {
