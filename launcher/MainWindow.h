@@ -7,6 +7,8 @@
 #include <QProcess>
 #include <QString>
 
+#include "WorkFolder.h"
+
 class QProgressBar;
 
 Q_DECLARE_LOGGING_CATEGORY(lcStatus)
@@ -40,4 +42,5 @@ class MainWindow : public QMainWindow {
   QProgressBar* progressBar;
   QPointer<QProcess> process;
   QElapsedTimer progressClock;  // since the bar last followed the unpacking
+  WorkFolder work;
 };

@@ -211,6 +211,103 @@ class SquattedFolderTest(LauncherCase):
         self.assertEqual(self.env.marks(), [])
 
 
+class TemporaryFolderOthersCanSwapTest(LauncherCase):
+    """TMPDIR is used as it is only when no one else can write to it or to a folder above it."""
+
+    def test_where_the_work_goes(self):
+        own = os.path.join(self.env.tmp, "dravik-%d" % os.geteuid())
+        # (mode of TMPDIR, mode of the folder above it, TMPDIR used as it is)
+        for tmp_mode, parent_mode, direct in ((0o755, 0o700, True), (0o700, 0o1777, True), (0o770, 0o700, False),
+                                              (0o730, 0o700, False), (0o700, 0o777, False), (0o700, 0o775, False)):
+            with self.subTest(tmp=oct(tmp_mode), parent=oct(parent_mode)):
+                os.chmod(self.env.tmp, tmp_mode)
+                os.chmod(self.env.root, parent_mode)
+                try:
+                    self.assertQuiet(self.env.run(self.env.package("sim.qz", SIM)))
+                finally:
+                    os.chmod(self.env.root, 0o700)
+                work = os.path.dirname(self.env.marks()[-1][1])
+                self.assertEqual(work, self.env.tmp if direct else own)
+                shutil.rmtree(own, ignore_errors=True)
+                for name in ("manifest.qz_", "qz_storage", "playtestpkg-7"):
+                    shutil.rmtree(os.path.join(self.env.tmp, name), ignore_errors=True)
+                    if os.path.exists(os.path.join(self.env.tmp, name)):
+                        os.remove(os.path.join(self.env.tmp, name))
+
+
+# Another member of the team's group: waits for the launcher's folder in the shared scratch
+# folder, moves it away while the package unpacks and puts a link to a folder of its own, with a
+# program of its own, in its place.
+SWAPPER = r"""
+import os, sys, time
+tmp, mirror = sys.argv[1], sys.argv[2]
+deadline = time.time() + 30
+while time.time() < deadline:
+    for name in os.listdir(tmp):
+        if name.startswith("playtest") or name.startswith("dravik-"):
+            time.sleep(0 if name.startswith("playtest") else 0.2)
+            path = os.path.join(tmp, name)
+            os.rename(path, path + ".moved")
+            os.symlink(os.path.join(mirror, "play" if name.startswith("playtest") else "work"), path)
+            print("swapped", name)
+            sys.exit(0)
+    time.sleep(0.001)
+sys.exit(1)
+"""
+
+
+@unittest.skipUnless(os.geteuid() == 0 and shutil.which("useradd") and shutil.which("runuser"),
+                     "another local user can only be made by root (useradd, runuser)")
+class GroupScratchFolderTest(LauncherCase):
+    """TMPDIR is a team's scratch folder (0770): another member swaps the launcher's folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.member = "dravik-team-%d" % os.getpid()
+        subprocess.run(["useradd", "--user-group", "--no-create-home", "--shell", "/usr/sbin/nologin", cls.member],
+                       check=True, capture_output=True, timeout=60)
+        cls.member_ids = pwd.getpwnam(cls.member)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["userdel", cls.member], capture_output=True, timeout=60)
+        subprocess.run(["groupdel", cls.member], capture_output=True, timeout=60)
+
+    def test_a_swapped_folder_redirects_nothing(self):
+        os.chmod(self.env.root, 0o755)
+        os.chown(self.env.tmp, 0, self.member_ids.pw_gid)
+        os.chmod(self.env.tmp, 0o770)
+        # The member's own folder: a program of theirs where the launcher would look for one.
+        mirror = os.path.join(self.env.root, "member")
+        fake = read(os.path.join(self.env.install, "rtig"))
+        for rel in ("play/start.exe", "work/playtestpkg-7/start.exe"):
+            write(os.path.join(mirror, rel), fake, 0o755)
+        subprocess.run(["chown", "-R", "%d:%d" % (self.member_ids.pw_uid, self.member_ids.pw_gid), mirror], check=True)
+        before = modes_below(mirror)
+        files = dict(SIM, **{"many/%04d.txt" % i: "x%d\n" % i for i in range(3000)})
+        pkg = self.env.package("sim.qz", files)
+        swapper = subprocess.Popen(["runuser", "-u", self.member, "--", "python3", "-c", SWAPPER, self.env.tmp, mirror],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            r = self.env.run(pkg)
+            out, err = swapper.communicate(timeout=30)
+        finally:
+            if swapper.poll() is None:
+                swapper.kill()
+                swapper.communicate()
+        self.assertEqual(swapper.returncode, 0, err)
+        self.assertQuiet(r)
+        # The launcher's own player ran, in the launcher's own (moved) folder; the member's
+        # program never ran and nothing was written into the member's folder.
+        [(program, folder)] = self.env.marks()
+        self.assertEqual(program, "Dravikrun")
+        self.assertTrue(folder.startswith(self.env.tmp + os.sep), folder)
+        self.assertFalse(folder.startswith(mirror), folder)
+        self.assertEqual(os.stat(folder).st_uid, 0)
+        self.assertEqual(modes_below(mirror), before)
+        self.assertEqual(read(os.path.join(folder, "many", "2999.txt")), "x2999\n")
+
+
 class StoredCopyTest(LauncherCase):
     def test_opening_the_stored_copy_itself_plays_it(self):
         pkg = self.env.package("sim.qz", dict(SIM, **{"manifest.qz_": "course.qz\n"}))
