@@ -42,5 +42,6 @@ class MainWindow : public QMainWindow {
   QProgressBar* progressBar;
   QPointer<QProcess> process;
   QElapsedTimer progressClock;  // since the bar last followed the unpacking
+  // The destructor ends the process first: a folder made for this run goes after the program.
   WorkFolder work;
 };

@@ -65,6 +65,7 @@ bool usableAsItIs(int folder) {
 }  // namespace
 
 WorkFolder::~WorkFolder() {
+  if (fresh) RemoveFresh();
   if (fd >= 0) close(fd);
 }
 
@@ -94,7 +95,7 @@ bool WorkFolder::Open() {
       QByteArray pattern = QFile::encodeName(joined(temp, own + QStringLiteral("-XXXXXX")));
       if (mkdtemp(pattern.data())) {
         const QString made = QFile::decodeName(pattern);
-        UseOwn(AT_FDCWD, QString(), made);
+        fresh = UseOwn(AT_FDCWD, QString(), made);
       }
     }
     if (tempFd >= 0) close(tempFd);
@@ -125,3 +126,11 @@ bool WorkFolder::UseOwn(int parent, const QString& parentPath, const QString& na
 QString WorkFolder::Path(const QString& name) const { return name.isEmpty() ? reached : joined(reached, name); }
 
 QString WorkFolder::Shown(const QString& name) const { return name.isEmpty() ? shown : joined(shown, name); }
+
+void WorkFolder::RemoveFresh() {
+  // The content through the opened folder; the folder itself by its name, if that still is it.
+  QDir(Path()).removeRecursively();
+  struct stat self, named;
+  const QByteArray path = QFile::encodeName(shown);
+  if (fstat(fd, &self) == 0 && lstat(path.constData(), &named) == 0 && sameFile(self, named)) rmdir(path.constData());
+}

@@ -5,9 +5,10 @@
 // The folder where the launcher keeps the manifest, the storage and the play folders, opened
 // once per run. The system temporary folder is used as it is only when no one else can write
 // to it or to a folder above it that could swap it; otherwise "dravik-<uid>" inside it, else
-// "dravik" in the session's runtime folder, else a new "dravik-<uid>-XXXXXX". Every file is reached through the opened
-// folder itself (Path), so renaming the folder, or one above it, after the checks redirects neither a file nor the
-// program started; messages name the folder by its path (Shown).
+// "dravik" in the session's runtime folder, else a new "dravik-<uid>-XXXXXX" that goes again
+// with this object. Every file is reached through the opened folder itself (Path), so renaming
+// the folder, or one above it, after the checks redirects neither a file nor the program
+// started; messages name the folder by its path (Shown).
 class WorkFolder {
  public:
   WorkFolder() = default;
@@ -26,8 +27,10 @@ class WorkFolder {
 
  private:
   bool UseOwn(int parent, const QString& parentPath, const QString& name);
+  void RemoveFresh();
 
   int fd = -1;
+  bool fresh = false;
   bool opened = false;
   QString shown;
   QString reached;  // how the opened folder itself is reached

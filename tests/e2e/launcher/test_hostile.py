@@ -173,11 +173,13 @@ class SquattedFolderTest(LauncherCase):
                             # The stored copy stays there: a link plays it.
                             self.assertQuiet(self.env.run("qz://pkg-7", XDG_RUNTIME_DIR=runtime))
                             self.assertEqual(self.env.marks()[-1], (program, folder))
+                            self.assertEqual((os.stat(work).st_uid, mode(work)), (0, 0o700))
                         else:
                             self.assertEqual(os.path.dirname(work), self.env.tmp)
                             self.assertTrue(os.path.basename(work).startswith("dravik-%d-" % os.geteuid()), work)
+                            # The run's own folder, with the decrypted content, goes when it ends.
+                            self.assertFalse(os.path.lexists(work), work)
                         self.assertEqual((program, os.path.basename(folder)), ("Dravikrun", "playtestpkg-7"))
-                        self.assertEqual((os.stat(work).st_uid, mode(work)), (0, 0o700))
                         # What the squatter planted is left as it was, and holds nothing of ours.
                         self.assertEqual(os.lstat(own).st_uid, self.squatter_uid)
                         if kind == "folder":
@@ -187,6 +189,21 @@ class SquattedFolderTest(LauncherCase):
                         for fresh in glob.glob(os.path.join(self.env.tmp, "dravik-%d-*" % os.geteuid())):
                             shutil.rmtree(fresh)
         self.assertFalse(os.path.exists(os.path.join(self.env.root, "elsewhere")))
+
+    def test_the_runs_own_folder_goes_after_a_failure_too(self):
+        own = os.path.join(self.env.tmp, "dravik-%d" % os.geteuid())
+        self.plant("folder", own)
+        try:
+            for target, text in ((self.env.package("bad.qz", SIM, password="another password"),
+                                  "Не удается распаковать файл"),
+                                 (self.env.package("sim.qz", SIM), None)):
+                with self.subTest(target=os.path.basename(target)):
+                    r = self.env.run(target, XDG_RUNTIME_DIR="", FAKE_RC=3 if text is None else 0)
+                    self.assertBox(r, text or "Неудачный старт")
+                    left = [n for n in os.listdir(self.env.tmp) if not n.startswith("runtime-")]
+                    self.assertEqual(left, ["dravik-%d" % os.geteuid()])
+        finally:
+            os.rmdir(own)
 
     def test_the_box_names_the_folder_when_nothing_else_works(self):
         # A temporary folder of the squatter's that others cannot write: no fresh folder can be
