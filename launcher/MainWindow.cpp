@@ -263,9 +263,12 @@ void MainWindow::StartFromStorage(QString id) {
 
   const QString playName = kPlayPrefix + id;
   const QString play = work.Path(playName);
+  // Wiping the folder of a package that plays would take its files from the running simulation.
+  if (work.InUse(playName)) return ShowError(tr("%1 is playing; end it first").arg(id));
   if (standsThere(play) && !RemoveDirRecursive(play)) return ShowError(tr("please manual remove dir %1").arg(playName));
   // mkdir, not mkpath: it fails when something already stands there.
   if (!makePrivateFolder(play)) return ShowError(tr("cannot create playtemp dir %1").arg(playName));
+  if (!work.Hold(playName)) return ShowError(tr("%1 is playing; end it first").arg(id));
   SetStatus(tr("start package from storege... 2"));
   {
     UnZip zip;

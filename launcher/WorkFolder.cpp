@@ -1,11 +1,13 @@
 #include "WorkFolder.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -65,6 +67,7 @@ bool usableAsItIs(int folder) {
 }  // namespace
 
 WorkFolder::~WorkFolder() {
+  if (held >= 0) close(held);
   if (fresh) RemoveFresh();
   if (fd >= 0) close(fd);
 }
@@ -126,6 +129,25 @@ bool WorkFolder::UseOwn(int parent, const QString& parentPath, const QString& na
 QString WorkFolder::Path(const QString& name) const { return name.isEmpty() ? reached : joined(reached, name); }
 
 QString WorkFolder::Shown(const QString& name) const { return name.isEmpty() ? shown : joined(shown, name); }
+
+bool WorkFolder::InUse(const QString& playName) const {
+  const int folder = openat(fd, QFile::encodeName(playName).constData(), kOpenFolder | O_NOFOLLOW);
+  if (folder < 0) return false;
+  const bool busy = flock(folder, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(folder);
+  return busy;
+}
+
+bool WorkFolder::Hold(const QString& playName) {
+  const int folder = openat(fd, QFile::encodeName(playName).constData(), kOpenFolder | O_NOFOLLOW);
+  if (folder < 0 || flock(folder, LOCK_EX | LOCK_NB) != 0) {
+    if (folder >= 0) close(folder);
+    return false;
+  }
+  if (held >= 0) close(held);
+  held = folder;
+  return true;
+}
 
 void WorkFolder::RemoveFresh() {
   // The content through the opened folder; the folder itself by its name, if that still is it.

@@ -25,11 +25,18 @@ class WorkFolder {
   // The same name by the folder's path, for messages.
   QString Shown(const QString& name = QString()) const;
 
+  // True when a launcher plays the package of this play folder now.
+  bool InUse(const QString& playName) const;
+  // Marks the play folder as played by this launcher until this object goes; false when
+  // another one plays it.
+  bool Hold(const QString& playName);
+
  private:
   bool UseOwn(int parent, const QString& parentPath, const QString& name);
   void RemoveFresh();
 
   int fd = -1;
+  int held = -1;  // the play folder marked as played, locked
   bool fresh = false;
   bool opened = false;
   QString shown;

@@ -148,6 +148,30 @@ class SuccessTest(LauncherCase):
         self.assertFalse(os.path.islink(self.env.play("pkg-7")))
 
 
+class PlayingPackageTest(LauncherCase):
+    def test_opening_a_playing_package_again_leaves_it_alone(self):
+        pkg = self.env.package("sim.qz", dict(SIM, **{"data.txt": "first run"}))
+        first = self.env.start(pkg, FAKE_SLEEP="4")
+        try:
+            self.env.wait_for_marks(1)
+            other = self.env.package("other.qz", dict(SIM, **{"data.txt": "second run"}))
+            for target in (pkg, other, "qz://pkg-7"):
+                with self.subTest(target=target):
+                    self.assertBox(self.env.run(target), "pkg-7 уже запущен; сначала завершите его")
+                    self.assertEqual(read(self.env.play("pkg-7", "data.txt")), "first run")
+            out, _ = first.communicate(timeout=30)
+        finally:
+            if first.poll() is None:
+                first.kill()
+                first.communicate()
+        self.assertEqual(first.returncode, 0)
+        self.assertNotIn("BOX|", out.decode())
+        self.assertEqual(len(self.env.marks()), 1)
+        # Once it has ended, the package opens again.
+        self.assertQuiet(self.env.run(other))
+        self.assertEqual(read(self.env.play("pkg-7", "data.txt")), "second run")
+
+
 class ArgumentTest(LauncherCase):
     def test_argument_errors(self):
         for args, text in (((), "Неверные параметры"),

@@ -149,6 +149,7 @@ TEST(TranslationTest, EveryShownTextHasItsRussianForm) {
       {"MainWindow", "start package from storege... finish", "Запуск ресурса из хранилища... успешно завершен"},
       {"MainWindow", "start package from storege... started", "Запуск ресурса из хранилища... в процессе"},
       {"MainWindow", "storage dir not exists", "каталог хранилища не существует"},
+      {"MainWindow", "%1 is playing; end it first", "%1 уже запущен; сначала завершите его"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(QCoreApplication::translate(row[0], row[1]), QString::fromUtf8(row[2])) << row[0] << " / " << row[1];
