@@ -6,6 +6,8 @@ import re
 import unittest
 
 import struct
+import tempfile
+import time
 import zipfile
 
 from launcher_env import ADDED, TITLE, Env, entries, is_user_exec, read, write
@@ -146,6 +148,39 @@ class SuccessTest(LauncherCase):
         self.assertQuiet(self.env.run(pkg))
         self.assertEqual(os.listdir(outside), ["keep.txt"])
         self.assertFalse(os.path.islink(self.env.play("pkg-7")))
+
+
+def xvfb():
+    """The player harness's private X server. (Its import would move every temporary folder of
+    this process into one that only this user can enter, and other users must reach ours.)"""
+    saved = tempfile.tempdir
+    import harness
+    tempfile.tempdir = saved
+    return harness.Xvfb()
+
+
+class ProgressTest(LauncherCase):
+    def test_the_bar_follows_at_most_every_50_ms(self):
+        # Offscreen and in a real window on an X server.
+        count = 3000
+        pkg = self.env.package("many.qz", dict(SIM, **{"many/%04d.txt" % i: "x\n" for i in range(count)}))
+        for platform in ("offscreen", "xcb"):
+            with self.subTest(platform=platform):
+                x = xvfb() if platform == "xcb" else None
+                try:
+                    started = time.monotonic()
+                    r = self.env.run(pkg, QT_QPA_PLATFORM=platform, **({"DISPLAY": x.display} if x else {}))
+                    took = time.monotonic() - started
+                finally:
+                    if x:
+                        x.close()
+                self.assertQuiet(r)
+                total = count + len(SIM) + 1  # and the folder "many/"
+                shown = [s for s in r.statuses if PREPARE.match(s)]
+                self.assertEqual(shown[0], "подготовлено 1 из %d файлов" % total)
+                self.assertEqual(shown[-1], "подготовлено %d из %d файлов" % (total, total))
+                self.assertLessEqual(len(shown), 2 + took / 0.05, (len(shown), took))
+                without_between(r.statuses)
 
 
 class PlayingPackageTest(LauncherCase):
