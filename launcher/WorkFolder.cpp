@@ -150,9 +150,11 @@ bool WorkFolder::Hold(const QString& playName) {
 }
 
 void WorkFolder::RemoveFresh() {
-  // The content through the opened folder; the folder itself by its name, if that still is it.
-  QDir(Path()).removeRecursively();
   struct stat self, named;
   const QByteArray path = QFile::encodeName(shown);
-  if (fstat(fd, &self) == 0 && lstat(path.constData(), &named) == 0 && sameFile(self, named)) rmdir(path.constData());
+  const bool stillThere = fstat(fd, &self) == 0 && lstat(path.constData(), &named) == 0 && sameFile(self, named);
+  // The content through the opened folder (by its name only while that name still is the
+  // folder); the folder itself by its name, if that still is it.
+  if (reached != shown || stillThere) QDir(Path()).removeRecursively();
+  if (stillThere) rmdir(path.constData());
 }
