@@ -3,6 +3,7 @@ content readable by others, no user locked out, no stored copy lost, no output k
 import glob
 import os
 import pwd
+import select
 import shutil
 import stat
 import subprocess
@@ -253,16 +254,17 @@ class TemporaryFolderOthersCanSwapTest(LauncherCase):
 
 
 # Another member of the team's group: waits for the launcher's folder in the shared scratch
-# folder, moves it away while the package unpacks and puts a link to a folder of its own, with a
-# program of its own, in its place.
+# folder, moves it away as soon as it is made (so every later step, the unpacking and the start
+# included, comes after the move) and puts a link to a folder of its own, with a program of its
+# own, in its place.
 SWAPPER = r"""
 import os, sys, time
 tmp, mirror = sys.argv[1], sys.argv[2]
+print("ready", flush=True)
 deadline = time.time() + 30
 while time.time() < deadline:
     for name in os.listdir(tmp):
         if name.startswith("playtest") or name.startswith("dravik-"):
-            time.sleep(0 if name.startswith("playtest") else 0.2)
             path = os.path.join(tmp, name)
             os.rename(path, path + ".moved")
             os.symlink(os.path.join(mirror, "play" if name.startswith("playtest") else "work"), path)
@@ -306,6 +308,8 @@ class GroupScratchFolderTest(LauncherCase):
         swapper = subprocess.Popen(["runuser", "-u", self.member, "--", "python3", "-c", SWAPPER, self.env.tmp, mirror],
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         try:
+            self.assertTrue(select.select([swapper.stdout], [], [], 30)[0], "the swapper did not start")
+            self.assertEqual(swapper.stdout.readline(), b"ready\n")
             r = self.env.run(pkg)
             out, err = swapper.communicate(timeout=30)
         finally:
@@ -319,10 +323,12 @@ class GroupScratchFolderTest(LauncherCase):
         [(program, folder)] = self.env.marks()
         self.assertEqual(program, "Dravikrun")
         self.assertTrue(folder.startswith(self.env.tmp + os.sep), folder)
-        self.assertFalse(folder.startswith(mirror), folder)
-        self.assertEqual(os.stat(folder).st_uid, 0)
+        self.assertEqual(os.path.basename(os.path.dirname(folder)), "dravik-%d.moved" % os.geteuid())
         self.assertEqual(modes_below(mirror), before)
-        self.assertEqual(read(os.path.join(folder, "many", "2999.txt")), "x2999\n")
+        # Everything was unpacked, into the moved folder (the link holds no such file).
+        [unpacked] = glob.glob(os.path.join(self.env.tmp, "*", "playtestpkg-7", "many", "2999.txt"))
+        self.assertEqual(read(unpacked), "x2999\n")
+        self.assertEqual(os.stat(unpacked).st_uid, 0)
 
 
 class StoredCopyTest(LauncherCase):
