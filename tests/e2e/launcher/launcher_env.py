@@ -19,11 +19,13 @@ PASSWORD = "Pkg-Pass, 19 chars!"
 TITLE = "Запуск компонента"
 ADDED = ("Dravikrun", "rtig", "starter")
 
-# A stand-in program: records "program|working folder" and ends as the environment says.
+# A stand-in program: records "program|working folder" and ends as the environment says
+# (FAKE_WAIT_FOR: when that file is there, 30 s at most).
 FAKE = """#!/bin/sh
 echo "$(basename "$0")|$(pwd -P)" >> "$MARK"
 [ -n "$FAKE_PRINT" ] && head -c "$FAKE_PRINT" /dev/zero | tr '\\0' y
 [ -n "$FAKE_SLEEP" ] && sleep "$FAKE_SLEEP"
+i=0; while [ -n "$FAKE_WAIT_FOR" ] && [ ! -e "$FAKE_WAIT_FOR" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
 [ -n "$FAKE_SEGV" ] && kill -SEGV $$
 exit ${FAKE_RC:-0}
 """

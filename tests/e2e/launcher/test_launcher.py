@@ -186,7 +186,8 @@ class ProgressTest(LauncherCase):
 class PlayingPackageTest(LauncherCase):
     def test_opening_a_playing_package_again_leaves_it_alone(self):
         pkg = self.env.package("sim.qz", dict(SIM, **{"data.txt": "first run"}))
-        first = self.env.start(pkg, FAKE_SLEEP="4")
+        release = os.path.join(self.env.root, "release")
+        first = self.env.start(pkg, FAKE_WAIT_FOR=release)
         try:
             self.env.wait_for_marks(1)
             other = self.env.package("other.qz", dict(SIM, **{"data.txt": "second run"}))
@@ -194,6 +195,7 @@ class PlayingPackageTest(LauncherCase):
                 with self.subTest(target=target):
                     self.assertBox(self.env.run(target), "pkg-7 уже запущен; сначала завершите его")
                     self.assertEqual(read(self.env.play("pkg-7", "data.txt")), "first run")
+            write(release, "")
             out, _ = first.communicate(timeout=30)
         finally:
             if first.poll() is None:
