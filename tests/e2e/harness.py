@@ -112,6 +112,16 @@ class Result:
             return f.read()
 
 
+def built(name):
+    """A program or module of the build a test needs besides the player (a fixture writer, a
+    tool); when it is not built, the test fails with the command that builds it."""
+    path = os.path.join(BUILD, name)
+    if not os.path.exists(path):
+        target = os.path.splitext(name)[0]
+        raise FileNotFoundError(f"{path} is not built: cmake --build {BUILD} --target {target}")
+    return path
+
+
 def fixture(group, rel):
     """The bytes of tests/fixtures/<group>/<rel>."""
     with open(os.path.join(FIXTURES, group, rel), "rb") as f:

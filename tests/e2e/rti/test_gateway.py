@@ -309,7 +309,7 @@ class GatewayTest(unittest.TestCase):
         gw = rtihelp.Gateway()
         self.assertEqual(gw.stop(), 0)  # SIGTERM ends it cleanly
         env = dict(os.environ, DRAVIK_RTI_HOST="0.0.0.0", DRAVIK_RTI_PORT=str(harness.free_port()))
-        r = subprocess.run([rtihelp.RTIG], env=env, capture_output=True, text=True, timeout=10)
+        r = subprocess.run([rtihelp.rtig()], env=env, capture_output=True, text=True, timeout=10)
         self.assertEqual(r.returncode, 2)
         self.assertIn("not a loopback address", r.stderr)
         # A client with nothing to talk to gets RTIinternalError from its constructor.
