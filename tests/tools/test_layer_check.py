@@ -189,10 +189,16 @@ class RunCheck(unittest.TestCase):
         self.plant("src/Scene/Break.cpp", '#include "lua/Planted.h"\n')
         self.plant("src/Physics/Body.cpp", "#include <vector>\n")
         self.plant("src/Scene/Os.hpp", "#include <dirent.h>\n")
+        self.plant("src/Net/Win.cc", "#include <windows.h>\n")
+        self.plant("src/base/Vec.cxx", "#include <osg/Vec3>\n")
+        self.plant("platform/input/Pad.cpp", "#include <vector>\n")
         rc, out = self.check()
         self.assertEqual(rc, 1)
         for named in ("src/Scene/Slip.cpp:", "src/Scene/Break.cpp:1: #include \"lua/Planted.h\"",
-                      "src/Physics/Body.cpp: src/Physics has no row", "src/Scene/Os.hpp:1: #include <dirent.h>",
+                      "src/Physics/Body.cpp: src/Physics has no row", "platform/input/Pad.cpp: platform/input has no row",
+                      "src/Scene/Os.hpp:1: #include <dirent.h>: operating-system header",
+                      "src/Net/Win.cc:1: #include <windows.h>: neither a standard header",
+                      "src/base/Vec.cxx:1: #include <osg/Vec3>: src/base may not use OpenSceneGraph",
                       "check: the format does not hold", "check: the layer rules do not hold"):
             self.assertIn(named, out)
 
