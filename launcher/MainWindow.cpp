@@ -35,18 +35,13 @@ const QStringList kAddedPrograms = {kPlayer, QStringLiteral("rtig"), kStarter};
 // The scene graph's plugin folders beside the player ("osgPlugins-<version>").
 const QString kPluginFolders = QStringLiteral("osgPlugins-*");
 constexpr int kStartWaitMs = 600000;
+constexpr qint64 kProgressIntervalMs = 75;
 // Longer first lines are no manifest (and must not fill the memory).
 constexpr qint64 kMaxManifestLine = 64 * 1024;
 // Decrypted content and the programs beside it are the user's alone.
 constexpr QFile::Permissions kPrivateFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr QFile::Permissions kPrivateFile = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions kPrivateProgram = kPrivateFolder;
-
-// The system temporary folder; Qt answers "" when $TMPDIR names a missing folder.
-QString tempFolder() {
-  const QString path = QDir::tempPath();
-  return path.isEmpty() ? QStringLiteral("/tmp") : path;
-}
 
 QString joined(const QString& folder, const QString& name) { return folder + QDir::separator() + name; }
 
@@ -62,58 +57,9 @@ bool isOwnFolder(const QString& path) {
   return !info.isSymLink() && info.isDir() && info.ownerId() == static_cast<uint>(geteuid());
 }
 
-// Where the launcher keeps the manifest, the storage and the play folders: the system
-// temporary folder, unless others may write there or it is not ours (a shared /tmp, where the
-// first user's files would lock everyone else out); then "dravik-<uid>" inside it, 0700.
-struct WorkFolder {
-  QString path;
-  bool usable;  // false: path stands there, is not a real folder of ours, and no other was found
-};
-
-// Others can neither write nor enter it.
-bool isPrivateFolder(const QString& path) {
-  const QFileDevice::Permissions others = QFile::WriteGroup | QFile::WriteOther | QFile::ExeGroup | QFile::ExeOther;
-  return isOwnFolder(path) && !(QFileInfo(path).permissions() & others);
-}
-
-// "dravik" in the session's runtime folder ($XDG_RUNTIME_DIR), which no other user can enter.
-std::optional<QString> runtimeWorkFolder() {
-  const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-  if (runtime.isEmpty() || QDir::isRelativePath(runtime) || !isPrivateFolder(runtime)) return std::nullopt;
-  const QString own = joined(runtime, QStringLiteral("dravik"));
-  if (!standsThere(own)) QDir(runtime).mkdir(QStringLiteral("dravik"));
-  if (isOwnFolder(own) && QFile::setPermissions(own, kPrivateFolder)) return own;
-  return std::nullopt;
-}
-
-// A new folder of a name no one can take first, made 0700 by mkdtemp itself; made once per
-// run, since opening a package and starting it must meet in the same folder.
-std::optional<QString> freshWorkFolder(const QString& temp, const QString& name) {
-  static std::optional<QString> made;
-  if (made) return made;
-  QByteArray pattern = joined(temp, name + QStringLiteral("-XXXXXX")).toLocal8Bit();
-  if (mkdtemp(pattern.data())) made = QString::fromLocal8Bit(pattern);
-  return made;
-}
-
-WorkFolder workFolder() {
-  const QString temp = tempFolder();
-  const QFileInfo info(temp);
-  if (!(info.permissions() & QFile::WriteOther) && info.ownerId() == static_cast<uint>(geteuid())) return {temp, true};
-  const QString name = QStringLiteral("dravik-%1").arg(geteuid());
-  const QString own = joined(temp, name);
-  if (!standsThere(own)) QDir(temp).mkdir(name);
-  if (isOwnFolder(own) && QFile::setPermissions(own, kPrivateFolder)) return {own, true};
-  // Another user (or anything else) holds the name: it stays refused, and the work goes to a
-  // folder no one can take first. The original launcher knows only the temporary folder; it
-  // is left only here, so that no other user can lock this one out.
-  if (const std::optional<QString> runtime = runtimeWorkFolder()) return {*runtime, true};
-  if (const std::optional<QString> fresh = freshWorkFolder(temp, name)) return {*fresh, true};
-  return {own, false};
-}
-
 QString notYoursMessage(const WorkFolder& work) {
-  return QCoreApplication::translate("MainWindow", "the folder %1 is not yours; TMPDIR chooses another").arg(work.path);
+  return QCoreApplication::translate("MainWindow", "the folder %1 is not yours; TMPDIR chooses another")
+      .arg(work.Shown());
 }
 
 // A new folder that only its owner can enter; false when something already stands there.
@@ -194,9 +140,10 @@ QString storedId(const QString& storage, const QString& id) {
 }
 
 QString packagePassword() {
-  return QSettings(QStringLiteral("Dravikrun"), QStringLiteral("launcher"))
-      .value(QStringLiteral("package/password"))
-      .toString();
+  QSettings settings(QStringLiteral("Dravikrun"), QStringLiteral("launcher"));
+  // Qt 5 reads the file as Latin-1 otherwise, and a password typed in an editor is UTF-8.
+  settings.setIniCodec("UTF-8");
+  return settings.value(QStringLiteral("package/password")).toString();
 }
 
 void applyPassword(UnZip& zip) {
@@ -255,11 +202,10 @@ void MainWindow::OpenProtocol(QString& link) {
 void MainWindow::OpenFile(QString& filename) {
   show();
   SetStatus(tr("Open package..."));
-  const WorkFolder work = workFolder();
-  if (!work.usable) return ShowError(notYoursMessage(work));
-  const QString& temp = work.path;
-  const QString manifest = joined(temp, kManifest);
-  if (standsThere(manifest) && !QFile::remove(manifest)) return ShowError(tr("cannot remove %1").arg(manifest));
+  if (!work.Open()) return ShowError(notYoursMessage(work));
+  const QString manifest = work.Path(kManifest);
+  if (standsThere(manifest) && !QFile::remove(manifest))
+    return ShowError(tr("cannot remove %1").arg(work.Shown(kManifest)));
   {
     UnZip zip;
     applyPassword(zip);
@@ -268,15 +214,15 @@ void MainWindow::OpenFile(QString& filename) {
       zip.closeArchive();
       return ShowError(tr("manifest not in zip"));
     }
-    if (zip.extractFile(kManifest, temp, UnZip::ExtractPaths) != UnZip::Ok) {
+    if (zip.extractFile(kManifest, work.Path(), UnZip::ExtractPaths) != UnZip::Ok) {
       zip.closeArchive();
       return ShowError(tr("extractFile failed"));
     }
     SetStatus(tr("Open package... extract manifest"));
   }
-  if (!QFile::exists(manifest)) return ShowError(tr("file not exists %1").arg(manifest));
+  if (!QFile::exists(manifest)) return ShowError(tr("file not exists %1").arg(work.Shown(kManifest)));
   QFile file(manifest);
-  if (!file.open(QIODevice::ReadOnly)) return ShowError(tr("file not open %1").arg(manifest));
+  if (!file.open(QIODevice::ReadOnly)) return ShowError(tr("file not open %1").arg(work.Shown(kManifest)));
   const std::optional<QString> line = readFirstLine(file);
   file.close();
   if (!line) {
@@ -287,8 +233,8 @@ void MainWindow::OpenFile(QString& filename) {
   if (!namesPackage(id)) return ShowError(tr("id.isEmpty path.isEmpty"));
   SetStatus(tr("Open package... manifest ok"));
 
-  const QString storage = joined(temp, kStorage);
-  if (!standsThere(storage)) QDir(temp).mkpath(kStorage);
+  const QString storage = work.Path(kStorage);
+  if (!standsThere(storage)) QDir(work.Path()).mkpath(kStorage);
   if (!isOwnFolder(storage) || !QFile::setPermissions(storage, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
     return ShowError(tr("cannot mkdir qz_storage"));
   SetStatus(tr("Open package... put package to storege"));
@@ -297,7 +243,7 @@ void MainWindow::OpenFile(QString& filename) {
   const QString storedPath = QFileInfo(stored).canonicalFilePath();
   if (storedPath.isEmpty() || QFileInfo(filename).canonicalFilePath() != storedPath) {
     if (standsThere(stored) && !QFile::remove(stored))
-      return ShowError(tr("cannot remove file in storage %1").arg(stored));
+      return ShowError(tr("cannot remove file in storage %1").arg(joined(work.Shown(kStorage), id + kStoredSuffix)));
     if (!QFile::copy(filename, stored)) return ShowError(tr("cannot copy file in storage %1").arg(filename));
   }
   SetStatus(tr("Open package... put package to storege ok"));
@@ -306,29 +252,31 @@ void MainWindow::OpenFile(QString& filename) {
 
 void MainWindow::StartFromStorage(QString id) {
   SetStatus(tr("start package from storege..."));
-  const WorkFolder work = workFolder();
-  if (!work.usable) return ShowError(notYoursMessage(work));
-  const QString& temp = work.path;
-  const QString storage = joined(temp, kStorage);
+  if (!work.Open()) return ShowError(notYoursMessage(work));
+  const QString storage = work.Path(kStorage);
   if (!isOwnFolder(storage)) return ShowError(tr("storage dir not exists"));
   if (namesPackage(id)) id = storedId(storage, id);
   if (!namesPackage(id)) return ShowError(tr("id not found in storage dir"));
   const QString stored = joined(storage, id + kStoredSuffix);
+  const QString storedShown = joined(work.Shown(kStorage), id + kStoredSuffix);
   SetStatus(tr("start package from storege... 1"));
 
   const QString playName = kPlayPrefix + id;
-  const QString play = joined(temp, playName);
+  const QString play = work.Path(playName);
+  // Wiping the folder of a package that plays would take its files from the running simulation.
+  if (work.InUse(playName)) return ShowError(tr("%1 is playing; end it first").arg(id));
   if (standsThere(play) && !RemoveDirRecursive(play)) return ShowError(tr("please manual remove dir %1").arg(playName));
   // mkdir, not mkpath: it fails when something already stands there.
   if (!makePrivateFolder(play)) return ShowError(tr("cannot create playtemp dir %1").arg(playName));
+  if (!work.Hold(playName)) return ShowError(tr("%1 is playing; end it first").arg(id));
   SetStatus(tr("start package from storege... 2"));
   {
     UnZip zip;
     connect(&zip, &UnZip::ProgressSignal, this, &MainWindow::ProgressSlot);
     applyPassword(zip);
-    if (zip.openArchive(stored) != UnZip::Ok) return ShowError(tr("OpenArchive failed %1").arg(stored));
+    if (zip.openArchive(stored) != UnZip::Ok) return ShowError(tr("OpenArchive failed %1").arg(storedShown));
     if (zip.extractAll(play, UnZip::ExtractPaths) != UnZip::Ok) {
-      ShowError(tr("extractAll failed  %1").arg(stored));
+      ShowError(tr("extractAll failed  %1").arg(storedShown));
       zip.closeArchive();
       return;
     }
@@ -347,7 +295,8 @@ void MainWindow::StartFromStorage(QString id) {
       copied = copyPlainFiles(folder.absoluteFilePath(), joined(play, folder.fileName())) && copied;
     if (!copied) return ShowError(tr("copy players files failed"));
   }
-  const QString program = joined(play, ownProgram ? kOwnProgram : hla ? kStarter : kPlayer);
+  const QString programName = ownProgram ? kOwnProgram : hla ? kStarter : kPlayer;
+  const QString program = joined(play, programName);
   // A package made on Windows carries no exec bit.
   QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
   SetStatus(tr("start package from storege... 4"));
@@ -358,19 +307,27 @@ void MainWindow::StartFromStorage(QString id) {
   process->setProcessChannelMode(QProcess::ForwardedChannels);
   connect(process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, &MainWindow::LabFinished);
   QDir::setCurrent(play);
+  // Through the opened folder, and the program relative to the folder the child is in then: a
+  // play folder moved meanwhile is still the one started. "./": a bare name would be looked up
+  // in PATH, never in the play folder.
   process->setWorkingDirectory(play);
-  // By its full path: a bare name would be looked up in PATH, never in the play folder.
-  process->start(program, QStringList());
+  process->start(QStringLiteral("./") + programName, QStringList());
   if (!process->waitForStarted(kStartWaitMs)) {
     // No finished notification comes for a program that never started.
-    QDir::setCurrent(temp);
+    QDir::setCurrent(work.Path());
     return ShowError(tr("start failed"));
   }
   SetStatus(tr("start package from storege... started"));
-  QDir::setCurrent(temp);
+  QDir::setCurrent(work.Path());
 }
 
 void MainWindow::ProgressSlot(int maxfiles, int currentfile) {
+  // Drawing the window for every entry made unpacking many small files five times slower than
+  // unzip: the bar follows at most every kProgressIntervalMs, and always shows the first entry
+  // and the last.
+  const bool edge = currentfile <= 1 || currentfile >= maxfiles;
+  if (!edge && progressClock.isValid() && progressClock.elapsed() < kProgressIntervalMs) return;
+  progressClock.start();
   if (progressBar->maximum() != maxfiles) progressBar->setRange(0, maxfiles);
   progressBar->setValue(currentfile);
   SetStatus(tr("prepare %1 of %2 files").arg(currentfile).arg(maxfiles));

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QPointer>
 #include <QProcess>
 #include <QString>
+
+#include "WorkFolder.h"
 
 class QProgressBar;
 
@@ -38,4 +41,7 @@ class MainWindow : public QMainWindow {
  private:
   QProgressBar* progressBar;
   QPointer<QProcess> process;
+  QElapsedTimer progressClock;  // since the bar last followed the unpacking
+  // The destructor ends the process first: a folder made for this run goes after the program.
+  WorkFolder work;
 };

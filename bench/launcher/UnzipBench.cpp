@@ -6,14 +6,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 
-#include "RatioReporter.h"
-#include "zip/UnZip.h"
+#include "Unpacking.h"
 
 namespace {
 
@@ -44,42 +42,16 @@ void makePackage() {
     file.open(QIODevice::WriteOnly);
     file.write(data);
   }
-  QProcess zip;
-  zip.setWorkingDirectory(work->filePath("content"));
-  zip.start("zip", {"-q", "-r", "-P", kPassword, package(), "."});
-  zip.waitForFinished(-1);
-}
-
-// A fresh, empty target folder for each unpacking.
-QString freshTarget() {
-  const QString target = work->filePath("out");
-  QDir(target).removeRecursively();
-  QDir().mkpath(target);
-  return target;
+  Unpacking::Pack(work->filePath("content"), package(), kPassword);
 }
 
 void BM_UnZipExtractAll(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    const QString target = freshTarget();
-    state.ResumeTiming();
-    UnZip zip;
-    zip.setPassword(kPassword);
-    if (zip.openArchive(package()) != UnZip::Ok || zip.extractAll(target) != UnZip::Ok)
-      state.SkipWithError("extractAll failed");
-  }
+  Unpacking::WithUnZip(state, *work, package(), kPassword);
   state.SetBytesProcessed(state.iterations() * kFiles * kFileBytes);
 }
 
 void BM_InfoZipUnzip(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    const QString target = freshTarget();
-    state.ResumeTiming();
-    QProcess unzip;
-    unzip.start("unzip", {"-q", "-P", kPassword, package(), "-d", target});
-    if (!unzip.waitForFinished(-1) || unzip.exitCode() != 0) state.SkipWithError("unzip failed");
-  }
+  Unpacking::WithInfoZip(state, *work, package(), kPassword);
   state.SetBytesProcessed(state.iterations() * kFiles * kFileBytes);
 }
 
@@ -90,12 +62,8 @@ BENCHMARK(BM_InfoZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  work = &dir;
-  makePackage();
   RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  Unpacking::RunAll(argc, argv, work, makePackage, reporter);
   const double ours = reporter.times["BM_UnZipExtractAll/min_time:2.000/real_time"];
   const double theirs = reporter.times["BM_InfoZipUnzip/min_time:2.000/real_time"];
   if (ours > 0 && theirs > 0) std::printf("ratio UnZip::extractAll / unzip -P = %.2f\n", ours / theirs);

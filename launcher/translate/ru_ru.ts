@@ -132,6 +132,10 @@
         <translation>Запуск ресурса из хранилища... в процессе</translation>
     </message>
     <message>
+        <source>%1 is playing; end it first</source>
+        <translation>%1 уже запущен; сначала завершите его</translation>
+    </message>
+    <message>
         <source>the folder %1 is not yours; TMPDIR chooses another</source>
         <translation>каталог %1 принадлежит не вам; другой каталог задаёт переменная TMPDIR</translation>
     </message>

@@ -1,12 +1,17 @@
 #include "zip/UnZip.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QVector>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -14,6 +19,18 @@ constexpr qint64 kChunk = 1 << 20;
 // Entries are decrypted content: only their owner may read them.
 constexpr QFile::Permissions kEntryFile = QFile::ReadOwner | QFile::WriteOwner;
 constexpr QFile::Permissions kEntryFolder = kEntryFile | QFile::ExeOwner;
+constexpr mode_t kEntryFileMode = 0600;
+
+bool writeAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
 
 QString entryName(zip* archive, qint64 index) {
   const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(index), ZIP_FL_ENC_GUESS);
@@ -23,8 +40,11 @@ QString entryName(zip* archive, qint64 index) {
 // Archives written on Windows may use "\" between folders.
 QString slashed(QString name) { return name.replace(QLatin1Char('\\'), QLatin1Char('/')); }
 
-// Creates the missing folders of a relative path below dir (and dir itself), each one private.
-bool makeFolders(const QString& dir, const QString& relative) {
+// Creates the missing folders of a relative path below dir (and dir itself), each one private;
+// made: the folders this extraction has made or found already, so each is looked at once.
+bool makeFolders(const QString& dir, const QString& relative, QSet<QString>& made) {
+  const QString whole = dir + QLatin1Char('/') + relative;
+  if (made.contains(whole)) return true;
   if (!QFileInfo(dir).isDir() && (!QDir().mkpath(dir) || !QFile::setPermissions(dir, kEntryFolder))) return false;
   QString path = dir;
   for (const QString& part : relative.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -33,6 +53,7 @@ bool makeFolders(const QString& dir, const QString& relative) {
     if (info.isDir()) continue;
     if (!QDir().mkdir(path) || !QFile::setPermissions(path, kEntryFolder)) return false;
   }
+  made.insert(whole);
   return true;
 }
 
@@ -82,6 +103,7 @@ bool UnZip::isSafeName(const QString& raw) {
 
 UnZip::ErrorCode UnZip::extractFile(const QString& name, const QString& dir, ExtractionOption) {
   if (!archive) return fail(NoOpenArchive, QStringLiteral("no open archive"));
+  madeFolders.clear();
   const qint64 index = zip_name_locate(archive, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
   if (index < 0) return fail(FileNotFound, name + ": not in the archive");
   if (!isSafeName(entryName(archive, index))) return fail(UnsafeName, name + ": unsafe entry name");
@@ -90,6 +112,7 @@ UnZip::ErrorCode UnZip::extractFile(const QString& name, const QString& dir, Ext
 
 UnZip::ErrorCode UnZip::extractAll(const QString& dir, ExtractionOption) {
   if (!archive) return fail(NoOpenArchive, QStringLiteral("no open archive"));
+  madeFolders.clear();
   const qint64 count = zip_get_num_entries(archive, 0);
   QVector<QPair<QString, qint64>> entries;
   entries.reserve(static_cast<int>(count));
@@ -111,13 +134,12 @@ UnZip::ErrorCode UnZip::extractAll(const QString& dir, ExtractionOption) {
 
 UnZip::ErrorCode UnZip::extractEntry(qint64 index, const QString& dir) {
   const QString name = slashed(entryName(archive, index));
-  QDir target(dir);
   if (name.endsWith(QLatin1Char('/'))) {
-    if (!makeFolders(dir, name)) return fail(CreateDirFailed, name + ": cannot create the folder");
+    if (!makeFolders(dir, name, madeFolders)) return fail(CreateDirFailed, name + ": cannot create the folder");
     return Ok;
   }
   const int slash = name.lastIndexOf(QLatin1Char('/'));
-  if (!makeFolders(dir, slash > 0 ? name.left(slash) : QString()))
+  if (!makeFolders(dir, slash > 0 ? name.left(slash) : QString(), madeFolders))
     return fail(CreateDirFailed, name + ": cannot create its folder");
 
   // An entry packed or encrypted by a method this libzip cannot undo is refused before it is
@@ -141,14 +163,16 @@ UnZip::ErrorCode UnZip::extractEntry(qint64 index, const QString& dir) {
   zip_file_t* entry = zip_fopen_index(archive, static_cast<zip_uint64_t>(index), 0);
   if (!entry) return fail(ReadFailed, name + ": " + QString::fromUtf8(zip_strerror(archive)));
 
-  // NewOnly: never write through something that already stands there (a planted link).
-  QFile out(target.filePath(name));
-  if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered) || !out.setPermissions(kEntryFile)) {
+  // O_EXCL and O_NOFOLLOW: never write through something that already stands there (a planted
+  // link). Plain descriptors: a package of many small files spends its time per file.
+  const QByteArray path = QFile::encodeName(dir + QLatin1Char('/') + name);
+  const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kEntryFileMode);
+  if (out < 0) {
+    const int error = errno;
     zip_fclose(entry);
-    if (out.isOpen()) out.remove();
-    return fail(WriteFailed, out.fileName() + ": " + out.errorString());
+    return fail(WriteFailed, QFile::decodeName(path) + ": " + QString::fromLocal8Bit(std::strerror(error)));
   }
-  QByteArray buffer(kChunk, Qt::Uninitialized);
+  if (buffer.size() != kChunk) buffer.resize(kChunk);
   QString problem;
   ErrorCode code = Ok;
   // Read to the very end: a wrong password that passes the one-byte header check is only
@@ -161,9 +185,9 @@ UnZip::ErrorCode UnZip::extractEntry(qint64 index, const QString& dir) {
       problem = QString::fromUtf8(zip_file_strerror(entry));
       break;
     }
-    if (out.write(buffer.constData(), got) != got) {
+    if (!writeAll(out, buffer.constData(), static_cast<size_t>(got))) {
       code = WriteFailed;
-      problem = out.errorString();
+      problem = QString::fromLocal8Bit(std::strerror(errno));
       break;
     }
   }
@@ -171,9 +195,12 @@ UnZip::ErrorCode UnZip::extractEntry(qint64 index, const QString& dir) {
     code = ReadFailed;
     problem = QStringLiteral("damaged entry");
   }
-  out.close();
+  if (::close(out) != 0 && code == Ok) {
+    code = WriteFailed;
+    problem = QString::fromLocal8Bit(std::strerror(errno));
+  }
   if (code != Ok) {
-    out.remove();
+    ::unlink(path.constData());
     return fail(code, name + ": " + problem);
   }
   return Ok;

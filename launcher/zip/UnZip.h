@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 struct zip;
@@ -50,5 +52,7 @@ class UnZip : public QObject {
 
   zip* archive = nullptr;
   QByteArray password;
+  QByteArray buffer;          // one entry's bytes at a time, kept from entry to entry
+  QSet<QString> madeFolders;  // by the current extraction
   QString lastError;
 };

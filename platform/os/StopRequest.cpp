@@ -33,8 +33,10 @@ void SetAction(int signal, void (*handler)(int)) {
 extern "C" void OnStopRequest(int) {
   gStopRequested.store(true);
   // Each signal as it was at start, not the default: an ignored SIGINT stays ignored after a
-  // SIGTERM.
-  for (size_t i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &gAtStart[i], nullptr);
+  // SIGTERM. SIGHUP stays caught: a closed terminal sends it twice (the shell, then the kernel
+  // a few milliseconds later), and that second one is no user asking again.
+  for (size_t i = 0; i < kStopSignalCount; ++i)
+    if (kStopSignals[i] != SIGHUP) sigaction(kStopSignals[i], &gAtStart[i], nullptr);
 }
 
 }  // namespace

@@ -146,8 +146,32 @@ void ReplaceAll(std::string& text, const std::string& what, const std::string& w
     text.replace(at, what.size(), with);
 }
 
-// One line without its line end.
-void HideInLine(std::string& line) {
+// Secrets shorter than this are hidden only where credentials stand (the headers, "with user",
+// a URL's user information): a short text turns up in trace lines by chance, as "0.1" does in
+// an address or ":" in every header.
+constexpr size_t kMinSecretLength = 6;
+// libcurl cuts each information line at this many bytes, its line end included.
+constexpr size_t kTraceLineLimit = 2048;
+
+bool Held(const std::string& secret) { return secret.size() >= kMinSecretLength; }
+
+// A line cut short may end in the first part of a secret: the longest such tail goes.
+void HideCutSecret(std::string& line, const std::vector<std::string>& secrets) {
+  size_t longest = 0;
+  for (const std::string& secret : secrets) {
+    if (!Held(secret)) continue;
+    for (size_t n = std::min(secret.size(), line.size()); n > longest; --n) {
+      if (line.compare(line.size() - n, n, secret, 0, n) == 0) {
+        longest = n;
+        break;
+      }
+    }
+  }
+  if (longest > 0) line.replace(line.size() - longest, longest, kRedacted);
+}
+
+// One line without its line end; cut: libcurl cut it short, so what it held may run past it.
+void HideInLine(std::string& line, bool cut) {
   // "Authorization: Basic ..." and "Proxy-Authorization: ...", also inside the HTTP/2 info line
   // "h2h3 [authorization: Basic ...]".
   const std::string authorization = "authorization:";
@@ -168,10 +192,11 @@ void HideInLine(std::string& line) {
   // passwords holding blanks, quotes, "/", "#" or a raw "@", and prints such a setting as it
   // stands ("Unsupported proxy syntax in '...'" too), so no character ends the user
   // information but the last "@" of the line; a host or path hidden with it is the lesser harm.
+  // In a cut line the user information may run to the cut, past any "@" it holds.
   const size_t scheme = line.find("://");
-  const size_t at = line.rfind('@');
-  if (scheme != std::string::npos && at != std::string::npos && at > scheme + 3)
-    line.replace(scheme + 3, at - scheme - 3, kRedacted);
+  if (scheme == std::string::npos) return;
+  const size_t at = cut ? line.size() : line.rfind('@');
+  if (at != std::string::npos && at > scheme + 3) line.replace(scheme + 3, at - scheme - 3, kRedacted);
 }
 
 // The proxy settings libcurl reads from the environment, both spellings of each.
@@ -195,8 +220,9 @@ int TraceWithoutCredentials(CURL*, curl_infotype type, char* data, size_t size, 
                        : type == CURLINFO_HEADER_OUT ? "> "
                                                      : nullptr;
   if (!prefix) return 0;  // bodies and TLS records are not traced
+  const bool cut = type == CURLINFO_TEXT && size + 1 >= kTraceLineLimit;
   const std::string shown =
-      HideCredentials(std::string(data, size), *static_cast<const std::vector<std::string>*>(secrets));
+      HideCredentials(std::string(data, size), *static_cast<const std::vector<std::string>*>(secrets), cut);
   std::fprintf(stderr, "%s%s", prefix, shown.c_str());
   return 0;
 }
@@ -226,9 +252,9 @@ std::vector<std::string> SplitString(const std::string& text, const std::string&
   return parts;
 }
 
-std::string HideCredentials(std::string text, const std::vector<std::string>& secrets) {
+std::string HideCredentials(std::string text, const std::vector<std::string>& secrets, bool cut) {
   for (const std::string& secret : secrets)
-    if (!secret.empty()) ReplaceAll(text, secret, kRedacted);
+    if (Held(secret)) ReplaceAll(text, secret, kRedacted);
   std::string out;
   size_t start = 0;
   while (start < text.size()) {
@@ -239,7 +265,9 @@ std::string HideCredentials(std::string text, const std::vector<std::string>& se
     while (body > 0 && (line[body - 1] == '\n' || line[body - 1] == '\r')) --body;
     std::string ending = line.substr(body);
     line.resize(body);
-    HideInLine(line);
+    const bool lastOfCut = cut && end == text.size();
+    if (lastOfCut) HideCutSecret(line, secrets);
+    HideInLine(line, lastOfCut);
     out += line + ending;
     start = end;
   }

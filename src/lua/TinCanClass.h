@@ -19,8 +19,10 @@ std::string PrintStatement(const cJSON* root);
 // Trace text with every credential hidden: the values of Authorization and
 // Proxy-Authorization in each form libcurl logs them (header lines, HTTP/2 information lines),
 // the user it names ("with user '...'"), credentials inside URLs ("scheme://user:pass@host",
-// everything up to the line's last "@") and each given secret wherever it stands.
-std::string HideCredentials(std::string text, const std::vector<std::string>& secrets);
+// everything up to the line's last "@") and each given secret of six characters or more
+// wherever it stands. cut: libcurl cut the text's last line short, so everything after a "://"
+// in it goes, and so does a tail that begins a secret.
+std::string HideCredentials(std::string text, const std::vector<std::string>& secrets, bool cut = false);
 
 // The secrets of a proxy setting ("[scheme://]user:password@host:port"): the user information
 // (everything before the last "@") and the password in it; none without an "@".

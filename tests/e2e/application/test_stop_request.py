@@ -1,10 +1,14 @@
 """Stop requests from outside (SIGTERM from a session or a launcher, SIGINT from a terminal,
 SIGHUP from a closed terminal): the first one shuts the player down as a window close does,
-records written; a second one ends it at once, unless the parent set it to be ignored. A reader
-that goes away (SIGPIPE) does not end the run."""
+records written; a second SIGTERM or SIGINT ends it at once, unless the parent set it to be
+ignored, while a repeated hang-up never does. A reader that goes away (SIGPIPE) does not end the
+run."""
+import ctypes
+import fcntl
 import os
 import signal
 import subprocess
+import termios
 import time
 import unittest
 
@@ -50,8 +54,8 @@ class StopRequestTest(unittest.TestCase):
     def test_second_request_ends_at_once(self):
         # The pass after READY takes a minute, so the first request is still pending.
         for first, second in ((signal.SIGTERM, signal.SIGTERM), (signal.SIGTERM, signal.SIGINT),
-                              (signal.SIGINT, signal.SIGTERM), (signal.SIGHUP, signal.SIGHUP),
-                              (signal.SIGTERM, signal.SIGHUP)):
+                              (signal.SIGINT, signal.SIGTERM), (signal.SIGHUP, signal.SIGTERM),
+                              (signal.SIGHUP, signal.SIGINT)):
             with self.subTest(first=first.name, second=second.name), \
                     harness.LivePlayer("BUSY = 60\n" + SCRIPT) as p:
                 self.assertTrue(p.wait_for("READY"), p.stdout())
@@ -62,6 +66,20 @@ class StopRequestTest(unittest.TestCase):
                 self.assertEqual(p.wait(10), -second)
                 self.assertNotIn("Destructor ManagerClass", p.stdout())
                 self.assertFalse(os.path.exists(os.path.join(p.home, "Desktop", "SCORM.output")))
+
+    def test_a_repeated_hang_up_never_interrupts_the_end(self):
+        # A closed terminal sends SIGHUP twice (the shell, then the kernel): not a user asking twice.
+        for first in (signal.SIGHUP, signal.SIGTERM, signal.SIGINT):
+            with self.subTest(first=first.name), harness.LivePlayer("BUSY = 3\n" + SCRIPT) as p:
+                self.assertTrue(p.wait_for("READY"), p.stdout())
+                p.proc.send_signal(first)
+                time.sleep(0.3)
+                for _ in range(3):
+                    p.proc.send_signal(signal.SIGHUP)
+                    time.sleep(0.1)
+                self.assertIsNone(p.proc.poll(), "a hang-up ended the player")
+                self.assertEqual(p.wait(30), 0, p.stdout())
+                self.assertIn("cmi.score.raw", scorm_keys(p.home))
 
     def test_an_ignored_signal_stays_ignored_after_a_request(self):
         # The pass after READY takes 4 seconds; the ignored signal comes while the first
@@ -83,6 +101,83 @@ class StopRequestTest(unittest.TestCase):
                     self.assertIsNone(p.proc.poll(), "an ignored %s ended the player" % ignored.name)
                     self.assertEqual(p.wait(30), 0, p.stdout())
                     self.assertIn("cmi.score.raw", scorm_keys(p.home))
+
+
+PR_SET_CHILD_SUBREAPER = 36
+
+
+class ClosedTerminalTest(unittest.TestCase):
+    """The player as a job of an interactive shell on a pty whose terminal window is closed."""
+
+    def setUp(self):
+        # The player outlives the shell; as the subreaper this test learns how it ended.
+        ctypes.CDLL(None, use_errno=True).prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0)
+
+    def close_terminal_during(self, script):
+        folder, home = harness.make_folder(script)
+        out = os.path.join(folder, "..", "player.txt")
+        with harness.Xvfb() as x:
+            master, slave = os.openpty()
+            env = dict(harness.player_env(x.display, home), PS1="$ ", TERM="dumb")
+            shell = subprocess.Popen(["bash", "--norc", "--noprofile", "-i"], cwd=folder, env=env, stdin=slave,
+                                     stdout=slave, stderr=slave, start_new_session=True,
+                                     preexec_fn=lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0))
+            os.close(slave)
+            os.write(master, ("%s > %s 2>&1\n" % (harness.PLAYER, out)).encode())
+            pid = self.wait_for_pid(out)
+            try:
+                os.close(master)  # the terminal window goes
+                shell.wait(20)
+                return self.wait_for_end(pid), home, out
+            finally:
+                if self.alive(pid):
+                    os.kill(pid, signal.SIGKILL)
+                    self.wait_for_end(pid)
+
+    @staticmethod
+    def wait_for_pid(out, timeout=30):
+        """The player's pid, once it is in its frame loop."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if os.path.exists(out):
+                with open(out) as f:
+                    lines = f.read().splitlines()
+                if "READY" in lines:
+                    return int(next(l for l in lines if l.startswith("PID ")).split()[1])
+            time.sleep(0.05)
+        raise AssertionError("the player did not start")
+
+    @staticmethod
+    def alive(pid):
+        try:
+            return os.waitpid(pid, os.WNOHANG) == (0, 0)
+        except ChildProcessError:
+            return os.path.exists("/proc/%d" % pid)
+
+    @staticmethod
+    def wait_for_end(pid, timeout=30):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            try:
+                done, status = os.waitpid(pid, os.WNOHANG)
+                if done:
+                    return os.waitstatus_to_exitcode(status)
+            except ChildProcessError:
+                pass  # not yet handed to this process
+            time.sleep(0.02)
+        return None
+
+    def test_the_record_is_kept(self):
+        own_pid = 'local f = io.open("/proc/self/stat") print("PID " .. f:read("n")) f:close()\n'
+        # Busy: both hang-ups come while the first one's end waits for the pass; idle: as it comes.
+        for busy in ("BUSY = 2\n", ""):
+            with self.subTest(busy=bool(busy)):
+                rc, home, out = self.close_terminal_during(own_pid + busy + SCRIPT)
+                with open(out) as f:
+                    printed = f.read()
+                self.assertEqual(rc, 0, printed)
+                self.assertIn("bye.", printed)
+                self.assertIn("cmi.score.raw", scorm_keys(home))
 
 
 class ClosedReaderTest(unittest.TestCase):

@@ -11,6 +11,7 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -22,11 +23,13 @@ PASSWORD = "Pkg-Pass, 19 chars!"
 TITLE = "Запуск компонента"
 ADDED = ("Dravikrun", "rtig", "starter")
 
-# A stand-in program: records "program|working folder" and ends as the environment says.
+# A stand-in program: records "program|working folder" and ends as the environment says
+# (FAKE_WAIT_FOR: when that file is there, 30 s at most).
 FAKE = """#!/bin/sh
 echo "$(basename "$0")|$(pwd -P)" >> "$MARK"
 [ -n "$FAKE_PRINT" ] && head -c "$FAKE_PRINT" /dev/zero | tr '\\0' y
 [ -n "$FAKE_SLEEP" ] && sleep "$FAKE_SLEEP"
+i=0; while [ -n "$FAKE_WAIT_FOR" ] && [ ! -e "$FAKE_WAIT_FOR" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
 [ -n "$FAKE_SEGV" ] && kill -SEGV $$
 exit ${FAKE_RC:-0}
 """
@@ -104,6 +107,16 @@ class Env:
     def run(self, *args, user=None, **env):
         """Runs the launcher (as another user when user is a uid; the caller makes the files
         that user needs reachable)."""
+        proc = self.start(*args, user=user, **env)
+        try:
+            out, err = proc.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out, err = proc.communicate()
+        return Result(subprocess.CompletedProcess(proc.args, proc.returncode, out, err))
+
+    def start(self, *args, user=None, **env):
+        """Starts the launcher and leaves it running (a Popen with its output piped)."""
         # The caller's own settings (an RTI host, a home path) must not reach the launcher or
         # the players it starts: only the names the harness passes on, then ours, then the test's.
         full = caller_env.inherited()
@@ -120,9 +133,16 @@ class Env:
         })
         full.update({k: str(v) for k, v in env.items()})
         as_user = {} if user is None else {"user": user, "group": user, "extra_groups": []}
-        proc = subprocess.run([os.path.join(self.install, "launcher")] + list(args),
-                              cwd=self.work, env=full, capture_output=True, timeout=60, **as_user)
-        return Result(proc)
+        return subprocess.Popen([os.path.join(self.install, "launcher")] + list(args), cwd=self.work, env=full,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, **as_user)
+
+    def wait_for_marks(self, count, timeout=30):
+        """Waits until count stand-in programs have started."""
+        deadline = time.time() + timeout
+        while len(self.marks()) < count:
+            if time.time() > deadline:
+                raise AssertionError("no program started: %s" % self.marks())
+            time.sleep(0.02)
 
     def marks(self):
         """(program, working folder) of every stand-in that ran, in order."""

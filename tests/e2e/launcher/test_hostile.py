@@ -3,6 +3,7 @@ content readable by others, no user locked out, no stored copy lost, no output k
 import glob
 import os
 import pwd
+import select
 import shutil
 import stat
 import subprocess
@@ -173,11 +174,13 @@ class SquattedFolderTest(LauncherCase):
                             # The stored copy stays there: a link plays it.
                             self.assertQuiet(self.env.run("qz://pkg-7", XDG_RUNTIME_DIR=runtime))
                             self.assertEqual(self.env.marks()[-1], (program, folder))
+                            self.assertEqual((os.stat(work).st_uid, mode(work)), (0, 0o700))
                         else:
                             self.assertEqual(os.path.dirname(work), self.env.tmp)
                             self.assertTrue(os.path.basename(work).startswith("dravik-%d-" % os.geteuid()), work)
+                            # The run's own folder, with the decrypted content, goes when it ends.
+                            self.assertFalse(os.path.lexists(work), work)
                         self.assertEqual((program, os.path.basename(folder)), ("Dravikrun", "playtestpkg-7"))
-                        self.assertEqual((os.stat(work).st_uid, mode(work)), (0, 0o700))
                         # What the squatter planted is left as it was, and holds nothing of ours.
                         self.assertEqual(os.lstat(own).st_uid, self.squatter_uid)
                         if kind == "folder":
@@ -187,6 +190,21 @@ class SquattedFolderTest(LauncherCase):
                         for fresh in glob.glob(os.path.join(self.env.tmp, "dravik-%d-*" % os.geteuid())):
                             shutil.rmtree(fresh)
         self.assertFalse(os.path.exists(os.path.join(self.env.root, "elsewhere")))
+
+    def test_the_runs_own_folder_goes_after_a_failure_too(self):
+        own = os.path.join(self.env.tmp, "dravik-%d" % os.geteuid())
+        self.plant("folder", own)
+        try:
+            for target, text in ((self.env.package("bad.qz", SIM, password="another password"),
+                                  "Не удается распаковать файл"),
+                                 (self.env.package("sim.qz", SIM), None)):
+                with self.subTest(target=os.path.basename(target)):
+                    r = self.env.run(target, XDG_RUNTIME_DIR="", FAKE_RC=3 if text is None else 0)
+                    self.assertBox(r, text or "Неудачный старт")
+                    left = [n for n in os.listdir(self.env.tmp) if not n.startswith("runtime-")]
+                    self.assertEqual(left, ["dravik-%d" % os.geteuid()])
+        finally:
+            os.rmdir(own)
 
     def test_the_box_names_the_folder_when_nothing_else_works(self):
         # A temporary folder of the squatter's that others cannot write: no fresh folder can be
@@ -209,6 +227,108 @@ class SquattedFolderTest(LauncherCase):
                                             XDG_RUNTIME_DIR=""), text)
         self.assertEqual(os.listdir(shared), ["dravik-%d" % NOBODY])
         self.assertEqual(self.env.marks(), [])
+
+
+class TemporaryFolderOthersCanSwapTest(LauncherCase):
+    """TMPDIR is used as it is only when no one else can write to it or to a folder above it."""
+
+    def test_where_the_work_goes(self):
+        own = os.path.join(self.env.tmp, "dravik-%d" % os.geteuid())
+        # (mode of TMPDIR, mode of the folder above it, TMPDIR used as it is)
+        for tmp_mode, parent_mode, direct in ((0o755, 0o700, True), (0o700, 0o1777, True), (0o770, 0o700, False),
+                                              (0o730, 0o700, False), (0o700, 0o777, False), (0o700, 0o775, False)):
+            with self.subTest(tmp=oct(tmp_mode), parent=oct(parent_mode)):
+                os.chmod(self.env.tmp, tmp_mode)
+                os.chmod(self.env.root, parent_mode)
+                try:
+                    self.assertQuiet(self.env.run(self.env.package("sim.qz", SIM)))
+                finally:
+                    os.chmod(self.env.root, 0o700)
+                work = os.path.dirname(self.env.marks()[-1][1])
+                self.assertEqual(work, self.env.tmp if direct else own)
+                shutil.rmtree(own, ignore_errors=True)
+                for name in ("manifest.qz_", "qz_storage", "playtestpkg-7"):
+                    shutil.rmtree(os.path.join(self.env.tmp, name), ignore_errors=True)
+                    if os.path.exists(os.path.join(self.env.tmp, name)):
+                        os.remove(os.path.join(self.env.tmp, name))
+
+
+# Another member of the team's group: waits for the launcher's folder in the shared scratch
+# folder, moves it away as soon as it is made (so every later step, the unpacking and the start
+# included, comes after the move) and puts a link to a folder of its own, with a program of its
+# own, in its place.
+SWAPPER = r"""
+import os, sys, time
+tmp, mirror = sys.argv[1], sys.argv[2]
+print("ready", flush=True)
+deadline = time.time() + 30
+while time.time() < deadline:
+    for name in os.listdir(tmp):
+        if name.startswith("playtest") or name.startswith("dravik-"):
+            path = os.path.join(tmp, name)
+            os.rename(path, path + ".moved")
+            os.symlink(os.path.join(mirror, "play" if name.startswith("playtest") else "work"), path)
+            print("swapped", name)
+            sys.exit(0)
+    time.sleep(0.001)
+sys.exit(1)
+"""
+
+
+@unittest.skipUnless(os.geteuid() == 0 and shutil.which("useradd") and shutil.which("runuser"),
+                     "another local user can only be made by root (useradd, runuser)")
+class GroupScratchFolderTest(LauncherCase):
+    """TMPDIR is a team's scratch folder (0770): another member swaps the launcher's folder."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.member = "dravik-team-%d" % os.getpid()
+        subprocess.run(["useradd", "--user-group", "--no-create-home", "--shell", "/usr/sbin/nologin", cls.member],
+                       check=True, capture_output=True, timeout=60)
+        cls.member_ids = pwd.getpwnam(cls.member)
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["userdel", cls.member], capture_output=True, timeout=60)
+        subprocess.run(["groupdel", cls.member], capture_output=True, timeout=60)
+
+    def test_a_swapped_folder_redirects_nothing(self):
+        os.chmod(self.env.root, 0o755)
+        os.chown(self.env.tmp, 0, self.member_ids.pw_gid)
+        os.chmod(self.env.tmp, 0o770)
+        # The member's own folder: a program of theirs where the launcher would look for one.
+        mirror = os.path.join(self.env.root, "member")
+        fake = read(os.path.join(self.env.install, "rtig"))
+        for rel in ("play/start.exe", "work/playtestpkg-7/start.exe"):
+            write(os.path.join(mirror, rel), fake, 0o755)
+        subprocess.run(["chown", "-R", "%d:%d" % (self.member_ids.pw_uid, self.member_ids.pw_gid), mirror], check=True)
+        before = modes_below(mirror)
+        files = dict(SIM, **{"many/%04d.txt" % i: "x%d\n" % i for i in range(3000)})
+        pkg = self.env.package("sim.qz", files)
+        swapper = subprocess.Popen(["runuser", "-u", self.member, "--", "python3", "-c", SWAPPER, self.env.tmp, mirror],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            self.assertTrue(select.select([swapper.stdout], [], [], 30)[0], "the swapper did not start")
+            self.assertEqual(swapper.stdout.readline(), b"ready\n")
+            r = self.env.run(pkg)
+            out, err = swapper.communicate(timeout=30)
+        finally:
+            if swapper.poll() is None:
+                swapper.kill()
+                swapper.communicate()
+        self.assertEqual(swapper.returncode, 0, err)
+        self.assertQuiet(r)
+        # The launcher's own player ran, in the launcher's own (moved) folder; the member's
+        # program never ran and nothing was written into the member's folder.
+        [(program, folder)] = self.env.marks()
+        self.assertEqual(program, "Dravikrun")
+        self.assertTrue(folder.startswith(self.env.tmp + os.sep), folder)
+        self.assertEqual(os.path.basename(os.path.dirname(folder)), "dravik-%d.moved" % os.geteuid())
+        self.assertEqual(modes_below(mirror), before)
+        # Everything was unpacked, into the moved folder (the link holds no such file).
+        [unpacked] = glob.glob(os.path.join(self.env.tmp, "*", "playtestpkg-7", "many", "2999.txt"))
+        self.assertEqual(read(unpacked), "x2999\n")
+        self.assertEqual(os.stat(unpacked).st_uid, 0)
 
 
 class StoredCopyTest(LauncherCase):

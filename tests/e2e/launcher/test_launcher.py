@@ -2,9 +2,12 @@
 on Qt's offscreen platform, stand-in programs recording how they were started."""
 import filecmp
 import os
+import re
 import unittest
 
 import struct
+import tempfile
+import time
 import zipfile
 
 from launcher_env import ADDED, TITLE, Env, entries, is_user_exec, read, write
@@ -22,12 +25,25 @@ OPEN_STATUSES = [
 
 
 def start_statuses(count):
+    """The statuses of a start; unpacking shows its first and last entry (see without_between)."""
     return (["Запуск ресурса из хранилища...", "Запуск ресурса из хранилища... 1",
              "Запуск ресурса из хранилища... 2"] +
-            ["подготовлено %d из %d файлов" % (i, count) for i in range(1, count + 1)] +
+            ["подготовлено %d из %d файлов" % (i, count) for i in sorted({1, count})] +
             ["Запуск ресурса из хранилища... 3", "Запуск ресурса из хранилища... 4",
              "Запуск ресурса из хранилища... 5", "Запуск ресурса из хранилища... в процессе",
              "Запуск ресурса из хранилища... успешно завершен"])
+
+
+PREPARE = re.compile(r"^подготовлено (\d+) из (\d+) файлов$")
+
+
+def without_between(statuses):
+    """The statuses without the progress shown between the first entry and the last (the bar
+    follows at most every 75 ms, so how many show depends on the machine's speed); those that
+    showed must count up."""
+    counts = [int(m.group(1)) for m in map(PREPARE.match, statuses) if m]
+    assert counts == sorted(set(counts)), counts
+    return [s for s in statuses if not PREPARE.match(s) or int(PREPARE.match(s).group(1)) in (1, max(counts))]
 
 
 class LauncherCase(unittest.TestCase):
@@ -53,7 +69,7 @@ class SuccessTest(LauncherCase):
         r = self.env.run(pkg, FAKE_SLEEP="0.5")
         self.assertQuiet(r)
         names = entries(pkg)
-        self.assertEqual(r.statuses, ["Инициализация"] + OPEN_STATUSES + start_statuses(len(names)))
+        self.assertEqual(without_between(r.statuses), ["Инициализация"] + OPEN_STATUSES + start_statuses(len(names)))
         self.assertTrue(filecmp.cmp(self.env.storage("pkg-7.zip"), pkg, shallow=False))
         play = self.env.play("pkg-7")
         self.assertEqual(sorted(os.listdir(play)), sorted(["manifest.qz_", "start.lua", "models"] + list(ADDED)))
@@ -84,7 +100,7 @@ class SuccessTest(LauncherCase):
         for link in ("qz://pkg-7", "qz://pkg-7/", "QZ:qz://pkg-7"):
             r = self.env.run(link, FAKE_SLEEP="0.3")
             self.assertQuiet(r)
-            self.assertEqual(r.statuses, ["Инициализация"] + start_statuses(len(SIM)))
+            self.assertEqual(without_between(r.statuses), ["Инициализация"] + start_statuses(len(SIM)))
         self.assertEqual(len(self.env.marks()), 4)
 
     def test_link_finds_an_id_stored_in_another_case(self):
@@ -103,6 +119,18 @@ class SuccessTest(LauncherCase):
         self.assertTrue(os.path.exists(os.path.join(play, "new.txt")))
         self.assertTrue(filecmp.cmp(self.env.storage("pkg-7.zip"), second, shallow=False))
 
+    def test_password_as_written_in_the_settings(self):
+        # launcher.conf is UTF-8; Qt's own escapes still work.
+        for written, password in (("пароль-1", "пароль-1"), ("\\x43f\\x430\\x440\\x43e\\x43b\\x44c-2", "пароль-2"),
+                                  ("ключ, 密码 ; x", "ключ, 密码 ; x")):
+            with self.subTest(password=password):
+                env = Env(password=written)
+                try:
+                    self.assertQuiet(env.run(env.package("sim.qz", SIM, password=password)))
+                    self.assertEqual(env.marks(), [("Dravikrun", env.play("pkg-7"))])
+                finally:
+                    env.close()
+
     def test_manifest_encodings(self):
         for manifest, pid in ((b"\xef\xbb\xbf\xd0\xa2\xd0\xb5\xd1\x81\xd1\x82\n", "Тест"),
                               ("Тест".encode("cp1251") + b"\r\n", "Тест"),
@@ -120,6 +148,65 @@ class SuccessTest(LauncherCase):
         self.assertQuiet(self.env.run(pkg))
         self.assertEqual(os.listdir(outside), ["keep.txt"])
         self.assertFalse(os.path.islink(self.env.play("pkg-7")))
+
+
+def xvfb():
+    """The player harness's private X server. (Its import would move every temporary folder of
+    this process into one that only this user can enter, and other users must reach ours.)"""
+    saved = tempfile.tempdir
+    import harness
+    tempfile.tempdir = saved
+    return harness.Xvfb()
+
+
+class ProgressTest(LauncherCase):
+    def test_the_bar_follows_at_most_every_50_ms(self):
+        # Offscreen and in a real window on an X server.
+        count = 3000
+        pkg = self.env.package("many.qz", dict(SIM, **{"many/%04d.txt" % i: "x\n" for i in range(count)}))
+        for platform in ("offscreen", "xcb"):
+            with self.subTest(platform=platform):
+                x = xvfb() if platform == "xcb" else None
+                try:
+                    started = time.monotonic()
+                    r = self.env.run(pkg, QT_QPA_PLATFORM=platform, **({"DISPLAY": x.display} if x else {}))
+                    took = time.monotonic() - started
+                finally:
+                    if x:
+                        x.close()
+                self.assertQuiet(r)
+                total = count + len(SIM) + 1  # and the folder "many/"
+                shown = [s for s in r.statuses if PREPARE.match(s)]
+                self.assertEqual(shown[0], "подготовлено 1 из %d файлов" % total)
+                self.assertEqual(shown[-1], "подготовлено %d из %d файлов" % (total, total))
+                self.assertLessEqual(len(shown), 2 + took / 0.05, (len(shown), took))
+                without_between(r.statuses)
+
+
+class PlayingPackageTest(LauncherCase):
+    def test_opening_a_playing_package_again_leaves_it_alone(self):
+        pkg = self.env.package("sim.qz", dict(SIM, **{"data.txt": "first run"}))
+        release = os.path.join(self.env.root, "release")
+        first = self.env.start(pkg, FAKE_WAIT_FOR=release)
+        try:
+            self.env.wait_for_marks(1)
+            other = self.env.package("other.qz", dict(SIM, **{"data.txt": "second run"}))
+            for target in (pkg, other, "qz://pkg-7"):
+                with self.subTest(target=target):
+                    self.assertBox(self.env.run(target), "pkg-7 уже запущен; сначала завершите его")
+                    self.assertEqual(read(self.env.play("pkg-7", "data.txt")), "first run")
+            write(release, "")
+            out, _ = first.communicate(timeout=30)
+        finally:
+            if first.poll() is None:
+                first.kill()
+                first.communicate()
+        self.assertEqual(first.returncode, 0)
+        self.assertNotIn("BOX|", out.decode())
+        self.assertEqual(len(self.env.marks()), 1)
+        # Once it has ended, the package opens again.
+        self.assertQuiet(self.env.run(other))
+        self.assertEqual(read(self.env.play("pkg-7", "data.txt")), "second run")
 
 
 class ArgumentTest(LauncherCase):

@@ -81,10 +81,24 @@ class Server:
 
 
 class Forwarder(http.server.BaseHTTPRequestHandler):
-    """A forwarding HTTP proxy that asks for credentials and keeps the headers it was sent."""
+    """A forwarding HTTP proxy that asks for credentials and keeps the headers it was sent; with
+    server.credentials set ("user:password"), it forwards only requests that bring them."""
+
+    def refused(self):
+        wanted = getattr(self.server, "credentials", None)
+        if wanted is None or self.headers.get("Proxy-Authorization") == \
+                "Basic " + base64.b64encode(wanted.encode()).decode():
+            return False
+        self.send_response(407)
+        self.send_header("Proxy-Authenticate", 'Basic realm="proxy"')
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+        return True
 
     def do_POST(self):
         self.server.requests.append(dict(self.headers.items()))
+        if self.refused():
+            return
         target = urllib.parse.urlsplit(self.path)
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
         headers = {k: v for k, v in self.headers.items() if not k.lower().startswith("proxy-")}
@@ -264,6 +278,60 @@ class TinCanLrsTest(unittest.TestCase):
         finally:
             store.close()
             tls_store.close()
+            proxy.close()
+
+    def test_long_proxy_password_in_lines_cut_short(self):
+        # libcurl cuts its information lines at 2,048 bytes; 2,100 characters run past the cut.
+        password = "".join(chr(ord("a") + (i * 7 + i // 26) % 26) for i in range(2100))
+        store, proxy = Server(), Server(handler=Forwarder)
+        proxy.httpd.credentials = "puser:" + password
+        names = ("http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+                 "NO_PROXY")
+        try:
+            for scheme in ("http://", ""):
+                with self.subTest(scheme=scheme):
+                    env = dict.fromkeys(names)
+                    env["http_proxy"] = "%spuser:%s@127.0.0.1:%d" % (scheme, password, proxy.port)
+                    before = len(store.requests)
+                    r = harness.run_player(post_script("http://127.0.0.1:%d/xapi/statements" % store.port),
+                                           env=env, timeout=60)
+                    self.assertEqual(r.rc, 0, r.stdout + r.stderr[:3000])
+                    # The proxy took the credentials and passed the statement on.
+                    self.assertEqual([b.decode() for _, _, _, b in store.requests[before:]], [STATEMENT])
+                    self.assertIn("Uses proxy env variable http_proxy == '", r.stderr)
+                    pieces = {password[i:i + 6] for i in range(len(password) - 5)}
+                    for line in (r.stdout + r.stderr).splitlines():
+                        for piece in pieces:
+                            self.assertNotIn(piece, line, line[:200])
+        finally:
+            store.close()
+            proxy.close()
+
+    def test_short_credentials_leave_the_trace_readable(self):
+        store, proxy = Server(), Server(handler=Forwarder)
+        proxy.httpd.credentials = "p:0.1"
+        env = dict.fromkeys(("HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy",
+                             "NO_PROXY"))
+        env["http_proxy"] = "http://p:0.1@127.0.0.1:%d" % proxy.port
+        url = "http://127.0.0.1:%d/xapi/statements" % store.port
+        try:
+            for user, password in (("", ""), ("u", "0.1")):
+                with self.subTest(user=user, password=password):
+                    r = harness.run_player(post_script(url, user=user, password=password), env=env, timeout=60)
+                    self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+                    self.assertEqual(r.stdout.count('["statement-1"]'), 1, r.stdout + r.stderr)
+                    self.assertIn("Connected to 127.0.0.1 (127.0.0.1) port %d" % proxy.port, r.stderr)
+                    self.assertIn("> POST %s HTTP/1.1" % url, r.stderr)
+                    self.assertIn("Host: 127.0.0.1:%d" % store.port, r.stderr)
+                    self.assertIn("Proxy-Authorization: [redacted]", r.stderr)
+                    self.assertIn("Authorization: [redacted]", r.stderr.replace("Proxy-Authorization", ""))
+                    # Only the places where credentials stand are hidden.
+                    for line in r.stderr.splitlines():
+                        if "[redacted]" in line:
+                            self.assertRegex(line, r"(?i)authorization: \[redacted\]|with user '\[redacted\]'|"
+                                                   r"://\[redacted\]@127\.0\.0\.1:%d" % proxy.port)
+        finally:
+            store.close()
             proxy.close()
 
     def test_next_statement_starts_empty(self):

@@ -4,6 +4,7 @@
 #include <QMetaMethod>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "MainWindow.h"
 #include "TestSupport.h"
@@ -47,6 +48,22 @@ TEST(MainWindowTest, ProgressSetsRangeValueAndStatus) {
   EXPECT_EQ(bar->format(), "подготовлено 3 из 7 файлов");
   window.ProgressSlot(7, 7);
   EXPECT_EQ(bar->value(), 7);
+}
+
+TEST(MainWindowTest, ProgressFollowsAtMostEveryFewDozenMilliseconds) {
+  MainWindow window;
+  QProgressBar* bar = window.findChild<QProgressBar*>();
+  // The first and the last entry always show; a burst between them does not.
+  for (int i = 1; i < 1000; ++i) window.ProgressSlot(1000, i);
+  EXPECT_EQ(bar->value(), 1);
+  window.ProgressSlot(1000, 1000);
+  EXPECT_EQ(bar->format(), "подготовлено 1000 из 1000 файлов");
+  // After a pause the next entry shows again.
+  QThread::msleep(120);
+  window.ProgressSlot(1000, 500);
+  EXPECT_EQ(bar->value(), 500);
+  window.ProgressSlot(1000, 501);
+  EXPECT_EQ(bar->value(), 500);
 }
 
 struct RemoveCase {
@@ -132,6 +149,7 @@ TEST(TranslationTest, EveryShownTextHasItsRussianForm) {
       {"MainWindow", "start package from storege... finish", "Запуск ресурса из хранилища... успешно завершен"},
       {"MainWindow", "start package from storege... started", "Запуск ресурса из хранилища... в процессе"},
       {"MainWindow", "storage dir not exists", "каталог хранилища не существует"},
+      {"MainWindow", "%1 is playing; end it first", "%1 уже запущен; сначала завершите его"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(QCoreApplication::translate(row[0], row[1]), QString::fromUtf8(row[2])) << row[0] << " / " << row[1];

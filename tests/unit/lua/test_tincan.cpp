@@ -181,7 +181,7 @@ TEST(TinCanFile, PostsExactBytesAndStartsAnew) {
 }
 
 TEST(TinCanTrace, EveryFormOfCredentialIsHidden) {
-  const std::vector<std::string> secrets = {"YW5uYTpQYTU1", "Pa55", "anna"};
+  const std::vector<std::string> secrets = {"YW5uYTpQYTU1", "Pa55-word", "annabel"};
   const std::pair<const char*, const char*> cases[] = {
       {"Authorization: Basic YW5uYTpQYTU1\r\n", "Authorization: [redacted]\r\n"},
       {"token YW5uYTpQYTU1 elsewhere\n", "token [redacted] elsewhere\n"},
@@ -193,7 +193,7 @@ TEST(TinCanTrace, EveryFormOfCredentialIsHidden) {
       {"Uses proxy env variable http_proxy == 'http://pu:pp@127.0.0.1:3128'\n",
        "Uses proxy env variable http_proxy == 'http://[redacted]@127.0.0.1:3128'\n"},
       {"POST https://a:b@lrs.example/x HTTP/1.1\r\n", "POST https://[redacted]@lrs.example/x HTTP/1.1\r\n"},
-      {"the password is Pa55, the user is anna\n", "the password is [redacted], the user is [redacted]\n"},
+      {"the password is Pa55-word, the user is annabel\n", "the password is [redacted], the user is [redacted]\n"},
       // Lines without credentials pass as they are, and so does a mail address in a path.
       {"Connected to 127.0.0.1 (127.0.0.1) port 80 (#0)\n", "Connected to 127.0.0.1 (127.0.0.1) port 80 (#0)\n"},
       {"GET /a@b HTTP/1.1\r\nHost: x\r\n", "GET /a@b HTTP/1.1\r\nHost: x\r\n"},
@@ -201,7 +201,23 @@ TEST(TinCanTrace, EveryFormOfCredentialIsHidden) {
        "Host: x\r\nAuthorization: [redacted]\r\nAccept: */*\r\n"},
   };
   for (const auto& [in, out] : cases) EXPECT_EQ(HideCredentials(in, secrets), out) << in;
-  EXPECT_EQ(HideCredentials("user and pass", {"", "pass"}), "user and [redacted]");
+}
+
+TEST(TinCanTrace, ShortCredentialsAreHiddenWhereTheyStandOnly) {
+  // An empty user and password (":", "Og==") and the password "0.1" ("u:0.1", "dTowLjE="): the
+  // headers and URLs still hide them, the rest of the trace stays as it is.
+  for (const std::vector<std::string>& secrets :
+       {std::vector<std::string>{":", "Og==", "", ""}, std::vector<std::string>{"u:0.1", "dTowLjE=", "0.1", "u"}}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Connected to 127.0.0.1 (127.0.0.1) port 33859 (#0)\n",
+         "Connected to 127.0.0.1 (127.0.0.1) port 33859 (#0)\n"},
+        {"Host: 127.0.0.1:33859\r\nAuthorization: Basic dTowLjE=\r\n",
+         "Host: 127.0.0.1:33859\r\nAuthorization: [redacted]\r\n"},
+        {"Server auth using Basic with user 'u'\n", "Server auth using Basic with user '[redacted]'\n"},
+        {"POST http://u:0.1@127.0.0.1:80/x HTTP/1.1\r\n", "POST http://[redacted]@127.0.0.1:80/x HTTP/1.1\r\n"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(HideCredentials(in, secrets), out) << in;
+  }
 }
 
 namespace {
@@ -254,6 +270,25 @@ TEST(TinCanTrace, NoProxyPasswordInAnyLine) {
       }
     }
   }
+}
+
+TEST(TinCanTrace, NothingOfASecretInALineCutShort) {
+  // libcurl cuts an information line at 2,047 characters and its line end.
+  const std::string password = std::string(2100, 'k').replace(0, 8, "Pw@x:y/z");
+  for (const char* scheme : {"http://", "socks5h://", ""}) {
+    const std::string setting = std::string(scheme) + "puser:" + password + "@127.0.0.1:3128";
+    const std::vector<std::string> secrets = ProxySecrets(setting);
+    for (std::string line : ProxyTraceLines(setting)) {
+      line = line.substr(0, 2047) + "\n";
+      const std::string shown = HideCredentials(line, secrets, true);
+      for (size_t i = 0; i + 4 <= password.size(); i += 97)
+        EXPECT_EQ(shown.find(password.substr(i, 4)), std::string::npos) << shown.substr(0, 120);
+      EXPECT_EQ(shown.find("kkkk"), std::string::npos) << shown.substr(0, 120);
+    }
+  }
+  // A line that only ends in a cut text keeps what no secret begins with.
+  EXPECT_EQ(HideCredentials("Uses proxy env variable no_proxy == 'local", {"puser:pw-long"}, true),
+            "Uses proxy env variable no_proxy == 'local");
 }
 
 TEST(TinCanTrace, ProxySecretsOfASetting) {
