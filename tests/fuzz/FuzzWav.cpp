@@ -1,5 +1,7 @@
-// A WAV file as ALUT's reader parses it for a sound object's buffer: the parser alone, its
-// samples read into memory rather than into a buffer on the sound device. The file stays a file:
+// A WAV file as the player reads it for a sound object's buffer: linear PCM and float through
+// our own reader (WavFile), every other file through ALUT's, as the loader does; the readers
+// alone, their samples read into memory rather than into a buffer on the sound device. The
+// file stays a file:
 // ALUT's reader of file images in memory never counts down what is left, reads past the image's
 // end, and is not what the player uses. ALUT reads only with a current context, which OpenAL's
 // null backend gives.
@@ -9,9 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "FuzzFile.h"
 #include "NullSoundDevice.h"
+#include "Scene/Audio/WavFile.h"
 
 // ALUT allocates a WAV chunk at the size its header claims before it reads it, and reports a
 // short file as truncated. Outside the sanitizer that allocation is lazy and costs nothing;
@@ -21,6 +27,9 @@
 extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=64:allocator_may_return_null=1"; }
 
 namespace {
+
+// The player's cap on a decoded sound is larger than any input here.
+constexpr size_t kMaxBytes = size_t{64} << 20;
 
 // The system's ALUT is not built for coverage, so the fuzzer sees nothing of the paths inside
 // it. What ALUT made of the input stands in: each answer takes a branch of its own here, each
@@ -76,11 +85,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string file = fuzz::AsFile(data, size, ".wav");
+  if (const std::optional<WavFile::Header> header = WavFile::Open(file)) {
+    for (bool floats : {true, false}) {
+      const WavFile::Sample played = WavFile::PlayedAs(header->sample, floats);
+      const std::vector<char> samples = WavFile::Samples(file, *header, played, kMaxBytes);
+      const size_t frame = static_cast<size_t>(header->channels) * WavFile::Bytes(played);
+      if (samples.size() % frame != 0 || samples.size() > header->dataBytes * 2) __builtin_trap();
+    }
+    return 0;
+  }
   ALenum format = 0;
   ALsizei bytes = 0;
   ALfloat frequency = 0;
   alutGetError();
-  void* samples = alutLoadMemoryFromFile(fuzz::AsFile(data, size, ".wav").c_str(), &format, &bytes, &frequency);
+  void* samples = alutLoadMemoryFromFile(file.c_str(), &format, &bytes, &frequency);
   if (samples && bytes < 0) __builtin_trap();
   Observe(alutGetError(), format, bytes, frequency);
   free(samples);

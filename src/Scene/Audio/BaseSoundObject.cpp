@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <osg/Geode>
 #include <osg/LineWidth>
 #include <osg/PolygonMode>
@@ -113,7 +114,14 @@ bool BaseSoundObject::Load(const std::string& fileName) {
   std::string ending = fileName.size() >= 4 ? fileName.substr(fileName.size() - 4) : std::string();
   for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const std::string path = Platform::ResolveContentPath(fileName);
-  const bool ok = ending == ".OGG" ? LoadOggFile(path) : LoadWavFile(path);
+  bool ok = false;
+  try {
+    ok = ending == ".OGG" ? LoadOggFile(path) : LoadWavFile(path);
+  } catch (const std::bad_alloc&) {
+    // A sound too large for the memory left: the report says which file it was.
+    throw ErrorClass(kFile, 0, "BaseSoundObject::Load", "std::bad_alloc: no memory for the sound of " + fileName,
+                     kCode);
+  }
 
   transformCallback_ = new MyTransformCallback(this);
   setUpdateCallback(transformCallback_.get());
@@ -133,6 +141,10 @@ void BaseSoundObject::Play() {
       ended = state == AL_STOPPED;
     }
   }
+  // A sound is heard from the step that binds it a source, so the time between this start
+  // and that step is not play time: a frame of a slow machine would run a short sound's
+  // clock past its end before it ever sounds.
+  if (state_ != "PLAY" || ended) startedSinceUpdate_ = true;
   state_ = "PLAY";
   if (ended) clock_ = 0.0f;
   if (hasSource_) {
@@ -299,8 +311,9 @@ void BaseSoundObject::Update(double now) {
     y_ = transformCallback_->Y();
     z_ = transformCallback_->Z();
   }
-  const double elapsed = updated_ ? now - lastUpdate_ : 0.0;
+  const double elapsed = updated_ && !startedSinceUpdate_ ? now - lastUpdate_ : 0.0;
   updated_ = true;
+  startedSinceUpdate_ = false;
   lastUpdate_ = now;
 
   // One state query serves the whole update: the steps that change the logical state below

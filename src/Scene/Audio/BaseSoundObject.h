@@ -50,12 +50,15 @@ class BaseSoundObject : public osg::MatrixTransform {
   bool LoadWavFile(const std::string& fileName);
   bool LoadOggFile(const std::string& fileName);
   // Decodes the whole open stream into the buffer: one channel as mono, two as stereo, more
-  // mixed down to stereo; the channels are those of the first link, and later links of a
-  // chained file are brought to its rate and channels.
-  void FillOggBuffer(const std::string& fileName, int channels);
+  // mixed down to stereo; the rate and channels are those of the first link that is kept, and
+  // later links of a chained file are brought to them.
+  void FillOggBuffer(const std::string& fileName);
+  // Starts the link of that section: false (with a line) when it is left out; the first link
+  // that is kept gives the buffer its form.
+  bool BeginLink(int section, const std::string& fileName);
   // Appends one link's decoded bytes (section: its number in the stream) to the sound in the
-  // buffer's form, and empties them.
-  void AppendLink(std::vector<char>& link, int section, int outChannels, std::vector<int16_t>& sound);
+  // buffer's form, and empties them; false (with a line) when the sound is full.
+  bool AppendLink(std::vector<char>& link, int section, std::vector<int16_t>& sound, const std::string& fileName);
 
   void Play();
   void Pause();
@@ -123,5 +126,7 @@ class BaseSoundObject : public osg::MatrixTransform {
   std::unique_ptr<OggVorbis_File> decoder_;
   osg::ref_ptr<MyTransformCallback> transformCallback_;
   bool updated_ = false;
+  // Play began a new play (or resumed one) after the last per-frame update.
+  bool startedSinceUpdate_ = false;
   double lastUpdate_ = 0.0;
 };

@@ -1,15 +1,18 @@
-// The two loaders of a sound object's buffer: WAV and every other name through ALUT, Ogg Vorbis
-// decoded completely through vorbisfile, so that nothing is decoded while the sound plays.
+// The two loaders of a sound object's buffer: WAV files of linear PCM or float through our own
+// reader and every other name through ALUT, Ogg Vorbis decoded completely through vorbisfile,
+// so that nothing is decoded while the sound plays.
 #include <AL/alut.h>
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <vector>
 
 #include "Scene/Audio/BaseSoundObject.h"
 #include "Scene/Audio/VorbisLinks.h"
+#include "Scene/Audio/WavFile.h"
 #include "base/ErrorClass.h"
 #include "base/Fatal.h"
 
@@ -47,6 +50,7 @@ int OggSeek(void* source, ogg_int64_t offset, int whence) {
 
 // The decoded sound of one file is never larger than this, whatever its header claims.
 constexpr size_t kMaxDecodedSoundBytes = size_t{256} << 20;
+const char* const kTooLarge = "Ogg stream decodes to more than ";
 // A stream whose reads fail this many times in a row is given up.
 constexpr int kOggErrorsInARow = 32;
 
@@ -86,9 +90,51 @@ double BufferLength(ALuint buffer) {
   return bytesPerSecond > 0 ? size / bytesPerSecond : 0.0;
 }
 
+// The OpenAL format for samples of a played form and a channel count, or 0 when the device
+// has none.
+ALenum PlayedFormat(WavFile::Sample sample, int channels) {
+  if (sample == WavFile::Sample::U8 && channels <= 2) return channels == 1 ? AL_FORMAT_MONO8 : AL_FORMAT_STEREO8;
+  if (sample == WavFile::Sample::S16 && channels <= 2) return channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+  std::string name;
+  if (channels <= 2) {
+    name = channels == 1 ? "AL_FORMAT_MONO_FLOAT32" : "AL_FORMAT_STEREO_FLOAT32";
+  } else {
+    // By channel count: the layouts OpenAL's multichannel formats have.
+    static const char* const kLayouts[] = {nullptr, nullptr, nullptr, nullptr, "QUAD",
+                                           nullptr, "51CHN", "61CHN", "71CHN"};
+    if (channels > 8 || !kLayouts[channels] || !alIsExtensionPresent("AL_EXT_MCFORMATS")) return 0;
+    const char* width = sample == WavFile::Sample::U8 ? "8" : sample == WavFile::Sample::S16 ? "16" : "32";
+    name = std::string("AL_FORMAT_") + kLayouts[channels] + width;
+  }
+  const ALenum format = alGetEnumValue(name.c_str());
+  alGetError();
+  return format == -1 ? 0 : format;
+}
+
+// A buffer with the sound of a WAV file of linear PCM or float samples, or 0 when the file is
+// of another kind (ALUT reads those, or says why it cannot).
+ALuint PcmWavBuffer(const std::string& fileName) {
+  const std::optional<WavFile::Header> header = WavFile::Open(fileName);
+  if (!header) return 0;
+  const WavFile::Sample played = WavFile::PlayedAs(header->sample, alIsExtensionPresent("AL_EXT_FLOAT32"));
+  const ALenum format = PlayedFormat(played, header->channels);
+  if (format == 0) return 0;
+  const std::vector<char> samples = WavFile::Samples(fileName, *header, played, kMaxDecodedSoundBytes);
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  alBufferData(buffer, format, samples.data(), static_cast<ALsizei>(samples.size()), header->rate);
+  return buffer;
+}
+
 }  // namespace
 
 bool BaseSoundObject::LoadWavFile(const std::string& fileName) {
+  buffer_ = PcmWavBuffer(fileName);
+  if (buffer_ != 0) {
+    if (!CheckALError()) throw ErrorClass(kFile, 617, "BaseSoundObject::LoadWavFile()", "CheckALError", kCode);
+    length_ = BufferLength(buffer_);
+    return true;
+  }
   alutGetError();
   buffer_ = alutCreateBufferFromFile(fileName.c_str());
   if (buffer_ == AL_NONE) {
@@ -125,29 +171,22 @@ bool BaseSoundObject::LoadOggFile(const std::string& fileName) {
   // After opening a chained file, vorbisfile stands past the first link, whose sound would be
   // lost: decoding starts again from the stream's first sample.
   if (ov_seekable(decoder_.get()) && ov_streams(decoder_.get()) > 1) ov_pcm_seek(decoder_.get(), 0);
-  const vorbis_info* info = ov_info(decoder_.get(), 0);
-  const int channels = info ? info->channels : 0;
-  frequency_ = info ? static_cast<int32_t>(info->rate) : 0;
-  format_ = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-
   alGenBuffers(1, &buffer_);
   if (!CheckALError()) throw ErrorClass(kFile, 711, "BaseSoundObject::LoadOggFile()", "CheckALError", kCode);
-  FillOggBuffer(fileName, channels);
+  FillOggBuffer(fileName);
   if (!CheckALError()) throw ErrorClass(kFile, 718, "BaseSoundObject::LoadOggFile()", "CheckALError", kCode);
   length_ = BufferLength(buffer_);
   return true;
 }
 
-void BaseSoundObject::FillOggBuffer(const std::string& fileName, int channels) {
-  if (channels < 1) return;
-  // The buffer takes the first link's form: mono stays mono, anything else becomes stereo.
-  const int outChannels = channels == 1 ? 1 : 2;
+void BaseSoundObject::FillOggBuffer(const std::string& fileName) {
+  frequency_ = 0;  // no form yet: the first link that is kept gives it
   std::vector<int16_t> sound;
   // The header's total is only a hint: a small file may claim any length. The decoding
   // itself grows the buffer and stops at the cap.
   const ogg_int64_t claimed = ov_pcm_total(decoder_.get(), -1);
   if (claimed > 0) {
-    const double hint = static_cast<double>(claimed) * outChannels;
+    const double hint = static_cast<double>(claimed) * 2;
     sound.reserve(static_cast<size_t>(std::min(hint, static_cast<double>(kMaxDecodedSoundBytes / 2))));
   }
   constexpr size_t kChunk = 64 * 1024;
@@ -155,6 +194,7 @@ void BaseSoundObject::FillOggBuffer(const std::string& fileName, int channels) {
   std::vector<char> link;  // the decoded bytes of the link being read, in its own form
   size_t decoded = 0;
   int section = 0, linkSection = -1;
+  bool kept = false;
   // A damaged section reads as a negative result and is skipped; the end of the stream reads 0.
   // A stream that keeps failing is given up, keeping what was decoded.
   int errorsInARow = 0;
@@ -169,32 +209,63 @@ void BaseSoundObject::FillOggBuffer(const std::string& fileName, int channels) {
       continue;
     }
     errorsInARow = 0;
+    if (section != linkSection) {
+      if (!AppendLink(link, linkSection, sound, fileName)) break;
+      linkSection = section;
+      kept = BeginLink(section, fileName);
+    }
+    if (!kept) continue;
     if (decoded + static_cast<size_t>(got) > kMaxDecodedSoundBytes) {
-      Warn("Ogg stream decodes to more than ", (kMaxDecodedSoundBytes >> 20), " MiB, the rest is dropped: ", fileName);
+      Warn(kTooLarge, (kMaxDecodedSoundBytes >> 20), " MiB, the rest is dropped: ", fileName);
       break;
     }
-    if (section != linkSection) AppendLink(link, linkSection, outChannels, sound);
-    linkSection = section;
     decoded += static_cast<size_t>(got);
     link.insert(link.end(), chunk, chunk + got);
   }
-  AppendLink(link, linkSection, outChannels, sound);
-  if (sound.size() > kMaxDecodedSoundBytes / 2) sound.resize(kMaxDecodedSoundBytes / 2 / outChannels * outChannels);
+  AppendLink(link, linkSection, sound, fileName);
   if (sound.empty()) return;
   alBufferData(buffer_, format_, sound.data(), static_cast<ALsizei>(sound.size() * sizeof(int16_t)),
                static_cast<ALsizei>(frequency_));
 }
 
-void BaseSoundObject::AppendLink(std::vector<char>& link, int section, int outChannels, std::vector<int16_t>& sound) {
+bool BaseSoundObject::BeginLink(int section, const std::string& fileName) {
+  const vorbis_info* info = ov_info(decoder_.get(), section);
+  if (!info || info->channels < 1) return false;
+  // A header may claim any rate, and bringing a link of 1 Hz to the sound's rate would make a
+  // few kilobytes of it gigabytes.
+  if (!VorbisLinks::RateIsSane(info->rate)) {
+    Warn("Ogg link ", section, " claims ", info->rate, " Hz, outside ", VorbisLinks::kMinRate, " to ",
+         VorbisLinks::kMaxRate, " Hz, left out: ", fileName);
+    return false;
+  }
+  if (frequency_ == 0) {
+    // The buffer takes this link's form: mono stays mono, anything else becomes stereo.
+    frequency_ = static_cast<int32_t>(info->rate);
+    format_ = info->channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+  }
+  return true;
+}
+
+bool BaseSoundObject::AppendLink(std::vector<char>& link, int section, std::vector<int16_t>& sound,
+                                 const std::string& fileName) {
   const vorbis_info* info = link.empty() ? nullptr : ov_info(decoder_.get(), section);
+  bool room = true;
   if (info && info->channels > 0) {
     // Whole frames only. The samples of ov_read are 16-bit in the machine's byte order, which
     // is what the cast reads. A later link of another rate or channel count would otherwise
     // play at the first link's rate and layout (off pitch, or garbled).
+    const int outChannels = format_ == AL_FORMAT_MONO16 ? 1 : 2;
     const size_t frames = link.size() / (static_cast<size_t>(info->channels) * 2);
-    const std::vector<int16_t> part = VorbisLinks::ToForm(reinterpret_cast<const int16_t*>(link.data()), frames,
-                                                          info->channels, info->rate, outChannels, frequency_);
+    const size_t roomFrames = (kMaxDecodedSoundBytes / sizeof(int16_t) - sound.size()) / outChannels;
+    const std::vector<int16_t> part =
+        VorbisLinks::ToForm(reinterpret_cast<const int16_t*>(link.data()), frames, info->channels, info->rate,
+                            outChannels, frequency_, roomFrames);
     sound.insert(sound.end(), part.begin(), part.end());
+    if (part.size() == roomFrames * outChannels) {
+      Warn(kTooLarge, (kMaxDecodedSoundBytes >> 20), " MiB, the rest is dropped: ", fileName);
+      room = false;
+    }
   }
   link.clear();
+  return room;
 }

@@ -6,9 +6,18 @@
 #include "Scene/Audio/VorbisDownmix.h"
 
 std::vector<int16_t> VorbisLinks::ToForm(const int16_t* interleaved, size_t frames, int channels, long rate,
-                                         int outChannels, long outRate) {
+                                         int outChannels, long outRate, size_t maxFrames) {
   if (channels < 1 || outChannels < 1 || rate <= 0 || outRate <= 0) return {};
-  return Resampled(ToChannels(interleaved, frames, channels, outChannels), outChannels, rate, outRate);
+  const double step = static_cast<double>(rate) / static_cast<double>(outRate);
+  // The result's size is known from the rates alone: it is bounded first, in floating point,
+  // so that no claimed rate can make it overflow or be allocated.
+  const double exact = static_cast<double>(frames) / step;
+  const size_t outFrames =
+      exact >= static_cast<double>(maxFrames) ? maxFrames : static_cast<size_t>(std::llround(exact));
+  // Only the input those frames are made from is brought to the new channels.
+  const double needed = std::ceil(static_cast<double>(outFrames) * step) + 1.0;
+  const size_t used = rate == outRate ? outFrames : std::min(frames, static_cast<size_t>(needed));
+  return Resampled(ToChannels(interleaved, used, channels, outChannels), outChannels, step, outFrames);
 }
 
 std::vector<int16_t> VorbisLinks::ToChannels(const int16_t* interleaved, size_t frames, int channels, int outChannels) {
@@ -28,12 +37,11 @@ std::vector<int16_t> VorbisLinks::ToChannels(const int16_t* interleaved, size_t 
   return mono;
 }
 
-std::vector<int16_t> VorbisLinks::Resampled(const std::vector<int16_t>& in, int channels, long rate, long outRate) {
-  if (rate == outRate || in.empty()) return in;
+std::vector<int16_t> VorbisLinks::Resampled(const std::vector<int16_t>& in, int channels, double step,
+                                            size_t outFrames) {
+  if (step == 1.0 || in.empty()) return in;
   const size_t n = static_cast<size_t>(channels);
   const size_t frames = in.size() / n;
-  const double step = static_cast<double>(rate) / static_cast<double>(outRate);
-  const size_t outFrames = static_cast<size_t>(std::llround(static_cast<double>(frames) / step));
   std::vector<int16_t> out(outFrames * n);
   for (size_t f = 0; f < outFrames; ++f) {
     const double at = static_cast<double>(f) * step;

@@ -28,6 +28,31 @@ def wav_bytes(seconds=1.0, rate=8000, channels=1, amplitude=12000, frequency=440
     return out.getvalue()
 
 
+def wav_form_bytes(tag, bits, channels, rate, seconds=0.5, frequency=500, extensible=False, short_by=0):
+    """A WAV file as sound editors write them: linear PCM (tag 1) or IEEE float (tag 3) of any
+    width, plain or WAVE_FORMAT_EXTENSIBLE, a tone at half scale in the first channel and
+    silence in the others; short_by bytes cut off the end of its data."""
+    width = bits // 8
+    frames = []
+    for i in range(int(seconds * rate)):
+        v = 0.5 * math.sin(2 * math.pi * frequency * i / rate)
+        for c in range(channels):
+            x = v if c == 0 else 0.0
+            if tag == 3:
+                frames.append(struct.pack("<f" if bits == 32 else "<d", x))
+            else:
+                frames.append(int(x * (2 ** (bits - 1) - 1)).to_bytes(width, "little", signed=True))
+    data = b"".join(frames)[:len(frames) * width - short_by]
+    block = channels * width
+    fmt = struct.pack("<HHIIHH", 0xFFFE if extensible else tag, channels, rate, rate * block, block, bits)
+    if extensible:
+        fmt += struct.pack("<HHI", 22, bits, (1 << channels) - 1)
+        fmt += struct.pack("<H", tag) + bytes.fromhex("000000001000800000aa00389b71")
+    body = b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt
+    body += b"data" + struct.pack("<I", len(data)) + data + b"\0" * (len(data) & 1)
+    return b"RIFF" + struct.pack("<I", len(body)) + body
+
+
 def ogg_bytes(seconds=1.0, rate=8000, channels=1, frequency=440):
     """An Ogg Vorbis file made by the Vorbis encoder from a WAV tone (the same in every channel)."""
     folder = tempfile.mkdtemp(prefix="dravik-ogg-")
@@ -322,8 +347,7 @@ end
 class WhatIsHeardOfSounds(unittest.TestCase):
     def test_a_finished_sound_is_heard_in_full_every_time_it_is_played(self):
         rate, left, right = heard_through_wave(self, REPLAYED, {"beep.ogg": ogg_bytes(0.5, 22050, 1, 500)})
-        # A play starts at the sound's clock, which runs from the frame of PlaySound: a slow
-        # frame cuts the start a little. A lost play is heard for a frame at most.
+        # Each play is heard from its beginning; a lost play would be heard for a frame at most.
         heard = [b for b in bursts(rate, left, right) if b[1] > 0.2]
         self.assertEqual(len(heard), 3, bursts(rate, left, right))
         starts = [b[0] - heard[0][0] for b in heard]
@@ -345,7 +369,7 @@ UserData = {}
 local t0
 function LocalInits()
   AddSoundObject("Tone", true)
-  LoadSound("Tone", "chain.ogg")
+  LoadSound("Tone", "%s")
   PlaySound("Tone")
 end
 function MainTimer()
@@ -365,7 +389,7 @@ class ChainedOgg(unittest.TestCase):
         for first, second in cases:
             with self.subTest(first=first, second=second):
                 chain = ogg_bytes(0.5, first[0], first[1], 500) + ogg_bytes(0.5, second[0], second[1], 1000)
-                rate, left, right = heard_through_wave(self, ONCE, {"chain.ogg": chain})
+                rate, left, right = heard_through_wave(self, ONCE % "chain.ogg", {"chain.ogg": chain})
                 heard = bursts(rate, left, right)
                 self.assertEqual(len(heard), 1, heard)
                 start, length = heard[0]
@@ -376,6 +400,123 @@ class ChainedOgg(unittest.TestCase):
                     d = int((start + 0.95) * rate)
                     self.assertAlmostEqual(pitch(rate, side[a:b]), 500, delta=20)
                     self.assertAlmostEqual(pitch(rate, side[c:d]), 1000, delta=40)
+
+
+# Frames paced to the given rate by the script itself, as a heavy scene on a slow machine
+# would; each play starts in the middle of a frame and every frame is long.
+SLOW_FRAMES = r"""
+UserData = {}
+local t0, last, next = nil, nil, 1
+local plays = {0.3, 1.0, 1.7, 2.4, 3.1}
+function LocalInits()
+  AddSoundObject("Beep", true)
+  LoadSound("Beep", "beep.wav")
+end
+function MainTimer()
+  local now = os_clock()
+  t0, last = t0 or now, last or now
+  if plays[next] and now - t0 >= plays[next] then
+    PlaySound("Beep")
+    next = next + 1
+  end
+  if now - t0 >= 3.8 then Exit(true) end
+  last = last + 1 / %d
+  while os_clock() < last do end
+end
+"""
+
+
+class SlowFrames(unittest.TestCase):
+    def test_a_short_sound_started_in_a_slow_frame_is_heard_whole(self):
+        # The whole frame before the play used to run the sound's clock: a beep shorter
+        # than a frame ended before it had a source, a longer one lost its start.
+        for fps, seconds in ((6, 0.1), (6, 0.3), (18, 0.1)):
+            with self.subTest(fps=fps, seconds=seconds):
+                beep = wav_bytes(seconds, 22050, frequency=500)
+                rate, left, right = heard_through_wave(self, SLOW_FRAMES % fps, {"beep.wav": beep})
+                heard = bursts(rate, left, right)
+                self.assertEqual(len(heard), 5, heard)
+                for _, length in heard:
+                    self.assertAlmostEqual(length, seconds, delta=0.01)
+
+
+class WavForms(unittest.TestCase):
+    def test_every_linear_and_float_wav_plays_at_its_own_rate_and_channels(self):
+        # (encoding tag, bits, channels, rate, extensible form, bytes missing at the end)
+        cases = [(1, 24, 1, 44100, False, 0), (1, 24, 2, 48000, True, 0), (1, 32, 2, 22050, False, 0),
+                 (3, 32, 1, 16000, False, 0), (3, 32, 2, 44100, True, 0), (1, 16, 2, 11025, False, 1)]
+        for tag, bits, channels, rate, extensible, short_by in cases:
+            with self.subTest(tag=tag, bits=bits, channels=channels, rate=rate, extensible=extensible):
+                tone = wav_form_bytes(tag, bits, channels, rate, extensible=extensible, short_by=short_by)
+                out_rate, left, right = heard_through_wave(self, ONCE % "tone.wav", {"tone.wav": tone})
+                heard = bursts(out_rate, left, right)
+                self.assertEqual(len(heard), 1, heard)
+                self.assertAlmostEqual(heard[0][1], 0.5, delta=0.02)
+                self.assertAlmostEqual(pitch(out_rate, left), 500, delta=15)
+                if channels == 1:
+                    self.assertAlmostEqual(level(left) / level(right), 1.0, delta=0.1)
+                else:
+                    # The tone is in the first channel only: heard on the left alone.
+                    self.assertLess(level(right), level(left) / 10)
+
+    def test_other_encodings_end_the_run_with_the_readers_reason(self):
+        script = "UserData = {}\nfunction LocalInits()\n  AddSoundObject('S', true)\n  LoadSound('S', 'f64.wav')\nend\n"
+        r = harness.run_player(script=script, files={"f64.wav": wav_form_bytes(3, 64, 1, 8000)})
+        self.assertEqual(r.rc, 4, r.stdout[-2000:])
+        self.assertIn("description: alutCreateBufferFromFile error: Unsupported mode within an otherwise usable "
+                      "file type (f64.wav)", r.lines)
+
+
+def ogg_crc(data):
+    crc = 0
+    for byte in data:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return crc
+
+
+def claiming_rate(ogg, rate):
+    """The Ogg Vorbis stream with its identification header (alone on the first page) made to
+    claim another sample rate, the page's checksum made good again."""
+    segments = ogg[26]
+    size = 27 + segments + sum(ogg[27:27 + segments])
+    page = bytearray(ogg[:size])
+    struct.pack_into("<I", page, 27 + segments + 12, rate)
+    struct.pack_into("<I", page, 22, 0)
+    struct.pack_into("<I", page, 22, ogg_crc(page))
+    return bytes(page) + ogg[size:]
+
+
+# The player's own peak memory and the time LoadSound took.
+LOAD_MEASURED = r"""
+UserData = {}
+function LocalInits()
+  AddSoundObject("Chain", true)
+  local t = os_clock()
+  LoadSound("Chain", "chain.ogg")
+  print(string.format("LOAD SECONDS %.3f", os_clock() - t))
+  local f = io.open("/proc/self/status")
+  print("PEAK " .. f:read("a"):match("VmHWM:%s*(%d+) kB") .. " kB")
+  f:close()
+  Exit(true)
+end
+"""
+
+
+@unittest.skipUnless(shutil.which("oggenc"), "needs the Vorbis encoder oggenc")
+class AbsurdOggLinks(unittest.TestCase):
+    def test_a_later_link_claiming_one_hertz_is_left_out_quickly(self):
+        # A few kilobytes that once took most of a gigabyte and minutes to load.
+        chain = ogg_bytes(0.5, 22050, 1, 500) + claiming_rate(ogg_bytes(0.5, 22050, 1, 1000), 1)
+        self.assertLess(len(chain), 20000)
+        r = harness.run_player(script=LOAD_MEASURED, files={"chain.ogg": chain})
+        self.assertEqual(r.rc, 0, r.stdout[-2000:])
+        self.assertIn("Warning: Ogg link 1 claims 1 Hz, outside 1000 to 384000 Hz, left out: chain.ogg", r.lines)
+        seconds = float(next(l for l in r.lines if l.startswith("LOAD SECONDS")).split()[2])
+        peak_kb = int(next(l for l in r.lines if l.startswith("PEAK")).split()[1])
+        self.assertLess(seconds, 1.0)
+        self.assertLess(peak_kb, 400 * 1024)
 
 
 class WhereTheListenerIs(unittest.TestCase):

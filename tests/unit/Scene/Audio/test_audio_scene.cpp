@@ -213,6 +213,38 @@ TEST_F(AudioScene, WaitingWavStopsAtItsLengthAndPlayRestartsIt) {
   EXPECT_EQ(s->Clock(), 2.0f);
 }
 
+TEST_F(AudioScene, PlayStartsAtTheBeginningHoweverLongThePreviousFrame) {
+  // The sounds were last updated long before the play: that time is not play time, whether
+  // the sound gets a source at the next step or has to wait for one.
+  BaseSoundObject* fresh = Playing("fresh", 0, 0, false);
+  audio_->PauseSound("fresh");
+  Frame(0);
+  Frame(1);
+  audio_->PlaySound("fresh");
+  Frame(7);  // longer than the whole 4 s sound
+  ASSERT_TRUE(fresh->HasSource());
+  ALfloat offset = -1;
+  alGetSourcef(fresh->Source(), AL_SEC_OFFSET, &offset);
+  EXPECT_LT(offset, 0.05f);
+  EXPECT_EQ(audio_->GetSoundState("fresh"), "PLAYING");
+
+  for (int i = 0; i < 127; ++i) Playing("b" + std::to_string(i), 100, 0);
+  BaseSoundObject* waiting = Playing("waiting", 0, 0, false);
+  audio_->PauseSound("waiting");
+  Frame(8);
+  ASSERT_FALSE(waiting->HasSource());
+  audio_->PlaySound("waiting");
+  Frame(15);
+  EXPECT_EQ(waiting->Clock(), 0.0f);
+  EXPECT_EQ(audio_->GetSoundState("waiting"), "PLAYING");
+  Frame(15.5);
+  EXPECT_FLOAT_EQ(waiting->Clock(), 0.5f);
+  // A play of a sound that plays already changes nothing: its clock runs on.
+  audio_->PlaySound("waiting");
+  Frame(16);
+  EXPECT_FLOAT_EQ(waiting->Clock(), 1.0f);
+}
+
 TEST_F(AudioScene, SoundThatEndedWhileBoundPlaysAgainFromTheStartEveryTime) {
   // The clock of a bound sound runs only while OpenAL plays it, so at a real end it stands just
   // short of the length; each new play must still start at 0 and be heard in full.
