@@ -4,15 +4,18 @@
 // It starts a second member (this program again, by exec: an RTI's threads do not survive a
 // fork), waits until each member has discovered the other's object, so each knows the other's
 // subscriptions, then (a) sends 100-byte updates of one attribute, which the second member
-// counts, and (b) bounces an interaction between the two. Prints updates/s and the mean round
-// trip. The RTI's server must be running (for ours: rtig; for one that names its server in the
-// federation name, give that name, e.g. rti://127.0.0.1:PORT/Hla13Bench).
+// counts, (b) bounces an interaction between the two, and (c) streams 10 kB updates for two
+// seconds while the second member ticks with tick(0.001, 0.01), timing each tick. Prints
+// updates/s, the mean round trip and the longest of those ticks (an RTI whose tick returns
+// within its maximum keeps it near 10 ms however much data comes). The RTI's server must be running (for ours: rtig;
+// for one that names its server in the federation name, give that name, e.g. rti://127.0.0.1:PORT/Hla13Bench).
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <NullFederateAmbassador.hh>
 #include <RTI.hh>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,9 @@ namespace {
 
 const char* const kEchoFlag = "--echo";
 const size_t kValueBytes = 100;
+const size_t kStreamBytes = 10000;
+const double kStreamSeconds = 2.0;
+const double kTickMin = 0.001, kTickMax = 0.01;
 
 struct Handles {
   RTI::ObjectClassHandle car = 0;
@@ -83,6 +89,10 @@ void Horn(RTI::RTIambassador& rti, const Handles& h, const char* word) {
   rti.sendInteraction(h.horn, *p, "");
 }
 
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
 // Ticks until the member has heard `count` horns in all.
 void AwaitHorns(RTI::RTIambassador& rti, Member& m, long count) {
   while (m.horns < count) rti.tick(0.001, 0.01);
@@ -95,13 +105,21 @@ int Echo(const char* federation, long updates, long trips) {
   rti.joinFederationExecution("echo", federation, &m);
   const Handles h = Declare(rti);
   Meet(rti, h, m, "echo-car");
-  while (m.reflections < updates) rti.tick(0.001, 0.01);
+  while (m.reflections < updates) rti.tick(kTickMin, kTickMax);
   Horn(rti, h, "done");
   for (long i = 0; i < trips; ++i) {
     AwaitHorns(rti, m, i + 1);
     Horn(rti, h, "pong");
   }
-  AwaitHorns(rti, m, trips + 1);  // the last word before leaving
+  AwaitHorns(rti, m, trips + 1);  // the stream begins
+  double longest = 0;
+  while (m.lastWord != "end") {
+    const auto start = std::chrono::steady_clock::now();
+    rti.tick(kTickMin, kTickMax);
+    longest = std::max(longest, Seconds(start));
+  }
+  Horn(rti, h, std::to_string(longest * 1e3).c_str());
+  AwaitHorns(rti, m, trips + 3);  // the last word before leaving
   rti.resignFederationExecution(RTI::DELETE_OBJECTS_AND_RELEASE_ATTRIBUTES);
   return 0;
 }
@@ -114,10 +132,6 @@ pid_t StartEcho(char** argv, const std::string& fed, const std::string& updates,
   pid_t pid = 0;
   if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args, environ) != 0) return -1;
   return pid;
-}
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 }  // namespace
@@ -172,6 +186,19 @@ int main(int argc, char** argv) {
       AwaitHorns(rti, m, 2 + i);
     }
     const double tripSeconds = Seconds(start);
+
+    Horn(rti, h, "stream");
+    const std::string big(kStreamBytes, 's');
+    values->empty();
+    values->add(h.speed, big.data(), static_cast<RTI::ULong>(big.size()));
+    start = std::chrono::steady_clock::now();
+    for (long i = 0; Seconds(start) < kStreamSeconds; ++i) {
+      rti.updateAttributeValues(car, *values, "");
+      if (i % 16 == 15) rti.tick(0.0, 0.0);
+    }
+    Horn(rti, h, "end");
+    AwaitHorns(rti, m, trips + 2);
+    const std::string longestTick = m.lastWord;
     Horn(rti, h, "bye");
     int status = 0;
     waitpid(echo, &status, 0);
@@ -183,6 +210,8 @@ int main(int argc, char** argv) {
     }
     std::printf("hla13_bench: %ld updates of %zu bytes: %.0f updates/s\n", updates, kValueBytes, updates / sendSeconds);
     std::printf("hla13_bench: %ld interaction round trips: %.1f us each\n", trips, tripSeconds / trips * 1e6);
+    std::printf("hla13_bench: longest tick(%g, %g) under a stream of %zu-byte updates: %.1f ms\n", kTickMin, kTickMax,
+                kStreamBytes, std::atof(longestTick.c_str()));
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
   } catch (const RTI::Exception& e) {
     std::fprintf(stderr, "hla13_bench: %s: %s\n", e._name, e._reason);

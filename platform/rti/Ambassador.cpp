@@ -1,6 +1,7 @@
 // The client side of the services: each call is one request and one reply; callbacks that
 // arrive meanwhile wait for the next tick, which delivers them on the calling thread. Here: the
 // link, replies and callbacks; the requests are in AmbassadorServices.cpp.
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -35,9 +36,9 @@ constexpr double kReplyTimeout = 60.0;
 
 }  // namespace
 
-void RTIambassador::Impl::Collect(double wait, uint32_t reqId, std::string* reply) {
+void RTIambassador::Impl::Collect(double wait, uint32_t reqId, std::string* reply, size_t budget) {
   std::deque<std::string> got;
-  const bool alive = link->Receive(got, wait);
+  const bool alive = link->Receive(got, wait, budget);
   for (auto& m : got) {
     if (m.size() < kHeader) Lose("malformed message from rtig");
     const uint8_t kind = static_cast<uint8_t>(m[0]);
@@ -199,6 +200,10 @@ void RTIambassador::Impl::Deliver(const std::string& m) {
     case kCbGrant: {
       const RTIfedTime t(r.F64());
       r.End();
+      // Answered: the same may be asked again, from the callback too.
+      if (r.Kind() == kCbRegulationEnabled) regulationPending = false;
+      if (r.Kind() == kCbConstrainedEnabled) constrainedPending = false;
+      if (r.Kind() == kCbGrant) advancePending = false;
       if (!fa) return;
       if (r.Kind() == kCbRegulationEnabled) fa->timeRegulationEnabled(t);
       if (r.Kind() == kCbConstrainedEnabled) fa->timeConstrainedEnabled(t);
@@ -250,17 +255,27 @@ void RTIambassador::Impl::Deliver(const std::string& m) {
 
 Boolean RTIambassador::tick() { return tick(0.0, 0.0); }
 
-Boolean RTIambassador::tick(TickTime minimum, TickTime) {
+Boolean RTIambassador::tick(TickTime minimum, TickTime maximum) {
   Impl& s = *impl_;
   if (s.ticking) throw ConcurrentAccessAttempted("tick called inside a callback");
-  if (!s.lost) s.Collect(s.pending.empty() && minimum > 0 ? minimum : 0.0, 0, nullptr);
+  using Clock = std::chrono::steady_clock;
+  const auto start = Clock::now();
+  if (!s.lost)
+    s.Collect(s.pending.empty() && minimum > 0 ? minimum : 0.0, 0, nullptr,
+              maximum > 0 ? Impl::kCollectBytes : Impl::kSnapshotBytes);
+  // With a maximum, the callbacks stop when it is over; the rest come with the next tick.
+  const auto deadline = maximum > 0 ? start + std::chrono::duration_cast<Clock::duration>(
+                                                  std::chrono::duration<double>(std::max(maximum, minimum)))
+                                    : Clock::time_point::max();
   struct Flag {
     bool& f;
     explicit Flag(bool& x) : f(x) { f = true; }
     ~Flag() { f = false; }
   } guard(s.ticking);
   // Only what has arrived so far: callbacks that a callback causes come with the next tick.
-  for (size_t n = s.pending.size(); n > 0 && !s.pending.empty(); --n) {
+  // At least one, so that a tick always makes progress.
+  for (size_t n = s.pending.size(), done = 0; n > 0 && !s.pending.empty() && (!done || Clock::now() < deadline);
+       --n, ++done) {
     const std::string m = std::move(s.pending.front());
     s.pending.pop_front();
     try {

@@ -41,8 +41,16 @@ struct RTIambassador::Impl {
     throw RTIinternalError(why);
   }
 
-  // Moves what has arrived into pending; a reply to reqId goes to reply instead.
-  void Collect(double wait, uint32_t reqId, std::string* reply);
+  // What one collect reads at most: a tick under a stream of data ends after that much, and
+  // what is left stays with the gateway (which holds the senders back meanwhile). A tick with
+  // a maximum time reads little, so that it keeps to that time; one without (a program that
+  // ticks once a frame) takes more at a time.
+  static constexpr size_t kCollectBytes = 256u * 1024u;
+  static constexpr size_t kSnapshotBytes = 4u * 1024u * 1024u;
+
+  // Moves what has arrived (about budget bytes at most) into pending; a reply to reqId goes to
+  // reply instead.
+  void Collect(double wait, uint32_t reqId, std::string* reply, size_t budget = kCollectBytes);
 
   // Updates that cannot fail are sent without waiting for their answer (see
   // updateAttributeValues), so a burst of them costs no round trip each.
@@ -108,6 +116,17 @@ struct RTIambassador::Impl {
   }
 
   void Deliver(const std::string& m);
+
+  // Asked for and not yet answered by its callback: the standard refuses asking again
+  // meanwhile (a grant may be on its way already though the gateway has given it).
+  bool regulationPending = false, constrainedPending = false, advancePending = false;
+  void Advance(uint8_t kind, double time) {
+    if (advancePending) throw TimeAdvanceAlreadyInProgress("");
+    if (regulationPending) throw EnableTimeRegulationPending("");
+    if (constrainedPending) throw EnableTimeConstrainedPending("");
+    Do(RTIwire::Writer(kind, NextId()).F64(time));
+    advancePending = true;
+  }
 
   // Receive-order messages reach this RTI's federates in any state, so the switch changes
   // nothing but is kept as the standard keeps it.

@@ -42,9 +42,6 @@ void RTIambassador::cancelNegotiatedAttributeOwnershipDivestiture(ObjectHandle, 
 void RTIambassador::cancelAttributeOwnershipAcquisition(ObjectHandle, const AttributeHandleSet&) {
   NotAvailable("cancelAttributeOwnershipAcquisition");
 }
-void RTIambassador::nextEventRequest(const FedTime&) { NotAvailable("nextEventRequest"); }
-void RTIambassador::nextEventRequestAvailable(const FedTime&) { NotAvailable("nextEventRequestAvailable"); }
-void RTIambassador::flushQueueRequest(const FedTime&) { NotAvailable("flushQueueRequest"); }
 void RTIambassador::retract(EventRetractionHandle) { NotAvailable("retract"); }
 void RTIambassador::changeAttributeOrderType(ObjectHandle, const AttributeHandleSet&, OrderingHandle) {
   NotAvailable("changeAttributeOrderType");

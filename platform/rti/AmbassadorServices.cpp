@@ -114,6 +114,7 @@ void RTIambassador::resignFederationExecution(ResignAction theAction) {
   impl_->Do(Writer(kResign, impl_->NextId()).U32(static_cast<uint32_t>(theAction)));
   impl_->owned.clear();
   impl_->published.clear();
+  impl_->regulationPending = impl_->constrainedPending = impl_->advancePending = false;
 }
 
 void RTIambassador::registerFederationSynchronizationPoint(const char* label, const char* theTag) {
@@ -292,19 +293,34 @@ void RTIambassador::queryAttributeOwnership(ObjectHandle theObject, AttributeHan
 // ---- time management ----
 
 void RTIambassador::enableTimeRegulation(const FedTime& theFederateTime, const FedTime& theLookahead) {
-  impl_->Do(Writer(kEnableRegulation, impl_->NextId()).F64(TimeOf(theFederateTime)).F64(TimeOf(theLookahead)));
+  Impl& s = *impl_;
+  if (s.regulationPending) throw EnableTimeRegulationPending("");
+  if (s.advancePending) throw TimeAdvanceAlreadyInProgress("");
+  s.Do(Writer(kEnableRegulation, s.NextId()).F64(TimeOf(theFederateTime)).F64(TimeOf(theLookahead)));
+  s.regulationPending = true;
 }
 
-void RTIambassador::enableTimeConstrained() { impl_->Do(Writer(kEnableConstrained, impl_->NextId())); }
-
-void RTIambassador::timeAdvanceRequest(const FedTime& theTime) {
-  impl_->Do(Writer(kTimeAdvance, impl_->NextId()).F64(TimeOf(theTime)));
+void RTIambassador::enableTimeConstrained() {
+  Impl& s = *impl_;
+  if (s.constrainedPending) throw EnableTimeConstrainedPending("");
+  if (s.advancePending) throw TimeAdvanceAlreadyInProgress("");
+  s.Do(Writer(kEnableConstrained, s.NextId()));
+  s.constrainedPending = true;
 }
+
+void RTIambassador::timeAdvanceRequest(const FedTime& theTime) { impl_->Advance(kTimeAdvance, TimeOf(theTime)); }
 
 void RTIambassador::timeAdvanceRequestAvailable(const FedTime& theTime) {
-  // Our grants already let through what carries the granted time itself.
-  timeAdvanceRequest(theTime);
+  impl_->Advance(kTimeAdvanceAvailable, TimeOf(theTime));
 }
+
+void RTIambassador::nextEventRequest(const FedTime& theTime) { impl_->Advance(kNextEvent, TimeOf(theTime)); }
+
+void RTIambassador::nextEventRequestAvailable(const FedTime& theTime) {
+  impl_->Advance(kNextEventAvailable, TimeOf(theTime));
+}
+
+void RTIambassador::flushQueueRequest(const FedTime& theTime) { impl_->Advance(kFlushQueue, TimeOf(theTime)); }
 
 void RTIambassador::disableTimeRegulation() { impl_->Do(Writer(kDisableRegulation, impl_->NextId())); }
 

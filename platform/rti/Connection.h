@@ -21,8 +21,9 @@ class Connection {
     return Send(message);
   }
   // Appends the messages that have arrived, waiting up to timeout seconds for the first one
-  // (0: no wait); false once the link is lost or the gateway sent a malformed stream.
-  virtual bool Receive(std::deque<std::string>& out, double timeout) = 0;
+  // (0: no wait), reading about budget bytes at most (what is left waits for the next call);
+  // false once the link is lost or the gateway sent a malformed stream.
+  virtual bool Receive(std::deque<std::string>& out, double timeout, size_t budget) = 0;
 };
 
 // The gateway's address: DRAVIK_RTI_HOST (default 127.0.0.1) and DRAVIK_RTI_PORT (default 60400).

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <ostream>
 
 #include "rti/RTI.hh"
 
@@ -59,6 +60,51 @@ RTIfedTime& RTIfedTime::operator=(const RTIfedTime& other) {
   time_ = other.time_;
   return *this;
 }
+Boolean RTIfedTime::operator==(const RTI::Double& other) const { return B(time_ == other); }
+Boolean RTIfedTime::operator!=(const RTI::FedTime& other) const { return B(time_ != TimeOf(other)); }
+Boolean RTIfedTime::operator!=(const RTI::Double& other) const { return B(time_ != other); }
+Boolean RTIfedTime::operator<=(const RTI::Double& other) const { return B(time_ <= other); }
+Boolean RTIfedTime::operator<(const RTI::Double& other) const { return B(time_ < other); }
+Boolean RTIfedTime::operator>=(const RTI::Double& other) const { return B(time_ >= other); }
+Boolean RTIfedTime::operator>(const RTI::Double& other) const { return B(time_ > other); }
+RTI::FedTime& RTIfedTime::operator=(const RTI::Double& other) {
+  time_ = other;
+  return *this;
+}
+RTI::FedTime& RTIfedTime::operator+=(const RTI::Double& other) { return *this += RTIfedTime(other); }
+RTI::FedTime& RTIfedTime::operator-=(const RTI::Double& other) { return *this -= RTIfedTime(other); }
+RTI::FedTime& RTIfedTime::operator*=(const RTI::FedTime& other) { return *this *= TimeOf(other); }
+RTI::FedTime& RTIfedTime::operator*=(const RTI::Double& other) {
+  time_ *= other;
+  return *this;
+}
+RTI::FedTime& RTIfedTime::operator/=(const RTI::FedTime& other) { return *this /= TimeOf(other); }
+RTI::FedTime& RTIfedTime::operator/=(const RTI::Double& other) {
+  time_ /= other;
+  return *this;
+}
+RTIfedTime RTIfedTime::operator+(const RTI::FedTime& other) const { return *this + TimeOf(other); }
+RTIfedTime RTIfedTime::operator+(const RTI::Double& other) const {
+  RTIfedTime t(*this);
+  t += other;
+  return t;
+}
+RTIfedTime RTIfedTime::operator-(const RTI::FedTime& other) const { return *this - TimeOf(other); }
+RTIfedTime RTIfedTime::operator-(const RTI::Double& other) const {
+  RTIfedTime t(*this);
+  t -= other;
+  return t;
+}
+RTIfedTime RTIfedTime::operator*(const RTI::FedTime& other) const { return RTIfedTime(time_ * TimeOf(other)); }
+RTIfedTime RTIfedTime::operator*(const RTI::Double& other) const { return RTIfedTime(time_ * other); }
+RTIfedTime RTIfedTime::operator/(const RTI::FedTime& other) const { return RTIfedTime(time_ / TimeOf(other)); }
+RTIfedTime RTIfedTime::operator/(const RTI::Double& other) const { return RTIfedTime(time_ / other); }
+RTIfedTime operator+(const RTI::Double& left, const RTI::FedTime& right) { return RTIfedTime(left) + right; }
+RTIfedTime operator-(const RTI::Double& left, const RTI::FedTime& right) { return RTIfedTime(left) - right; }
+RTIfedTime operator*(const RTI::Double& left, const RTI::FedTime& right) { return RTIfedTime(left) * right; }
+RTIfedTime operator/(const RTI::Double& left, const RTI::FedTime& right) { return RTIfedTime(left) / right; }
+std::ostream& operator<<(std::ostream& out, const RTI::FedTime& time) { return out << TimeOf(time); }
+
 int RTIfedTime::encodedLength() const { return sizeof(double); }
 void RTIfedTime::encode(char* buffer) const { std::memcpy(buffer, &time_, sizeof(double)); }
 int RTIfedTime::getPrintableLength() const { return std::snprintf(nullptr, 0, "%g", time_) + 1; }

@@ -13,6 +13,8 @@ using namespace RTIwire;
 
 namespace {
 
+const char* const kPrivilegeToDelete = "privilegeToDelete";
+
 void RegisterObject(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   Execution& e = *f.exec;
   const Handle cls = r.U32();
@@ -31,6 +33,8 @@ void RegisterObject(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   o.cls = cls;
   o.registrant = f.handle;
   for (Handle a : pub->second) o.owners[a] = f.handle;
+  // The right to delete is the registrant's, published or not, as every RTI reports it.
+  if (const Handle privilege = e.model.AttributeByName(cls, kPrivilegeToDelete)) o.owners[privilege] = f.handle;
   e.objectNames[name] = h;
   ok.U32(h);
   for (auto& m : e.members)
@@ -63,7 +67,7 @@ struct Sent {
   uint32_t serial = 0;
 };
 
-Sent ReadSent(Federate& f, Reader& r, Writer& ok, size_t requestBytes, const char* what) {
+Sent ReadSent(GatewayState& s, Federate& f, Reader& r, Writer& ok, size_t requestBytes, const char* what) {
   Sent m;
   m.target = r.U32();
   const char* from = r.Here();
@@ -75,7 +79,7 @@ Sent ReadSent(Federate& f, Reader& r, Writer& ok, size_t requestBytes, const cha
   r.End();
   // Its receivers could not read it: refused, and the sender keeps its connection.
   if (!FitsReceivers(requestBytes)) throw RTI::RTIinternalError(TooLarge(what, requestBytes).c_str());
-  if (m.timed && f.regulating && !(m.time >= f.time + f.lookahead))
+  if (m.timed && f.regulating && !(m.time >= s.LeastSendable(f)))
     throw RTI::InvalidFederationTime("time stamp below the federate's time plus lookahead");
   m.serial = ++f.exec->serial;
   ok.U32(m.serial);
@@ -126,7 +130,7 @@ class Deliveries {
 
 void Update(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   Execution& e = *f.exec;
-  const Sent m = ReadSent(f, r, ok, s.request.size(), "the update");
+  const Sent m = ReadSent(s, f, r, ok, s.request.size(), "the update");
   Object& o = s.FindObject(f, m.target);
   for (const auto& p : m.values) {
     if (!e.model.FindAttribute(o.cls, p.first))
@@ -156,7 +160,7 @@ void Update(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
 
 void SendInteraction(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   Execution& e = *f.exec;
-  const Sent m = ReadSent(f, r, ok, s.request.size(), "the interaction");
+  const Sent m = ReadSent(s, f, r, ok, s.request.size(), "the interaction");
   const RTIfed::InteractionClass& ic = s.InteractionClass(f, m.target);
   if (!Has(f.publishedInteractions, m.target)) throw RTI::InteractionClassNotPublished(ic.name.c_str());
   for (const auto& p : m.values)

@@ -30,6 +30,9 @@ struct Federate {
   std::map<Handle, std::set<Handle>> published, subscribed;  // class -> attributes
   std::set<Handle> publishedInteractions, subscribedInteractions;
   bool regulating = false, constrained = false, advancing = false;
+  // How the pending advance was asked for: it decides the time granted and when.
+  enum Advance : uint8_t { kTimeAdvance, kTimeAdvanceAvailable, kNextEvent, kNextEventAvailable, kFlushQueue };
+  Advance mode = kTimeAdvance;
   double time = 0.0, lookahead = 0.0, requested = 0.0;
   std::multimap<double, std::shared_ptr<const Spliced>> timedQueue;  // held for a constrained federate
 };
@@ -187,7 +190,10 @@ struct GatewayState {
   void RemoveObject(Execution& e, Handle obj, const std::string& tag, Handle sender);  // objects
   void CheckSynchronized(Execution& e, const std::string& label);                      // time and sync
   void GrantWhatCan(Execution& e);                                                     // time and sync
-  void Resign(Federate& f, uint32_t action);                                           // federation
+  // The least time stamp f may still send a message with (its time, or what its pending
+  // advance promises, plus its lookahead).
+  double LeastSendable(const Federate& f) const;  // time and sync
+  void Resign(Federate& f, uint32_t action);      // federation
 
   Worker worker;  // last: gone first, before the state the thens of its jobs use
 

@@ -20,12 +20,28 @@ void ClassName(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   ok.Str(s.ObjectClass(f, cls).name);
 }
 
+// An attribute or parameter by its own name, else by its class's path and its own name
+// ("ObjectRoot.Car.Speed"), the named class being the given one or one it inherits from.
+template <class ClassByName, class IsA, class MemberByName>
+Handle ByPath(const std::string& name, Handle cls, ClassByName byName, IsA isA, MemberByName member) {
+  if (const Handle h = member(cls, name)) return h;
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return 0;
+  const Handle named = byName(name.substr(0, dot));
+  return named && isA(cls, named) ? member(named, name.substr(dot + 1)) : 0;
+}
+
 void AttributeHandle(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   const std::string name = r.Str();
   const Handle cls = r.U32();
   r.End();
   s.ObjectClass(f, cls);
-  ok.U32(Found(f.exec->model.AttributeByName(cls, name), name));
+  const RTIfed::Model& m = f.exec->model;
+  ok.U32(Found(ByPath(
+                   name, cls, [&](const std::string& n) { return m.ObjectByName(n); },
+                   [&](Handle c, Handle a) { return m.ObjectIsA(c, a); },
+                   [&](Handle c, const std::string& n) { return m.AttributeByName(c, n); }),
+               name));
 }
 
 void InteractionHandle(GatewayState&, Federate& f, Reader& r, Writer& ok) {
@@ -39,7 +55,12 @@ void ParameterHandle(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
   const Handle cls = r.U32();
   r.End();
   s.InteractionClass(f, cls);
-  ok.U32(Found(f.exec->model.ParameterByName(cls, name), name));
+  const RTIfed::Model& m = f.exec->model;
+  ok.U32(Found(ByPath(
+                   name, cls, [&](const std::string& n) { return m.InteractionByName(n); },
+                   [&](Handle c, Handle a) { return m.InteractionIsA(c, a); },
+                   [&](Handle c, const std::string& n) { return m.ParameterByName(c, n); }),
+               name));
 }
 
 void ObjectName(GatewayState& s, Federate& f, Reader& r, Writer& ok) {

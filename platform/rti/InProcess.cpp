@@ -33,7 +33,7 @@ class LocalConnection : public RTI::Connection {
     line_->gateway->core().Received(line_->id, message);
     return !line_->dropped;
   }
-  bool Receive(std::deque<std::string>& out, double) override {
+  bool Receive(std::deque<std::string>& out, double, size_t) override {
     while (!line_->inbox.empty()) {
       out.push_back(std::move(line_->inbox.front()));
       line_->inbox.pop_front();

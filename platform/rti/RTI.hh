@@ -431,8 +431,9 @@ class RTIambassador {
   void enableInteractionRelevanceAdvisorySwitch();
   void disableInteractionRelevanceAdvisorySwitch();
 
-  // Delivers the callbacks that have arrived (a snapshot, never blocking); RTI_TRUE when more
-  // are pending. The second form first waits up to minimum seconds for something to arrive.
+  // Delivers the callbacks that have arrived (a snapshot of a bounded amount, never blocking);
+  // RTI_TRUE when more are pending. The second form first waits up to minimum seconds for
+  // something to arrive, and stops delivering when maximum seconds are over.
   Boolean tick();
   Boolean tick(TickTime minimum, TickTime maximum);
 

@@ -86,19 +86,21 @@ class TcpConnection : public Connection {
     return true;
   }
 
-  bool Receive(std::deque<std::string>& out, double timeout) override {
+  bool Receive(std::deque<std::string>& out, double timeout, size_t budget) override {
     Drain(out);
     if (dead_) return false;
     int wait = out.empty() ? static_cast<int>(timeout * 1000.0) : 0;
-    for (;;) {
+    // Take what is already there, up to the budget, then return: a tick never blocks, and
+    // under a stream that never empties the socket it still ends.
+    for (size_t taken = 0; taken < budget;) {
       pollfd p{fd_, POLLIN, 0};
       const int r = ::poll(&p, 1, wait);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) break;
-      const bool alive = ReadOnce();
+      const bool alive = ReadOnce(taken);
       Drain(out);
       if (!alive) return false;
-      wait = 0;  // take what is already there, then return: a tick never blocks
+      wait = 0;
     }
     return true;
   }
@@ -107,6 +109,11 @@ class TcpConnection : public Connection {
   // One read of what has arrived, its complete messages kept in early_; false once the link is
   // lost. A large message is read straight into its own buffer.
   bool ReadOnce() {
+    size_t ignored = 0;
+    return ReadOnce(ignored);
+  }
+  // The same, adding what it read to taken.
+  bool ReadOnce(size_t& taken) {
     size_t room = 0;
     char* into = in_.Room(room);
     char buf[65536];
@@ -116,6 +123,7 @@ class TcpConnection : public Connection {
     } while (n < 0 && errno == EINTR);
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
     if (n <= 0) return Fail();
+    taken += static_cast<size_t>(n);
     if (into)
       in_.Took(static_cast<size_t>(n));
     else

@@ -76,7 +76,11 @@ enum Kind : uint8_t {
   kRequestClassUpdate,
   kIsOwned,
   kQueryOwnership,
-  kLastRequest = kQueryOwnership,
+  kTimeAdvanceAvailable,
+  kNextEvent,
+  kNextEventAvailable,
+  kFlushQueue,
+  kLastRequest = kFlushQueue,
   // replies
   kReplyOk = 64,
   kReplyError,
@@ -264,8 +268,9 @@ inline std::string Framed(const std::string& message) {
 }
 
 // Collects stream bytes and cuts whole messages out of them. A large message gets a buffer of
-// its own size, which the caller may read the stream straight into (Room, Took), so its bytes
-// are copied once, from the socket, and never moved again.
+// its own, which the caller may read the stream straight into (Room, Took). The buffer grows as
+// the bytes arrive, never to the announced size up front: a header alone costs nothing, so
+// connections that announce large frames and send no more cannot exhaust the memory.
 class FrameBuffer {
  public:
   void Append(const char* data, size_t n) {
@@ -280,11 +285,12 @@ class FrameBuffer {
     buf_.append(data, n);
   }
   // Where the next bytes of the large message being received go, and how many fit there (n);
-  // nullptr when none is being received. Its buffer, reserved at its full size, is opened a
-  // step at a time: a whole large buffer made ready at once would hold the caller up.
+  // nullptr when none is being received. Its buffer grows fourfold when full (so its bytes move
+  // at most a few times on the way to the whole size, and it never holds more than four times
+  // what has arrived, and a step).
   char* Room(size_t& n) {
     if (!InLarge()) return nullptr;
-    if (got_ == large_.size()) large_.resize(std::min(want_, got_ + kStep));
+    if (got_ == large_.size()) large_.resize(std::min(want_, std::max(got_ * kGrowth, got_ + kStep)));
     n = large_.size() - got_;
     return &large_[got_];
   }
@@ -304,7 +310,6 @@ class FrameBuffer {
       if (buf_.size() - pos - 4 < n) {
         if (n > kOwnBuffer) {
           want_ = n;  // within the frame bound
-          large_.reserve(n);
           large_.assign(buf_, pos + 4, std::string::npos);
           got_ = large_.size();
           buf_.clear();
@@ -322,6 +327,7 @@ class FrameBuffer {
  private:
   static constexpr uint32_t kOwnBuffer = 64u * 1024u;
   static constexpr size_t kStep = 1u << 20;
+  static constexpr size_t kGrowth = 4;
   bool InLarge() const { return got_ < want_; }
   // The length in the frame header at pos; throws Error outside the bounds.
   uint32_t Length(size_t pos) const {

@@ -32,6 +32,38 @@ class RTIfedTime : public RTI::FedTime {
 
   RTI::Double getTime() const { return time_; }
 
+  // The standard's operators with plain numbers and between times.
+  RTI::Boolean operator==(const RTI::Double& other) const;
+  RTI::Boolean operator!=(const RTI::FedTime& other) const;
+  RTI::Boolean operator!=(const RTI::Double& other) const;
+  RTI::Boolean operator<=(const RTI::Double& other) const;
+  RTI::Boolean operator<(const RTI::Double& other) const;
+  RTI::Boolean operator>=(const RTI::Double& other) const;
+  RTI::Boolean operator>(const RTI::Double& other) const;
+  RTI::FedTime& operator=(const RTI::Double& other);
+  RTI::FedTime& operator+=(const RTI::Double& other);
+  RTI::FedTime& operator-=(const RTI::Double& other);
+  RTI::FedTime& operator*=(const RTI::FedTime& other);
+  RTI::FedTime& operator*=(const RTI::Double& other);
+  RTI::FedTime& operator/=(const RTI::FedTime& other);
+  RTI::FedTime& operator/=(const RTI::Double& other);
+  RTIfedTime operator+(const RTI::FedTime& other) const;
+  RTIfedTime operator+(const RTI::Double& other) const;
+  RTIfedTime operator-(const RTI::FedTime& other) const;
+  RTIfedTime operator-(const RTI::Double& other) const;
+  RTIfedTime operator*(const RTI::FedTime& other) const;
+  RTIfedTime operator*(const RTI::Double& other) const;
+  RTIfedTime operator/(const RTI::FedTime& other) const;
+  RTIfedTime operator/(const RTI::Double& other) const;
+  friend std::ostream& operator<<(std::ostream& out, const RTI::FedTime& time);
+
  private:
   RTI::Double time_;
 };
+
+RTIfedTime operator+(const RTI::Double& left, const RTI::FedTime& right);
+RTIfedTime operator-(const RTI::Double& left, const RTI::FedTime& right);
+RTIfedTime operator*(const RTI::Double& left, const RTI::FedTime& right);
+RTIfedTime operator/(const RTI::Double& left, const RTI::FedTime& right);
+// Writes the time as a number.
+std::ostream& operator<<(std::ostream& out, const RTI::FedTime& time);

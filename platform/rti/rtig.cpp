@@ -5,15 +5,19 @@
 // What waits for a member is bounded: a member over the bound that still reads holds back the
 // members whose messages fill its backlog (their connections are not read) until it has
 // drained below half the bound; one over the bound that has taken nothing for a while is a
-// stalled federate, dropped with a line naming it, so that it blocks nobody. A member that
+// stalled federate, dropped with a line naming it, so that it blocks nobody. What a member has
+// taken is seen in its socket's send queue, which shrinks as it reads however slowly, even
+// while the gateway has had no room to write more. A member that
 // sends a malformed message is dropped too (both count as resign, action 3).
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -41,8 +45,9 @@ namespace {
 // largest message always fits.
 constexpr size_t kMemberCap = RTIwire::kMaxFrame + 4;
 // A member over the bound that has taken no byte for this long reads nothing: it is dropped.
-// Long enough for a reader on a busy machine, short enough to hold the others only briefly.
-constexpr double kStalledSeconds = 0.25;
+// Long enough for a slow reader that pauses between reads on a busy machine, short enough to
+// hold the others only briefly.
+constexpr double kStalledSeconds = 1.0;
 
 using Clock = std::chrono::steady_clock;
 
@@ -59,6 +64,7 @@ struct Client {
   bool full = false;                  // over the bound, and not yet drained below half of it
   std::set<RTIgate::ConnId> feeders;  // who added to its backlog while it was full
   Clock::time_point lastTaken;        // when its socket last took bytes (or it had none waiting)
+  int unsent = -1;                    // the bytes its socket held unacknowledged when last looked at
 };
 
 class SocketOutlet : public RTIgate::Outlet {
@@ -99,6 +105,15 @@ void Flush(Client& c, Clock::time_point now) {
     c.full = false;
     c.feeders.clear();
   }
+}
+
+// A member whose socket is full still reads while the socket's queue shrinks (the writes that
+// it took are seen by Flush).
+void NoteReading(Client& c, Clock::time_point now) {
+  int unsent = 0;
+  if (!c.out.blocked || ioctl(c.fd, SIOCOUTQ, &unsent) != 0) return;
+  if (unsent < c.unsent) c.lastTaken = now;
+  c.unsent = unsent;
 }
 
 // A full member that has taken nothing for kStalledSeconds is stalled.
@@ -270,6 +285,7 @@ int main(int argc, char** argv) {
     for (auto& c : outlet.clients) {
       if (!c.second.dropped && !c.second.overflow && !c.second.out.blocked && c.second.out.Waiting())
         Flush(c.second, now);
+      NoteReading(c.second, now);
       DropStalled(c.second, now);
     }
     // Connections that ended this pass: a loss the core has not seen yet counts as resign 3.

@@ -279,10 +279,12 @@ void Federate::handle_discoveries() {
   for (const Discovery& d : discovered) {
     if (!d.definition) throw NetFederateErrorFindObjectClass(TakeRtiName(rti_->getObjectClassName(d.cls)));
     std::string name;
+    // An object removed between its discovery and now is a race of ordinary traffic, not a
+    // fault: it is left out quietly, and so are its removal and last reflections when they come.
     try {
       name = TakeRtiName(rti_->getObjectInstanceName(d.object));
     } catch (const RTI::ObjectNotKnown&) {
-      std::cout << "ObjectNotKnown: on_discover_object: " << d.object << std::endl;
+      vanished_.insert(d.object);
       continue;
     }
     Object& object = add_object(name, d.object, *d.definition, false);
@@ -290,7 +292,7 @@ void Federate::handle_discoveries() {
     try {
       object.request_update();
     } catch (const RTI::ObjectNotKnown&) {
-      std::cout << "ObjectNotKnown: on_discover_object: " << d.object << std::endl;
+      // Removed meanwhile: its removal follows.
     }
   }
 }
@@ -303,9 +305,17 @@ void Federate::on_discover_object(RTI::ObjectHandle object, RTI::ObjectClassHand
   discovered_.push_back(Discovery{object, cls, definition});
 }
 
+bool Federate::vanished(RTI::ObjectHandle handle, bool removal) {
+  auto it = vanished_.find(handle);
+  if (it == vanished_.end()) return false;
+  if (removal) vanished_.erase(it);
+  return true;
+}
+
 void Federate::remove(RTI::ObjectHandle handle, const char*) {
   Object* object = object_by_handle(handle, false);
   if (!object) {
+    if (vanished(handle, true)) return;
     // Discovered and removed within one tick: the object never reaches the script.
     auto pending = std::find_if(discovered_.begin(), discovered_.end(),
                                 [handle](const Discovery& d) { return d.object == handle; });
@@ -320,7 +330,10 @@ void Federate::remove(RTI::ObjectHandle handle, const char*) {
 }
 
 void Federate::reflect(RTI::ObjectHandle handle, const RTI::AttributeHandleValuePairSet& values, const char*) {
-  if (!object_by_handle(handle, true)) return;
+  if (!object_by_handle(handle, false)) {
+    if (!vanished(handle, false)) object_by_handle(handle, true);  // never known: said
+    return;
+  }
   std::unique_ptr<RTI::AttributeHandleValuePairSet> copy(RTI::AttributeSetFactory::create(values.size()));
   for (RTI::ULong i = 0; i < values.size(); ++i) {
     RTI::ULong length = 0;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Net/Classes.h"
@@ -90,6 +91,12 @@ class Federate : public FederateCallbackObserver, public Base::HasObserver<Feder
   // Discovered objects the script destroyed, by handle: out of the registry but still
   // reflected, until their owner removes them.
   std::unordered_map<RTI::ObjectHandle, std::unique_ptr<Object>> detached_;
+  // Discovered objects the RTI no longer knew when their discovery was handled: removed since,
+  // their removal (and reflections sent before it) still on the way. Those are ordinary
+  // traffic, handled without a word, until the removal comes.
+  std::unordered_set<RTI::ObjectHandle> vanished_;
+  // Drops what comes for a vanished object; true when it was one (its removal ends it).
+  bool vanished(RTI::ObjectHandle handle, bool removal);
 };
 
 }  // namespace Net

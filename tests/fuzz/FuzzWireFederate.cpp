@@ -23,7 +23,7 @@ class ScriptedLink : public RTI::Connection {
   RTIwire::FrameBuffer stream;
   bool broken = false;
   bool Send(const std::string&) override { return !broken; }
-  bool Receive(std::deque<std::string>& out, double) override {
+  bool Receive(std::deque<std::string>& out, double, size_t) override {
     if (broken) return false;
     const size_t before = out.size();
     try {

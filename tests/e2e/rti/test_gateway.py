@@ -252,6 +252,24 @@ class GatewayTest(unittest.TestCase):
             self.assertEqual(a.call("update car1 ro Speed 4\\0"), "ok update")
             self.assertEqual(b.call("wait 10 reflect car1 time=ro tag=peer 2=3400"), "ok wait")
 
+    def test_announced_frames_cost_only_the_bytes_that_came(self):
+        # Each connection announces the largest frame (64 MiB) in its header and sends no more.
+        # Under a 1 GiB address-space limit 32 of them must leave rtig serving the others.
+        limit = 1 << 30
+        with rtihelp.Gateway(command=lambda port: ["prlimit", "--as=%d" % limit, rtihelp.RTIG]) as gw:
+            header = struct.pack("<I", 64 * 1024 * 1024) + bytes([3]) + struct.pack("<I", 1)
+            idle = []
+            for _ in range(32):
+                s = socket.create_connection(("127.0.0.1", gw.port), timeout=10)
+                s.sendall(header + b"x" * 1000)
+                idle.append(s)
+            with rtihelp.Peer(gw) as a:
+                self.assertEqual(a.call("create X car.fed", timeout=30), "ok create")
+                self.assertEqual(a.call("join a X"), "joined 1")
+            self.assertTrue(gw.alive())
+            for s in idle:
+                s.close()
+
     def test_a_killed_member_is_resigned_and_the_last_loss_ends_the_execution(self):
         with rtihelp.Gateway() as gw:
             a = rtihelp.Peer(gw)

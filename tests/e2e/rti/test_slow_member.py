@@ -90,6 +90,31 @@ class SlowMemberTest(unittest.TestCase):
         log.seek(0)
         self.assertNotIn("dropped", log.read())
 
+    def test_members_reading_at_any_rate_are_held_to(self):
+        # Readers far slower than the writer, the slowest with a pause of 0.2 s between reads:
+        # each is over the bound for seconds, never drops a byte's worth of reading for a
+        # quarter of a second, and stays.
+        for rate in (5e6, 5e5, 65536 / 0.2):
+            with self.subTest(bytes_per_second=rate):
+                log = tempfile.TemporaryFile(mode="w+")
+                with rtihelp.Gateway(stderr=log) as gw, rtihelp.Peer(gw) as writer:
+                    self.assertEqual(writer.call("create X car.fed"), "ok create")
+                    self.assertEqual(writer.call("join writer X"), "joined 1")
+                    writer.call("publish Car Data")
+                    writer.call("register Car car")
+                    reader = SlowReader(gw)
+                    self.assertEqual(reader.call(KIND_JOIN, 1, text("reader") + text("X"))[0], REPLY_OK)
+                    sub = struct.pack("<III", CAR, 1, DATA) + b"\x01"
+                    self.assertEqual(reader.call(KIND_SUBSCRIBE, 2, sub)[0], REPLY_OK)
+                    writer.send(*["update_big car 1 Data 1000000"] * 100)
+                    end = time.time() + 6
+                    reader.read_at(rate, lambda: time.time() > end, timeout=30)
+                    self.assertGreater(reader.reflections, 0)
+                    self.assertTrue(gw.alive())
+                    reader.sock.close()
+                log.seek(0)
+                self.assertNotIn("dropped", log.read())
+
 
 if __name__ == "__main__":
     unittest.main()

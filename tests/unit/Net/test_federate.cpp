@@ -152,6 +152,31 @@ TEST_F(FederateTest, AnObjectGoneWithinOneTickNeverReachesTheClient) {
   EXPECT_EQ(b->registry().find("flash"), nullptr);
 }
 
+TEST_F(FederateTest, AnObjectRemovedBeforeItsDiscoveryIsHandledGoesQuietly) {
+  auto a = Join("A", logA);
+  auto b = Join("B", logB);
+  a->create_object("ghost", "Car");
+  const RTI::ObjectHandle ghost = a->registry().find("ghost")->handle();
+  a->destroy_object("ghost");
+  Steps(*a, *b, 1);
+  logB.Take();
+  // The discovery arrives in one tick and the removal in a later one, the object gone at the
+  // RTI meanwhile: an ordinary race, with reflections sent before the removal in between.
+  std::unique_ptr<RTI::AttributeHandleValuePairSet> set(RTI::AttributeSetFactory::create(0));
+  testing::internal::CaptureStdout();
+  b->on_discover_object(ghost, a->model().find("Car")->handle, "ghost");
+  b->step(0);
+  b->reflect(ghost, *set, "");
+  b->remove(ghost, "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(logB.Take().empty());
+  EXPECT_EQ(b->registry().find("ghost"), nullptr);
+  // Once its removal has come, the handle is as unknown as any other.
+  testing::internal::CaptureStdout();
+  b->reflect(ghost, *set, "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "error to find object by handle: " + std::to_string(ghost) + "\n");
+}
+
 TEST_F(FederateTest, WritingARemoteObjectAcquiresTheAttributeFirst) {
   auto a = Join("A", logA);
   auto b = Join("B", logB);

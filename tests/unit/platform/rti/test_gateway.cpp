@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -288,8 +289,8 @@ TEST_F(GatewayTest, TimeRegulationConstraintAndTimeStampedDelivery) {
   Subscribe(b, kTruck, {kSpeed, kName, kLoad});
   Subscribe(c, kTruck, {kSpeed, kName, kLoad});
   a.rti->enableTimeRegulation(RTIfedTime(0.0), RTIfedTime(1.0));
-  EXPECT_THROW(a.rti->enableTimeRegulation(RTIfedTime(0.0), RTIfedTime(1.0)), RTI::TimeRegulationAlreadyEnabled);
   EXPECT_EQ(a.Tick(), Log{"regulation 0"});
+  EXPECT_THROW(a.rti->enableTimeRegulation(RTIfedTime(0.0), RTIfedTime(1.0)), RTI::TimeRegulationAlreadyEnabled);
   c.rti->enableTimeConstrained();
   EXPECT_EQ(c.Tick(), Log{"constrained 0"});
   const RTI::ObjectHandle t = a.rti->registerObjectInstance(kTruck, "t");
@@ -311,8 +312,12 @@ TEST_F(GatewayTest, TimeRegulationConstraintAndTimeStampedDelivery) {
   c.rti->timeAdvanceRequest(RTIfedTime(5.5));
   EXPECT_THROW(c.rti->timeAdvanceRequest(RTIfedTime(6.0)), RTI::TimeAdvanceAlreadyInProgress);
   EXPECT_TRUE(c.Tick().empty());
+  // At 4.5 a could still send at 5.5 itself: c's grant must wait for a bound past it.
   a.rti->timeAdvanceRequest(RTIfedTime(4.5));
   EXPECT_EQ(a.Tick(), Log{"grant 4.5"});
+  EXPECT_TRUE(c.Tick().empty());
+  a.rti->timeAdvanceRequest(RTIfedTime(5.0));
+  EXPECT_EQ(a.Tick(), Log{"grant 5"});
   EXPECT_EQ(c.Tick(), (Log{"reflect 1 at 5 tag early 4=[6c 35]", "grant 5.5"}));
   c.rti->timeAdvanceRequest(RTIfedTime(7.0));
   EXPECT_TRUE(c.Tick().empty());
@@ -335,12 +340,12 @@ TEST_F(GatewayTest, MalformedMessagesDropOnlyTheirOwnConnection) {
     // Joined first, so that the drop is a resign too: the name is free again afterwards.
     ASSERT_TRUE(raw->Send(RTIwire::Writer(RTIwire::kJoin, 1).Str("raw").Str("V").Message()));
     std::deque<std::string> got;
-    ASSERT_TRUE(raw->Receive(got, 0));
+    ASSERT_TRUE(raw->Receive(got, 0, SIZE_MAX));
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(static_cast<uint8_t>(got[0][0]), RTIwire::kReplyOk);
     got.clear();
     EXPECT_FALSE(raw->Send(m));
-    EXPECT_FALSE(raw->Receive(got, 0));
+    EXPECT_FALSE(raw->Receive(got, 0, SIZE_MAX));
     EXPECT_TRUE(got.empty());
   }
   RTI::RTIambassador again;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "RtiTestSupport.h"
@@ -19,7 +20,7 @@ namespace {
 
 // vehicles.fed: ObjectRoot 1 > Vehicle 2 > Truck 3; privilegeToDelete 1, Speed 2, Name 3,
 // Load 4; InteractionRoot 1 > Signal 2 (Level 1) > Alarm 3 (Zone 2).
-constexpr RTI::ULong kVehicle = 2, kTruck = 3, kSpeed = 2, kLoad = 4;
+constexpr RTI::ULong kVehicle = 2, kTruck = 3, kPrivilegeToDelete = 1, kSpeed = 2, kLoad = 4;
 constexpr RTI::ULong kSignal = 2, kAlarm = 3, kLevel = 1, kZone = 2;
 
 class SupportTest : public ::testing::Test {
@@ -76,6 +77,36 @@ TEST_F(SupportTest, ClassesAreFoundByBareAndByQualifiedNameCaseSensitively) {
   EXPECT_THROW(a.rti->getInteractionClassHandle("InteractionRoot.signal"), RTI::NameNotFound);
 }
 
+TEST_F(SupportTest, AttributesAndParametersAreFoundByTheirClassPathToo) {
+  const struct {
+    const char* name;
+    RTI::ULong cls, handle;  // handle 0: NameNotFound
+  } attributes[] = {
+      {"Speed", kTruck, kSpeed},
+      {"ObjectRoot.Vehicle.Speed", kVehicle, kSpeed},
+      {"ObjectRoot.Vehicle.Speed", kTruck, kSpeed},  // inherited, named where it is declared
+      {"ObjectRoot.Vehicle.Truck.Speed", kTruck, kSpeed},
+      {"Vehicle.Speed", kVehicle, kSpeed},  // the class by its own name
+      {"ObjectRoot.privilegeToDelete", kTruck, 1},
+      {"ObjectRoot.Vehicle.Truck.Load", kTruck, kLoad},
+      {"ObjectRoot.Vehicle.Truck.Load", kVehicle, 0},  // not an attribute of Vehicle
+      {"ObjectRoot.Vehicle.Load", kTruck, 0},          // not declared there
+      {"ObjectRoot.Vehicle.speed", kVehicle, 0},
+      {"ObjectRoot.Vehicle.", kVehicle, 0},
+      {".Speed", kVehicle, 0},
+  };
+  for (const auto& c : attributes) {
+    SCOPED_TRACE(c.name);
+    if (c.handle)
+      EXPECT_EQ(a.rti->getAttributeHandle(c.name, c.cls), c.handle);
+    else
+      EXPECT_THROW(a.rti->getAttributeHandle(c.name, c.cls), RTI::NameNotFound);
+  }
+  EXPECT_EQ(a.rti->getParameterHandle("InteractionRoot.Signal.Level", kAlarm), kLevel);
+  EXPECT_EQ(a.rti->getParameterHandle("InteractionRoot.Signal.Alarm.Zone", kAlarm), kZone);
+  EXPECT_THROW(a.rti->getParameterHandle("InteractionRoot.Signal.Alarm.Zone", kSignal), RTI::NameNotFound);
+}
+
 TEST_F(SupportTest, NamesOfHandles) {
   EXPECT_EQ(Name(a.rti->getAttributeName(kLoad, kTruck)), "Load");
   EXPECT_EQ(Name(a.rti->getAttributeName(kSpeed, kTruck)), "Speed");  // inherited
@@ -120,6 +151,9 @@ TEST_F(SupportTest, OwnershipQueriesAndClassWideUpdateRequests) {
   b.Tick();
   EXPECT_EQ(a.rti->isAttributeOwnedByFederate(t, kSpeed), RTI::RTI_TRUE);
   EXPECT_EQ(b.rti->isAttributeOwnedByFederate(t, kSpeed), RTI::RTI_FALSE);
+  // Never published, and still the registrant's.
+  EXPECT_EQ(a.rti->isAttributeOwnedByFederate(t, kPrivilegeToDelete), RTI::RTI_TRUE);
+  EXPECT_EQ(b.rti->isAttributeOwnedByFederate(t, kPrivilegeToDelete), RTI::RTI_FALSE);
   EXPECT_THROW(b.rti->isAttributeOwnedByFederate(t, 99), RTI::AttributeNotDefined);
   b.rti->queryAttributeOwnership(t, kSpeed);
   b.rti->queryAttributeOwnership(t, kLoad);
@@ -192,9 +226,6 @@ TEST_F(SupportTest, ServicesNotProvidedSayWhichInTheStandardWay) {
       {"cancelNegotiatedAttributeOwnershipDivestiture",
        [&] { a.rti->cancelNegotiatedAttributeOwnershipDivestiture(1, *none); }},
       {"cancelAttributeOwnershipAcquisition", [&] { a.rti->cancelAttributeOwnershipAcquisition(1, *none); }},
-      {"nextEventRequest", [&] { a.rti->nextEventRequest(t); }},
-      {"nextEventRequestAvailable", [&] { a.rti->nextEventRequestAvailable(t); }},
-      {"flushQueueRequest", [&] { a.rti->flushQueueRequest(t); }},
       {"retract",
        [&] {
          a.rti->retract(RTI::EventRetractionHandle{1, 1});
@@ -248,6 +279,44 @@ TEST(FedTimeTest, EpsilonIsTheNextRepresentableTime) {
   RTIfedTime t(2.0);
   t += RTIfedTime(0.5);  // other steps are added as they are
   EXPECT_EQ(t.getTime(), 2.5);
+}
+
+TEST(FedTimeTest, TheStandardOperatorsWithNumbersAndTimes) {
+  const RTIfedTime now(4.0), step(0.5);
+  const struct {
+    const char* form;
+    double got, want;
+  } values[] = {
+      {"now + 1.0", (now + 1.0).getTime(), 5.0}, {"now + step", (now + step).getTime(), 4.5},
+      {"now - 1.0", (now - 1.0).getTime(), 3.0}, {"now - step", (now - step).getTime(), 3.5},
+      {"now * 2.0", (now * 2.0).getTime(), 8.0}, {"now * step", (now * step).getTime(), 2.0},
+      {"now / 2.0", (now / 2.0).getTime(), 2.0}, {"now / step", (now / step).getTime(), 8.0},
+      {"1.0 + now", (1.0 + now).getTime(), 5.0}, {"1.0 - now", (1.0 - now).getTime(), -3.0},
+      {"2.0 * now", (2.0 * now).getTime(), 8.0}, {"8.0 / now", (8.0 / now).getTime(), 2.0},
+  };
+  for (const auto& v : values) EXPECT_EQ(v.got, v.want) << v.form;
+  const struct {
+    const char* form;
+    bool got, want;
+  } tests[] = {
+      {"now < 5.0", now < 5.0, true},     {"now <= 4.0", now <= 4.0, true},    {"now > 4.0", now > 4.0, false},
+      {"now >= 4", now >= 4, true},       {"now == 4.0", now == 4.0, true},    {"now != 4.0", now != 4.0, false},
+      {"now != step", now != step, true}, {"now == step", now == step, false},
+  };
+  for (const auto& c : tests) EXPECT_EQ(c.got, c.want) << c.form;
+  RTIfedTime t;
+  t = 2.0;
+  t += step;
+  t += 1.0;
+  t -= 0.5;
+  t *= 2.0;
+  t /= step;
+  t *= step;
+  t /= 2.0;
+  EXPECT_EQ(t.getTime(), 3.0);
+  std::ostringstream out;
+  out << now << " " << static_cast<const RTI::FedTime&>(step);
+  EXPECT_EQ(out.str(), "4 0.5");
 }
 
 TEST(FedTimeTest, FactoryMakesZeroAndDecodesWhatWasEncoded) {
