@@ -16,6 +16,7 @@
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/HUD/InterfaceForHUD.h"
 #include "Scene/Lights/InterfaceForLight.h"
+#include "Scene/ModelReadCallback.h"
 #include "Scene/Old/InterfaceForOLD.h"
 #include "Scene/Particle/InterfaceForParticle.h"
 #include "Scene/PluginFolder.h"
@@ -46,6 +47,7 @@ bool NameIn(const std::string& name, std::initializer_list<const char*> names) {
 SceneClass::SceneClass(ConfigureClass* config) {
   std::cout << "SceneClass constructor ..." << std::endl;
   ContentFileFinder::Install();
+  ModelReadCallback::Install();
   UsePluginFolder();
   top_ = new osg::Group;
   root_ = new osg::Group;

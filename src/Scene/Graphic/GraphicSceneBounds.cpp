@@ -1,5 +1,6 @@
 // Bounds, intersections and the selection marker of the graphic scene.
 #include <cfloat>
+#include <cmath>
 #include <iostream>
 #include <osg/AutoTransform>
 #include <osg/BoundingBox>
@@ -53,6 +54,31 @@ void CcalculateBoundingBox::apply(osg::Geode& geode) {
 void CcalculateBoundingBox::apply(osg::Billboard& node) { traverse(node); }
 
 namespace {
+
+// Clips the segment from start to end to the sphere (in place); false when they do not meet.
+// The intersection test works in floats: a segment far longer than the scene loses its hits to
+// rounding and one with an end near the largest float turns every triangle test into NaN.
+bool ClipToSphere(osg::Vec3d& start, osg::Vec3d& end, const osg::BoundingSphere& sphere) {
+  if (!sphere.valid()) return false;
+  // A little wider, so that a surface on the sphere itself is not clipped away.
+  const double r = sphere.radius() * 1.01 + 1e-6;
+  const osg::Vec3d d = end - start;
+  const osg::Vec3d m = start - osg::Vec3d(sphere.center());
+  const double a = d * d;
+  const double c = m * m - r * r;
+  if (a == 0.0) return c <= 0.0;
+  const double b = m * d;
+  const double disc = b * b - a * c;
+  if (disc < 0.0) return false;
+  const double root = std::sqrt(disc);
+  const double t0 = std::max(0.0, (-b - root) / a);
+  const double t1 = std::min(1.0, (-b + root) / a);
+  if (t0 > t1) return false;
+  const osg::Vec3d s = start;
+  start = s + d * t0;
+  end = s + d * t1;
+  return true;
+}
 
 // The box of a node in its parent's frame (its own matrix and everything below applied).
 osg::BoundingBox ParentFrameBox(osg::Node* node) {
@@ -138,7 +164,16 @@ bool GraphicSceneClass::RTestLineIntersects(float x1, float y1, float z1, float 
                                             const std::string& excluded, std::string& hitName, float result[6]) {
   hitName.clear();
   for (int i = 0; i < 6; ++i) result[i] = 0.0f;
-  osg::ref_ptr<osg::LineSegment> segment = new osg::LineSegment(osg::Vec3(x1, y1, z1), osg::Vec3(x2, y2, z2));
+  for (float v : {x1, y1, z1, x2, y2, z2}) {
+    if (!std::isfinite(v)) {
+      std::cout << "RTestLineIntersects: the line's points must be finite numbers" << std::endl;
+      return false;
+    }
+  }
+  // Nothing outside the scene's bound can be hit, so the part of the line inside it is enough.
+  osg::Vec3d start(x1, y1, z1), end(x2, y2, z2);
+  if (!ClipToSphere(start, end, root_->getBound())) return false;
+  osg::ref_ptr<osg::LineSegment> segment = new osg::LineSegment(start, end);
   osgUtil::IntersectVisitor iv;
   iv.addLineSegment(segment.get());
   root_->accept(iv);

@@ -297,15 +297,19 @@ def bump_model(name, vertices, coords, primitive=None, normals=0):
             % (name, b"\n  ".join(geometry)))
 
 
+# Geometries whose arrays do not fit their vertices at all are left out as the model loads,
+# before the bump material sees them.
+LEFT_OUT = "1 geometry left out, their primitives or arrays do not fit their vertices (the first "
+
 BUMP_CASES = [
     # (model, what the load prints)
-    (bump_model(b"Long", 30000, 3), "Bump: texture coordinates on unit 1 do not match the vertices"),
-    (bump_model(b"Short", 4, 2), "Bump: texture coordinates on unit 1 do not match the vertices"),
+    (bump_model(b"Long", 30000, 3), LEFT_OUT + "has 3 texture coordinates for 30000)"),
+    (bump_model(b"Short", 4, 2), LEFT_OUT + "has 2 texture coordinates for 4)"),
     (bump_model(b"Far", 4, 4, b"DrawElementsUInt TRIANGLES 3 { 0 1 9 }"),
-     "Bump: texture coordinates on unit 1 do not match the vertices"),
+     LEFT_OUT + "primitive set 0 uses vertex 9 of 4)"),
     (bump_model(b"Open", 4, 4, b"DrawArrays TRIANGLES 0 4"),
      "Bump: texture coordinates on unit 1 do not match the vertices"),
-    (bump_model(b"Flat", 4, 4, b"DrawArrays QUADS 0 4", normals=1), "Bump: normals do not match the vertices"),
+    (bump_model(b"Flat", 4, 4, b"DrawArrays QUADS 0 4", normals=1), LEFT_OUT + "has 1 normals for 4)"),
     (bump_model(b"Fine", 4, 4, b"DrawArrays QUADS 0 4", normals=4), None),
 ]
 

@@ -57,7 +57,8 @@ const char* const kCameraUniforms[] = {"nearUniform",           "farUniform",
                                        "camAspectRatioUniform", "imagePlaneLeftUniform",
                                        "imagePlaneUpUniform",   "camDirUniform",
                                        "camPosUniform",         "metricNearFarPlanePixelResolutionUniform",
-                                       "textureSizeUniform",    "textureSubSamplingFactorUniform"};
+                                       "textureSizeUniform",    "textureSubSamplingFactorUniform",
+                                       "viewportOriginUniform"};
 
 // The tuning values in the order of kTuningNames, as the uniforms carry them.
 std::vector<float> TuningValues(const AOTuning& t) {
@@ -311,29 +312,29 @@ osg::Uniform* DefaultTechnique::U(CameraView& view, const std::string& name) {
   return it != view.uniforms.end() ? it->second.get() : uniforms_[name].get();
 }
 
-DefaultTechnique::CameraView& DefaultTechnique::ViewFor(osg::Camera* camera) {
-  // Cameras that are gone take their targets with them.
+DefaultTechnique::CameraView& DefaultTechnique::ViewFor(osg::Camera* camera, osgUtil::CullVisitor* cv) {
+  // Cameras (and cull visitors) that are gone take their targets with them.
   for (auto it = views_.begin(); it != views_.end();) {
     osg::ref_ptr<osg::Camera> alive;
-    if (it->first.lock(alive)) {
+    osg::ref_ptr<osgUtil::CullVisitor> culling;
+    if (it->camera.lock(alive) && it->cull.lock(culling)) {
       ++it;
       continue;
     }
-    CameraView* gone = it->second;
+    CameraView* gone = it->view;
     extraViews_.erase(std::remove_if(extraViews_.begin(), extraViews_.end(),
                                      [&](const std::unique_ptr<CameraView>& v) { return v.get() == gone; }),
                       extraViews_.end());
     it = views_.erase(it);
   }
-  for (auto& entry : views_)
-    if (entry.first.get() == camera) return *entry.second;
-  const bool firstTaken =
-      std::any_of(views_.begin(), views_.end(), [&](const auto& entry) { return entry.second == &first_; });
+  for (Drawer& d : views_)
+    if (d.camera.get() == camera && d.cull.get() == cv) return *d.view;
+  const bool firstTaken = std::any_of(views_.begin(), views_.end(), [&](const Drawer& d) { return d.view == &first_; });
   if (!firstTaken) {
-    views_.emplace_back(camera, &first_);
+    views_.push_back({camera, cv, &first_});
     return first_;
   }
-  // A further camera: targets of its own, bound and described in a state set of its own.
+  // A further camera or eye: targets of its own, bound and described in a state set of its own.
   const AOTuning& tuning = osgFX::SSAO::Tuning();
   extraViews_.push_back(std::make_unique<CameraView>());
   CameraView& view = *extraViews_.back();
@@ -356,7 +357,7 @@ DefaultTechnique::CameraView& DefaultTechnique::ViewFor(osg::Camera* camera) {
   }
   BuildTargets(view, tuning.firstWidth, tuning.firstHeight);
   BindTargets(view);
-  views_.emplace_back(camera, &view);
+  views_.push_back({camera, cv, &view});
   return view;
 }
 
@@ -406,10 +407,11 @@ void DefaultTechnique::traverse(osg::NodeVisitor& nv, osgFX::Effect* fx) {
   SetTuningUniforms();
 
   osgUtil::CullVisitor* cv = nv.asCullVisitor();
-  // The camera being culled and the viewport it draws into: with several screens or stereo it
-  // is a slave with its own viewport, and a camera nested in the scene may inherit the one it
-  // is drawn into. Each such camera keeps targets of its own, deliberately, where one set
-  // shared by every camera was rebuilt (and drawn black) whenever two cameras differed.
+  // The camera being culled and the viewport it draws into: with several screens it is a slave
+  // with its own viewport, in the one-camera stereo modes each eye culls the same camera into
+  // its own half, and a camera nested in the scene may inherit the one it is drawn into. Each
+  // such camera and eye keeps targets of its own, deliberately: with one set shared, the last
+  // eye's viewport and matrices were the only ones drawn with, and the other eye came out black.
   osg::Camera* camera = cv ? cv->getCurrentCamera() : nullptr;
   const osg::Viewport* vp = cv ? cv->getViewport() : nullptr;
   if (cv && !(camera && vp) && !warnedNoViewport_) {
@@ -421,7 +423,7 @@ void DefaultTechnique::traverse(osg::NodeVisitor& nv, osgFX::Effect* fx) {
     traverse_implementation(nv, fx);
     return;
   }
-  CameraView& view = ViewFor(camera);
+  CameraView& view = ViewFor(camera, cv);
   current_ = &view;
   FollowViewport(view, *vp);
   // The matrices the cull visitor holds at the effect, rather than the camera's own: a camera

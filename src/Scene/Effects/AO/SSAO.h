@@ -14,6 +14,7 @@
 #include <osg/Uniform>
 #include <osgFX/Effect>
 #include <osgFX/Technique>
+#include <osgUtil/CullVisitor>
 #include <string>
 #include <utility>
 #include <vector>
@@ -100,7 +101,7 @@ class DefaultTechnique : public osgFX::Technique {
   int RenderHeight() const { return first_.height; }
   osg::Texture2D* TargetTexture(int target) const { return first_.targets[target - 1].texture.get(); }
   osg::Switch* ShadowSwitch() const { return shadowSwitch_.get(); }
-  // How many cameras draw the effect with targets of their own.
+  // How many cameras (or eyes of a stereo camera) draw the effect with targets of their own.
   size_t CameraCount() const { return views_.size(); }
 
  protected:
@@ -141,7 +142,7 @@ class DefaultTechnique : public osgFX::Technique {
   osg::Uniform* MakeUniform(const std::string& name, float value);
   void AttachTo(osg::StateSet* ss, std::initializer_list<const char*> names);
   osg::Uniform* U(CameraView& view, const std::string& name);
-  CameraView& ViewFor(osg::Camera* camera);
+  CameraView& ViewFor(osg::Camera* camera, osgUtil::CullVisitor* cv);
   void BuildTargets(CameraView& view, int w, int h);
   void BindTargets(CameraView& view);
   void BuildShadowSwitch();
@@ -150,8 +151,16 @@ class DefaultTechnique : public osgFX::Technique {
   void FollowCamera(CameraView& view, const osg::Matrixd& projection, const osg::Matrixd& viewMatrix,
                     const osg::Viewport& vp);
 
+  // Who draws with a view: a camera, culled by one cull visitor. The scene graph's one-camera
+  // stereo culls the same camera once per eye, each eye with a cull visitor of its own.
+  struct Drawer {
+    osg::observer_ptr<osg::Camera> camera;
+    osg::observer_ptr<osgUtil::CullVisitor> cull;
+    CameraView* view = nullptr;
+  };
+
   CameraView first_;
-  std::vector<std::pair<osg::observer_ptr<osg::Camera>, CameraView*>> views_;
+  std::vector<Drawer> views_;
   std::vector<std::unique_ptr<CameraView>> extraViews_;
   CameraView* current_ = &first_;
   osg::observer_ptr<osgFX::Effect> effect_;

@@ -109,7 +109,8 @@ struct Stage {
   osg::ref_ptr<AfterDraw> after = new AfterDraw;
   osg::Vec3 eye{0, -9, 7};
 
-  explicit Stage(int mode, bool withEffect = true, int width = kWidth, int height = kHeight) {
+  explicit Stage(int mode, bool withEffect = true, int width = kWidth, int height = kHeight,
+                 osg::DisplaySettings* display = nullptr) {
     model->addChild(Box({0, 0, -0.5f}, {40, 40, 1}).get());
     model->addChild(Box({0, 0, 1}, {2, 2, 2}).get());
     osg::ref_ptr<osg::Node> root = model.get();
@@ -123,6 +124,7 @@ struct Stage {
     const bool opened = OpenWindow(viewer, width, height);
     EXPECT_TRUE(opened) << "no " << width << " x " << height << " window";
     viewer.setThreadingModel(osgViewer::Viewer::SingleThreaded);
+    if (display) viewer.setDisplaySettings(display);
     viewer.setSceneData(root.get());
     viewer.setCameraManipulator(nullptr);
     viewer.setLightingMode(osg::View::HEADLIGHT);
@@ -524,4 +526,31 @@ TEST_F(AoGl, ANestedCameraThatInheritsItsViewportUpdatesTheEffect) {
   osg::Vec3 pos;
   stage.Technique()->GetUniform("camPosUniform")->get(pos);
   EXPECT_NEAR((pos - stage.eye).length(), 0.0f, 1e-4f);
+}
+
+TEST_F(AoGl, BothEyesOfAHorizontalSplitGetTheEffectAlsoAfterAResize) {
+  // The scene graph's one-camera stereo culls the same camera once per eye, each eye into its
+  // half of the window.
+  osg::ref_ptr<osg::DisplaySettings> display = new osg::DisplaySettings;
+  display->setStereo(true);
+  display->setStereoMode(osg::DisplaySettings::HORIZONTAL_SPLIT);
+  for (bool withEffect : {false, true}) {
+    SCOPED_TRACE(withEffect ? "with the effect" : "without it");
+    Stage stage(2, withEffect, kWidth, kHeight, display.get());
+    for (auto [width, height] : {std::pair{kWidth, kHeight}, std::pair{400, 300}, std::pair{kWidth, kHeight}}) {
+      SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+      stage.viewer.getCamera()->getGraphicsContext()->resized(0, 0, width, height);
+      // The floor in front of the box, in each half.
+      stage.after->points = {{width / 4, 40}, {3 * width / 4, 40}};
+      Printed([&] {
+        for (int i = 0; i < 4; ++i) stage.viewer.frame();
+      });
+      ASSERT_EQ(stage.after->colours.size(), 2u);
+      const float left = Grey(stage.after->colours[0]), right = Grey(stage.after->colours[1]);
+      EXPECT_GT(left, 10.0f) << "the left eye";
+      EXPECT_GT(right, 10.0f) << "the right eye";
+      EXPECT_NEAR(left, right, 8.0f);
+      if (withEffect) EXPECT_EQ(stage.Technique()->CameraCount(), 2u) << "targets of its own for each eye";
+    }
+  }
 }
