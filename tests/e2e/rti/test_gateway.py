@@ -256,7 +256,7 @@ class GatewayTest(unittest.TestCase):
         # Each connection announces the largest frame (64 MiB) in its header and sends no more.
         # Under a 1 GiB address-space limit 32 of them must leave rtig serving the others.
         limit = 1 << 30
-        with rtihelp.Gateway(command=lambda port: ["prlimit", "--as=%d" % limit, rtihelp.RTIG]) as gw:
+        with rtihelp.Gateway(command=lambda port: ["prlimit", "--as=%d" % limit, rtihelp.rtig()]) as gw:
             header = struct.pack("<I", 64 * 1024 * 1024) + bytes([3]) + struct.pack("<I", 1)
             idle = []
             for _ in range(32):
