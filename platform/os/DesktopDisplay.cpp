@@ -227,4 +227,14 @@ bool SetWindowIcon(osg::GraphicsContext* context, int size, const unsigned long*
   return window && SetWindowIcon(window->getDisplayToUse(), window->getWindow(), size, argb);
 }
 
+bool WindowOrigin(const osg::GraphicsContext* context, int& x, int& y) {
+  auto* window = dynamic_cast<osgViewer::GraphicsWindowX11*>(const_cast<osg::GraphicsContext*>(context));
+  if (!window || !window->valid() || !window->getDisplayToUse() || !window->getTraits()) return false;
+  ::Display* d = window->getDisplayToUse();
+  const int screen = window->getTraits()->screenNum;
+  if (screen < 0 || screen >= ScreenCount(d)) return false;
+  Window child = 0;
+  return XTranslateCoordinates(d, window->getWindow(), RootWindow(d, screen), 0, 0, &x, &y, &child) == True;
+}
+
 }  // namespace DesktopDisplay

@@ -35,4 +35,8 @@ bool SetWindowIcon(void* xDisplay, unsigned long window, int size, const unsigne
 // The same for the window of an OpenSceneGraph context; false when it is not an X11 window.
 bool SetWindowIcon(osg::GraphicsContext* context, int size, const unsigned long* argb);
 
+// Where the window of an OpenSceneGraph context has its top left pixel on its screen (whatever
+// frames a window manager puts around it); false when it is no X11 window. One round trip.
+bool WindowOrigin(const osg::GraphicsContext* context, int& x, int& y);
+
 }  // namespace DesktopDisplay

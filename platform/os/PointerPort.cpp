@@ -13,7 +13,7 @@ namespace {
 class X11PointerPort : public PointerPort {
  public:
   X11PointerPort(Display* display, Window window) : display_(display), window_(window) {
-    XSelectInput(display_, window_, LeaveWindowMask);
+    XSelectInput(display_, window_, EnterWindowMask | LeaveWindowMask);
     XFlush(display_);
   }
   ~X11PointerPort() override { XCloseDisplay(display_); }
@@ -32,24 +32,56 @@ class X11PointerPort : public PointerPort {
   }
 
   bool TakeLeave(int& x, int& y) override {
-    bool left = false;
-    // XPending reads what has arrived; with nothing to send it writes nothing.
-    while (XPending(display_) > 0) {
-      XEvent ev;
-      XNextEvent(display_, &ev);
-      // Grabs (menus, the window manager) move no pointer; a child window is still ours.
-      if (ev.type != LeaveNotify || ev.xcrossing.mode != NotifyNormal || ev.xcrossing.detail == NotifyInferior)
-        continue;
-      left = true;
-      x = ev.xcrossing.x;
-      y = ev.xcrossing.y;
-    }
-    return left;
+    ReadCrossings();
+    if (!left_) return false;
+    left_ = false;
+    x = leftX_;
+    y = leftY_;
+    return true;
+  }
+
+  bool HeldElsewhere() override {
+    ReadCrossings();
+    return held_;
+  }
+
+  bool TakeReturn() override {
+    ReadCrossings();
+    const bool returned = returned_;
+    returned_ = false;
+    return returned;
   }
 
  private:
+  // XPending reads what has arrived; with nothing to send it writes nothing.
+  void ReadCrossings() {
+    while (XPending(display_) > 0) {
+      XEvent ev;
+      XNextEvent(display_, &ev);
+      if (ev.type != LeaveNotify && ev.type != EnterNotify) continue;
+      // A child window is still ours.
+      if (ev.xcrossing.detail == NotifyInferior) continue;
+      if (ev.type == LeaveNotify && ev.xcrossing.mode == NotifyGrab) {
+        // Another client's grab takes the pointer away without moving it.
+        held_ = true;
+      } else if (ev.type == EnterNotify || ev.xcrossing.mode == NotifyUngrab) {
+        // Back after the grab ends (or, when it ended elsewhere, when the pointer comes in).
+        if (held_) returned_ = true;
+        held_ = false;
+      } else if (ev.xcrossing.mode == NotifyNormal) {
+        left_ = true;
+        leftX_ = ev.xcrossing.x;
+        leftY_ = ev.xcrossing.y;
+      }
+    }
+  }
+
   Display* display_;
   Window window_;
+  bool left_ = false;
+  int leftX_ = 0, leftY_ = 0;
+  bool held_ = false;
+  bool returned_ = false;
 };
 
 }  // namespace

@@ -89,6 +89,21 @@ const struct {
 } kButtons[] = {{"menu", 1}, {"grip", 2}, {"trigger", 33}};
 const int kTouchpadBit = 32;
 
+// One line of the file: CR, LF and CRLF each end one, as editors on any system write them. False
+// at the end of the file.
+bool ReadLine(std::istream& in, std::string& line) {
+  line.clear();
+  for (int c = in.get(); c != std::char_traits<char>::eof(); c = in.get()) {
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (in.peek() == '\n') in.get();
+      return true;
+    }
+    line.push_back(static_cast<char>(c));
+  }
+  return !line.empty();
+}
+
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
@@ -521,7 +536,7 @@ std::unique_ptr<Runtime> MakeSimulatedRuntime(const std::string& path) {
   Description d;
   Parser parser(d, FolderOf(path));
   std::string line;
-  for (int number = 1; std::getline(file, line); ++number) {
+  for (int number = 1; ReadLine(file, line); ++number) {
     // A file saved by Windows Notepad starts with a UTF-8 byte-order mark.
     if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     const std::string error = parser.Line(line);

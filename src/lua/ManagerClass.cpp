@@ -3,6 +3,7 @@
 #include <GL/freeglut.h>
 #include <GL/gl.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include "lua/ScriptApi.h"
 #include "lua/Statics.h"
 #include "lua/TinCanClass.h"
+#include "os/DisplayLoss.h"
 #include "os/Os.h"
 #include "os/StopRequest.h"
 #include "user/UserClass.h"
@@ -74,6 +76,10 @@ void Release(std::unique_ptr<T>& owner, T*& view) {
 namespace {
 const char* const kStartScript = "./start.lua";
 const char* const kRtiVersion = "CERTI_3.5.1";
+// The exit status of a lost display, Xlib's own, as callers have always seen it.
+const int kDisplayLostCode = 1;
+// How long a record written from a drawing thread waits for a script call that is setting a value.
+const std::chrono::milliseconds kRecordWait{1000};
 bool gNextLevel = false;
 bool gReload = false;
 
@@ -306,6 +312,14 @@ void ManagerClass::Frame() {
 void ManagerClass::EndUnexpected(const char* what) {
   std::cout << "Unexpected error: " << (what ? what : "unknown error") << std::endl;
   std::exit(1);
+}
+
+// The original player hung here or ended without the record; the record needs no display, so
+// it is written whenever no script call holds its values.
+void ManagerClass::DisplayLost(const std::string& display) {
+  std::cout << "Error: lost the connection to the display " << display << ", the player ends" << std::endl;
+  if (scorm) scorm->GetOutputPathWithin(kRecordWait);
+  Platform::EndProcessNow(kDisplayLostCode);
 }
 
 void ManagerClass::Shutdown() {

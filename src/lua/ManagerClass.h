@@ -19,6 +19,9 @@ class ManagerClass {
   static int Main(int argc, char** argv);
   // The end of an error nothing else knows (its text, null when it has none): one line, code 1.
   [[noreturn]] static void EndUnexpected(const char* what);
+  // The display went away (on whichever thread found it): one line, the learning record when
+  // its values are free (it needs no display), code 1.
+  [[noreturn]] static void DisplayLost(const std::string& display);
 
   static void Init();
   static void Run();

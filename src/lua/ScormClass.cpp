@@ -77,6 +77,7 @@ ScormClass::~ScormClass() = default;
 void ScormClass::ReadInput() { ReadInputFile(ManagerClass::GetHomeDir() + kInputName); }
 
 void ScormClass::ReadInputFile(const std::string& path) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
   std::cout << "\tRead SCORM.input file (" << path << ") .. ";
   std::ifstream in(path);
   if (!in.is_open()) {
@@ -96,11 +97,13 @@ void ScormClass::ReadInputFile(const std::string& path) {
 }
 
 std::string ScormClass::GetValue(const std::string& key) const {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
   auto it = values_.find(key);
   return it == values_.end() ? std::string("not found") : it->second;
 }
 
 void ScormClass::SetValue(const std::string& key, const std::string& value) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
   bool found = false;
   for (Record& r : records_) {
     if (r.key == key) {
@@ -114,12 +117,20 @@ void ScormClass::SetValue(const std::string& key, const std::string& value) {
 }
 
 bool ScormClass::HasValue(const std::string& key) const {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
   for (const Record& r : records_)
     if (r.key == key) return true;
   return false;
 }
 
 void ScormClass::GetOutputPath() { WriteOutput(ManagerClass::GetHomeDir() + kOutputFolder + kOutputName); }
+
+bool ScormClass::GetOutputPathWithin(std::chrono::milliseconds wait) {
+  std::unique_lock<std::recursive_timed_mutex> lock(mutex_, wait);
+  if (!lock) return false;
+  GetOutputPath();
+  return true;
+}
 
 bool ScormClass::ReadNumber(const std::string& key, float& out, bool& lineOpen) const {
   if (StringToFloat(GetValue(key), out)) return true;
@@ -174,6 +185,7 @@ void ScormClass::DeriveStatus(const std::string& key, const std::string& measure
 }
 
 void ScormClass::WriteOutput(const std::string& path) {
+  std::lock_guard<std::recursive_timed_mutex> lock(mutex_);
   std::cout << "\tWrite SCORM.output file (" << path << ") .. ";
   // Written beside the target and moved over it, so a reader never sees half a file.
   const std::string part = path + ".part";

@@ -2,7 +2,9 @@
 // written with the derived values to the home folder's Desktop by the normal shutdown.
 #pragma once
 
+#include <chrono>
 #include <map>
+#include <mutex>
 #include <osg/Timer>
 #include <string>
 #include <vector>
@@ -35,6 +37,9 @@ class ScormClass {
   // Writes "SCORM.output" in the home folder's Desktop.
   void GetOutputPath();
   void WriteOutput(const std::string& path);
+  // The same from any thread (the display lost under a drawing thread): false, and nothing
+  // written, when the values stay busy for longer than wait.
+  bool GetOutputPathWithin(std::chrono::milliseconds wait);
 
  private:
   struct Record {
@@ -49,6 +54,8 @@ class ScormClass {
   // The number under key, or false with a warning when it does not read as one.
   bool ReadNumber(const std::string& key, float& out, bool& lineOpen) const;
 
+  // The values are the main thread's; only a record written from another thread needs this.
+  mutable std::recursive_timed_mutex mutex_;
   std::map<std::string, std::string> values_;
   std::vector<Record> records_;
   osg::Timer_t startTick_;

@@ -1,5 +1,6 @@
 #include "user/MouseEventHandler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <osg/Timer>
@@ -156,25 +157,40 @@ bool MouseEventHandler::handle(const GEA& ea, osgGA::GUIActionAdapter& aa) {
     if (type == GEA::FRAME) warpedThisPass_ = resizedPass_ = false;
     return true;
   }
-  // The targets are pixels just outside each band: with whole-pixel warps the pointer leaves
-  // the band and stays out of it until the user moves it back in.
-  if (x < kEdgeBand) {
-    pendingX_ = (kEdgeBand - x) * sensitivity_ / kEdgeDivisor;
-    Warp(aa, kEdgeBand, lastY_);
-  }
-  if (x > inputWidth_ - kEdgeBand) {
-    pendingX_ = ((inputWidth_ - kEdgeBand) - x) * sensitivity_ / kEdgeDivisor;
-    Warp(aa, inputWidth_ - kEdgeBand, lastY_);
-  }
-  if (y < kEdgeBand) {
-    pendingY_ = (kEdgeBand - y) * sensitivity_ / kEdgeDivisor;
-    Warp(aa, lastX_, kEdgeBand);
-  }
-  if (y > inputHeight_ - kEdgeBand) {
-    pendingY_ = ((inputHeight_ - kEdgeBand) - y) * sensitivity_ / kEdgeDivisor;
-    Warp(aa, lastX_, inputHeight_ - kEdgeBand);
-  }
+  EdgeStep(aa, x, y);
   return true;
+}
+
+// The targets are pixels just outside each band: with whole-pixel warps the pointer leaves
+// the band and stays out of it until the user moves it back in. A corner is in two bands at
+// once and gets one warp out of both: a warp out of one band alone (to the last frame's other
+// coordinate) put it back into the other, and each such warp came back as one more nudge.
+void MouseEventHandler::EdgeStep(osgGA::GUIActionAdapter& aa, float x, float y) {
+  float toX = lastX_, toY = lastY_;
+  bool warp = false;
+  if (EdgeOffset(x, static_cast<float>(inputWidth_), pendingX_, toX)) warp = true;
+  if (EdgeOffset(y, static_cast<float>(inputHeight_), pendingY_, toY)) warp = true;
+  if (!warp) return;
+  // The other coordinate is the last frame's, as for an edge, but never inside a band.
+  toX = std::min(std::max(toX, kEdgeBand), inputWidth_ - kEdgeBand);
+  toY = std::min(std::max(toY, kEdgeBand), inputHeight_ - kEdgeBand);
+  Warp(aa, toX, toY);
+}
+
+// One axis of the edge turning: true, with the offset and the coordinate to warp to, when v
+// lies in the band at either end of 0..size.
+bool MouseEventHandler::EdgeOffset(float v, float size, float& pending, float& to) const {
+  if (v < kEdgeBand) {
+    pending = (kEdgeBand - v) * sensitivity_ / kEdgeDivisor;
+    to = kEdgeBand;
+    return true;
+  }
+  if (v > size - kEdgeBand) {
+    pending = ((size - kEdgeBand) - v) * sensitivity_ / kEdgeDivisor;
+    to = size - kEdgeBand;
+    return true;
+  }
+  return false;
 }
 
 // An event position as the window's pixel (origin top left), and back.
@@ -223,6 +239,16 @@ bool MouseEventHandler::TakeLeave(int& px, int& py) {
   return true;
 }
 
+// While another program holds the pointer (a menu, the window manager, a screen grabber) the
+// motion it makes is none of the trainee's looking, and a warp would pull it from that program:
+// nothing turns and nothing warps. Once the pointer is back, its next look step only brings it
+// to the centre, so the distance it moved meanwhile turns nothing either.
+bool MouseEventHandler::HeldElsewhere() {
+  if (!pointer_) return false;
+  if (pointer_->TakeReturn()) recentre_ = true;
+  return pointer_->HeldElsewhere();
+}
+
 // Each warp is a round trip to the window system and comes back as one more pointer event, so
 // the pointer is warped at most once per pass.
 void MouseEventHandler::WarpToCentre(osgGA::GUIActionAdapter& aa) {
@@ -253,6 +279,7 @@ void MouseEventHandler::LookStep(osgGA::GUIActionAdapter& aa, bool frame, float 
   int px = 0, py = 0;
   ToPixel(x, y, px, py);
   const bool left = TakeLeave(px, py);
+  if (HeldElsewhere()) return;
   if (recentre_) {
     recentre_ = false;
     RealPixel(px, py);

@@ -55,6 +55,7 @@ class MouseEventHandler : public osgGA::GUIEventHandler {
   void FromPixel(int px, int py, float& x, float& y) const;
   void RealPixel(int& px, int& py) const;
   bool TakeLeave(int& px, int& py);
+  bool HeldElsewhere();
   void Warp(osgGA::GUIActionAdapter& aa, float x, float y);
   void WarpToPixel(osgGA::GUIActionAdapter& aa, int px, int py);
   bool CollectsButtons() const;
@@ -62,6 +63,8 @@ class MouseEventHandler : public osgGA::GUIEventHandler {
   void ClampPitch();
   void EnterLookMode();
   void LeavePointerMode();
+  void EdgeStep(osgGA::GUIActionAdapter& aa, float x, float y);
+  bool EdgeOffset(float v, float size, float& pending, float& to) const;
   void LookStep(osgGA::GUIActionAdapter& aa, bool frame, float x, float y);
   void TakeOffset(float dx, float dy);
   void WarpToCentre(osgGA::GUIActionAdapter& aa);

@@ -330,6 +330,20 @@ end
 """
 
 
+# The start of a stereo script: the room's wall ("Button", tests/fixtures/user/room.osg) ahead
+# for the left eye only (cull mask bit 0), the floor hidden.
+LUA_LEFT_EYE_ROOM = """
+UserData = {}
+n = 0
+function LocalInits()
+  Add3DObject("room.osg")
+  SetShadowMask("Button", 1)
+  SetShadowMask("Floor", 0)
+  SetUserPositionAndRotation(0, 0, 37, 0, 0, 0)
+end
+"""
+
+
 def lua_fill_hud(name):
     return ('  RConnectObjectTo("{0}", "HUD")\n  RSetPosition("{0}", 320, 240, 0)\n'
             '  RSetRotate("{0}", -math.pi / 2, 0, 0)\n  RSetScale("{0}", 320, 1, 240)\n').format(name)

@@ -19,6 +19,7 @@
 #include "base/Fatal.h"
 #include "os/DesktopDisplay.h"
 #include "os/Os.h"
+#include "user/output/InterlacedEyes.h"
 #include "vr/Vr.h"
 
 namespace {
@@ -220,6 +221,26 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
   viewer_->requestWarpPointer(0, 0);
   viewer_->getCamera()->setName("__MAINCAMERA__");
   AttachScreenshotCallback();
+  FollowInterlacedEyes();
+}
+
+// Each eye of the stereo frame keeps the screen's own rows: the cameras that draw both eyes
+// themselves follow their windows; the eye cameras of a single screen's full-screen window are
+// placed once.
+void OutputVideoClass::FollowInterlacedEyes() {
+  osg::Camera* main = viewer_->getCamera();
+  if (main->getGraphicsContext()) {
+    if (SnapImageDrawCallback::EyesDrawnBy(*main) > 1) InterlacedEyes::Follow(*main);
+    return;
+  }
+  for (unsigned i = 0; i < viewer_->getNumSlaves(); ++i) {
+    osg::Camera* slave = viewer_->getSlave(i)._camera.get();
+    if (!slave || !slave->getGraphicsContext()) continue;
+    if (SnapImageDrawCallback::EyesDrawnBy(*slave) > 1)
+      InterlacedEyes::Follow(*slave);
+    else
+      InterlacedEyes::Place(*slave);
+  }
 }
 
 void OutputVideoClass::SetUpStereo() {
@@ -308,6 +329,8 @@ void OutputVideoClass::SetUpPseudoFullScreen() {
   const float scaledHeight = screenHeight * scale;
   const int taskbar = static_cast<int>(scaledHeight - ah);
 
+  // At the screen's top left corner with the work area's height, as the original player places
+  // it: a panel at the top or the left is covered, the bottom rows are left free.
   osg::ref_ptr<osg::GraphicsContext::Traits> traits = NewTraits();
   traits->x = 0;
   traits->y = 0;
@@ -360,17 +383,15 @@ void OutputVideoClass::SetUpHeadset() {
 }
 
 // The screenshot folds every pass that draws the frame of one window. A window on the main
-// camera draws both eyes of its stereo frame through that one camera; windows made for the
-// whole screen draw through slaves, one for each eye (and one more that marks the interlaced
-// eyes' pixels in the stencil buffer), all taking part.
+// camera draws both eyes of its stereo frame through that one camera, and so does each screen's
+// camera when the scene fills several X screens; the windows made for a single screen draw
+// through slaves, one for each eye (and one more that marks the interlaced eyes' pixels in the
+// stencil buffer), all taking part.
 void OutputVideoClass::AttachScreenshotCallback() {
   osg::Camera* main = viewer_->getCamera();
   if (main->getGraphicsContext()) {
-    const osg::DisplaySettings* ds = osg::DisplaySettings::instance().get();
-    const bool oneEye =
-        ds->getStereoMode() == osg::DisplaySettings::LEFT_EYE || ds->getStereoMode() == osg::DisplaySettings::RIGHT_EYE;
-    const bool stereo = ds->getStereo() && !oneEye;
-    snap_->SetPasses(stereo ? 2 : 1, stereo);
+    const int eyes = SnapImageDrawCallback::EyesDrawnBy(*main);
+    snap_->SetPasses(eyes, eyes > 1);
     return;
   }
   main->setPostDrawCallback(nullptr);
@@ -387,7 +408,11 @@ void OutputVideoClass::AttachScreenshotCallback() {
     slave->setFinalDrawCallback(snap_->Final());
     ++passes;
   }
-  snap_->SetPasses(passes, false);
+  // Each screen's camera of a scene across several screens draws both eyes in turn, as the
+  // window on the main camera does; without this the picture was the first eye's pass alone,
+  // with the last frame's overlay and other eye left in the channels and rows it does not draw.
+  const int eyes = snapCamera_ ? SnapImageDrawCallback::EyesDrawnBy(*snapCamera_) : 1;
+  snap_->SetPasses(passes * eyes, eyes > 1);
 }
 
 void OutputVideoClass::ChangeDisplayMode(int width, int height, int refresh) {

@@ -53,6 +53,7 @@ class OutputVideoClass {
   void RestoreDisplayMode();
   void CreateDebugCamera(osg::Group* scene);
   void AttachScreenshotCallback();
+  void FollowInterlacedEyes();
 
   osg::ref_ptr<osgViewer::Viewer> viewer_;
   std::vector<osgViewer::GraphicsWindow*> windows_;  // the viewer owns them

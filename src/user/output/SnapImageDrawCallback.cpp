@@ -19,6 +19,11 @@ class EndOfPass : public osg::Camera::DrawCallback {
   std::function<void(osg::RenderInfo&)> end_;
 };
 
+// The stereo settings a camera draws with: its own, else the process's.
+const osg::DisplaySettings& SettingsOf(const osg::Camera& camera) {
+  return camera.getDisplaySettings() ? *camera.getDisplaySettings() : *osg::DisplaySettings::instance();
+}
+
 unsigned FrameNumber(osg::RenderInfo& info) {
   const osg::FrameStamp* stamp = info.getState() ? info.getState()->getFrameStamp() : nullptr;
   return stamp ? stamp->getFrameNumber() : 0;
@@ -51,6 +56,13 @@ void SnapImageDrawCallback::SetPasses(int passes, bool eyesOfOneCamera) {
   eyesOfOneCamera_ = eyesOfOneCamera;
 }
 
+int SnapImageDrawCallback::EyesDrawnBy(const osg::Camera& camera) {
+  const osg::DisplaySettings& ds = SettingsOf(camera);
+  const bool oneEye =
+      ds.getStereoMode() == osg::DisplaySettings::LEFT_EYE || ds.getStereoMode() == osg::DisplaySettings::RIGHT_EYE;
+  return ds.getStereo() && !oneEye && ds.getUseSceneViewForStereoHint() ? 2 : 1;
+}
+
 void SnapImageDrawCallback::operator()(osg::RenderInfo& info) const {
   std::lock_guard<std::mutex> lock(mutex_);
   if (!armed_ || width_ <= 0 || height_ <= 0) return;
@@ -74,8 +86,7 @@ void SnapImageDrawCallback::EndPass(osg::RenderInfo& info) const {
   const osg::Camera* camera = info.getCurrentCamera();
   if (!armed_ || !picture_ || !frame_ || !camera) return;
   FramePass pass = FramePass::OfCamera(*camera);
-  if (eyesOfOneCamera_)
-    pass = FramePass::OfEye(*osg::DisplaySettings::instance(), passesDone_, pass.width, pass.height);
+  if (eyesOfOneCamera_) pass = FramePass::OfEye(SettingsOf(*camera), passesDone_ % 2, pass.width, pass.height);
   pass.x -= x_;
   pass.y -= y_;
   if (pass.stencilTest && stencil_.empty()) {

@@ -25,8 +25,12 @@ class SnapImageDrawCallback : public osg::Camera::DrawCallback {
   void Arm(const std::string& fileName, int x, int y, int width, int height);
   bool Armed() const;
   // How many passes draw one frame (two eyes for most stereo modes), and whether they are the
-  // eyes of one camera (a window on the main camera) rather than a camera each.
+  // eyes of one camera (a window on the main camera, a screen's camera) rather than a camera each.
   void SetPasses(int passes, bool eyesOfOneCamera);
+  // How many eyes a camera draws in turn by itself: two when its own stereo settings (or the
+  // process's) leave the stereo frame to its scene view, else one (no stereo, one eye, or the
+  // eye cameras the viewer makes for a single screen's window, each drawing one).
+  static int EyesDrawnBy(const osg::Camera& camera);
 
  private:
   void EndPass(osg::RenderInfo& info) const;

@@ -152,6 +152,25 @@ class SimulatedHeadsetTest(unittest.TestCase):
                 yaws = [float(v) for v in re.findall(r"^pass \d+ yaw (-?[\d.]+)", r.stdout, re.M)]
                 self.assertAlmostEqual(yaws[-1], yaw, places=1)
 
+    def test_cr_lf_and_crlf_all_end_a_line(self):
+        statements = ["driver Test Rig", "serial SN-42", "spin 0 1", "pose 0 0 0 0 0 0.258819 0 0.965926", "frame"]
+        cases = [("CR", "\r".join(statements) + "\r"), ("LF", "\n".join(statements) + "\n"),
+                 ("CRLF", "\r\n".join(statements) + "\r\n"), ("no end after the last", "\r".join(statements)),
+                 # LF then CR: an empty line between two statements.
+                 ("mixed", "driver Test Rig\rserial SN-42\nspin 0 1\r\npose 0 0 0 0 0 0.258819 0 0.965926\n\rframe")]
+        for name, text in cases:
+            with self.subTest(name):
+                r = run(text.encode(), 3)
+                self.assertEqual(r.rc, 0, r.stdout + r.stderr)
+                path = os.path.join(r.folder, "headset.txt")
+                self.assertEqual([l for l in r.lines if l.startswith("Warning: headset simulation")],
+                                 ["Warning: headset simulation %s line 3: unknown statement spin (ignored)" % path])
+                self.assertIsNone(harness.missing_from(r.lines, [
+                    "Simulated headset from %s: 2 frame(s)" % path, "HMD driver name: Test Rig",
+                    "HMD device serial number: SN-42"]), r.stdout[-2000:])
+                yaws = [float(v) for v in re.findall(r"^pass \d+ yaw (-?[\d.]+)", r.stdout, re.M)]
+                self.assertAlmostEqual(yaws[-1], -30.0, places=1)
+
     def test_the_readmes_example_file_is_read_as_it_stands(self):
         with open(os.path.join(harness.SOURCE, "README.md")) as f:
             readme = f.read()

@@ -14,15 +14,7 @@ read_ppm = harness.read_ppm
 ROOM = harness.fixture("user", "room.osg")
 
 # The room's wall ("Button") ahead, for the left eye only (cull mask bit 0), the floor hidden.
-LEFT_EYE_SCRIPT = """
-UserData = {}
-n = 0
-function LocalInits()
-  Add3DObject("room.osg")
-  SetShadowMask("Button", 1)
-  SetShadowMask("Floor", 0)
-  SetUserPositionAndRotation(0, 0, 37, 0, 0, 0)
-end
+LEFT_EYE_SCRIPT = harness.LUA_LEFT_EYE_ROOM + """
 function MainTimer()
   n = n + 1
   if n == 5 then ScreenShot("shot.ppm") end
@@ -113,6 +105,20 @@ class DisplayTest(unittest.TestCase):
                 self.assertIn(size, r.lines)
                 self.assertIsNone(harness.missing_from(r.lines, lines))
                 self.assertIn("Saved screen image to `shot.png`", r.lines)
+
+    def test_pseudo_full_screen_is_as_high_as_the_work_area_from_the_top_left_corner(self):
+        # (work area x, y, width, height, the window's geometry): a panel at the top or the left
+        # is covered, the screen's bottom rows are left free as many as the panels take.
+        cases = [("0,27,1280,997", "1280x997+0+0"), ("60,0,1220,1024", "1280x1024+0+0"),
+                 ("0,0,1280,996", "1280x996+0+0")]
+        for workarea, geometry in cases:
+            with self.subTest(workarea=workarea), harness.Xvfb() as x:
+                x_tool(x, "xprop", "-root", "-format", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", workarea)
+                pattern = re.escape(geometry)
+                r, tree = run_on(x, "#windowed 1\n#pseudofullscreen ON\n", script=UNTIL_STOPPED,
+                                 during=lambda x: when(pattern, x_tool(x, "xwininfo", "-root", "-tree")))
+                self.assertEqual(r.rc, 0, r.stdout)
+                self.assertIsNotNone(tree, geometry)
 
     def test_windowed_geometry(self):
         config = "#windowed 1\n#window.left 100\n#window.top 50\n#window.width 640\n#window.height 480\n"

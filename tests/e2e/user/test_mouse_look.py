@@ -1,14 +1,18 @@
 """The mouse look of the real player driven through X with xdotool: symmetric moves turn
 nothing in sum, a pointer that jumped out of the window or a resized window is brought back to
-the centre, and the edge bands of the alternative control let the pointer go."""
+the centre, motion while another program holds the pointer turns nothing, and the edge bands
+(and corners) of the alternative control let the pointer go."""
 import os
 import re
+import subprocess
 import time
 import unittest
 
 import harness
 
 SENS = 0.4
+# Holds the pointer as another program's menu or screen grabber does.
+XGRAB = os.path.join(harness.BUILD, "xgrab")
 
 # Writes the frame count and the head angles into look.txt every pass.
 LOOK_SCRIPT = """
@@ -169,6 +173,37 @@ class MouseLookTest(unittest.TestCase):
                 yaw, _ = s.settled()
                 self.assertAlmostEqual(yaw - yaw0, -30 * SENS / 6, places=3, msg=(width, height))
 
+    def test_motion_while_another_program_holds_the_pointer_turns_nothing(self):
+        # (case, moves while the pointer is held, where the pointer comes back into the window)
+        cases = [("let go inside the window", [(120, 0), (0, -40)], None),
+                 ("let go outside, then back in", [(700, 0)], (600, 350))]
+        with harness.LivePlayer(LOOK_SCRIPT, config=window_config(0, 0, 800, 600)) as p:
+            s = Session(self, p, 0, 0, 800, 600)
+            self.session_ready(s)
+            for name, moves, back in cases:
+                yaw0, pitch0 = s.settled()
+                grab = subprocess.Popen([XGRAB], env=p.env, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                try:
+                    self.assertEqual(grab.stdout.readline(), "grabbed\n", name)
+                    for dx, dy in moves:
+                        p.x_run("xdotool", "mousemove_relative", "--", str(dx), str(dy))
+                    # The pointer stays where the other program left it while it is held.
+                    self.assertEqual(s.wait_home(s.home), (s.home[0] + sum(m[0] for m in moves),
+                                                           s.home[1] + sum(m[1] for m in moves)), name)
+                    grab.communicate("\n", timeout=20)
+                finally:
+                    harness.stop_process(grab)
+                if back:
+                    s.to(*back)
+                self.assertTrue(s.wait_pointer(s.home), (name, s.pointer()))
+                yaw, pitch = s.settled()
+                self.assertAlmostEqual(yaw, yaw0, places=3, msg=name)
+                self.assertAlmostEqual(pitch, pitch0, places=3, msg=name)
+                # And the trainee's own looking goes on as before.
+                s.move(5, 0)
+                yaw, _ = s.settled()
+                self.assertAlmostEqual(yaw - yaw0, 5 * SENS / 6, places=3, msg=name)
+
     def test_a_sensitivity_that_is_no_sane_number_is_refused(self):
         # (value as written, blur as written, the ring size used)
         cases = [("nan", "-5", 1), ("inf", "10", 10), ("1e30", "12", 12), ("-inf", "0.5", 1)]
@@ -188,8 +223,8 @@ class MouseLookTest(unittest.TestCase):
 
     def test_the_edge_bands_let_the_pointer_go(self):
         # Windowed at the corner, in a window away from the corner, and full screen. The pointer
-        # is put 10 pixels deep into each band; it is moved to the first pixel outside the band
-        # and stays there, the view turned once by 10 x sensitivity / 3 degrees.
+        # is put 10 pixels deep into each band (and each corner); it is moved to the first pixel
+        # outside the band and stays there, the view turned once by 10 x sensitivity / 3 degrees.
         turn = 10 * SENS / 3
         layouts = [
             ("corner window", window_config(0, 0, 800, 600), (0, 0, 800, 600)),
@@ -205,6 +240,13 @@ class MouseLookTest(unittest.TestCase):
                     ("right", (left + width - 1 - 25, cy), (left + width - 1 - 35, cy), turn, 0),
                     ("top", (cx, top + 25), (cx, top + 35), 0, turn),
                     ("bottom", (cx, top + height - 1 - 25), (cx, top + height - 1 - 35), 0, -turn),
+                    # A corner is both bands at once: one nudge on each axis, out of both.
+                    ("top left", (left + 25, top + 25), (left + 35, top + 35), -turn, turn),
+                    ("top right", (left + width - 1 - 25, top + 25), (left + width - 1 - 35, top + 35), turn, turn),
+                    ("bottom left", (left + 25, top + height - 1 - 25), (left + 35, top + height - 1 - 35), -turn,
+                     -turn),
+                    ("bottom right", (left + width - 1 - 25, top + height - 1 - 25),
+                     (left + width - 1 - 35, top + height - 1 - 35), turn, -turn),
                 ]
                 s.to(cx, cy)
                 for band, put, expected, turn_yaw, turn_pitch in bands:

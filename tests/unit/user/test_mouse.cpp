@@ -269,6 +269,33 @@ TEST_F(MouseFixture, AlternativeControlTurnsAtTheEdges) {
   EXPECT_EQ(mouse->TakeEvents().events.size(), 2u);
 }
 
+TEST_F(MouseFixture, ACornerIsOneWarpOutOfBothBands) {
+  const float nudge = 25 * 0.4f / -3;
+  const struct {
+    const char* name;
+    float frameX, frameY;  // where the last frame event saw the pointer
+    float x, y;            // the motion
+    float toX, toY, pendingX, pendingY;
+  } cases[] = {
+      {"top left", 400, 300, 10, 10, 35, 35, nudge, nudge},
+      {"bottom right", 400, 300, 789, 589, 764, 564, -nudge, -nudge},
+      {"edge, the last frame in the other band", 400, 10, 10, 300, 35, 35, nudge, 0},
+      {"edge, the last frame on the far side", 789, 300, 400, 10, 764, 35, 0, nudge},
+  };
+  for (const auto& c : cases) {
+    Make("#alternativemousecontrol ON\n");
+    aa.warps.clear();
+    Send(GEA::FRAME, c.frameX, c.frameY);
+    mouse->UpdateLook();
+    aa.warps.clear();
+    Send(GEA::MOVE, c.x, c.y);
+    ASSERT_EQ(aa.warps.size(), 1u) << c.name;
+    EXPECT_EQ(aa.warps[0], std::make_pair(c.toX, c.toY)) << c.name;
+    EXPECT_FLOAT_EQ(mouse->PendingX(), c.pendingX) << c.name;
+    EXPECT_FLOAT_EQ(mouse->PendingY(), c.pendingY) << c.name;
+  }
+}
+
 TEST(MouseHoldFlags, ForceTheModeIntoWhatIsAllowed) {
   auto config = TestSupport::Config("");
   const struct {
