@@ -1,15 +1,25 @@
-// Loading a 100,000-triangle FBX model: through the scene graph's reader plugin (Assimp's import
-// and the conversion into a scene graph) against Assimp's own import of the same file with the
-// same settings. Needs python3 and the assimp command line to make the model.
+// Loading FBX models through the scene graph's reader plugin (the file's records, Assimp's import
+// of meshes, materials and skins, the conversion into a scene graph) against Assimp alone
+// importing the same file as it reads FBX by default (nodes and takes included), with the
+// plugin's flags: a 100,000-triangle grid (made with python3 and the assimp command line) and
+// the largest public files of the shared fixtures and of Assimp's test models. For each file it
+// prints the ratio of the median CPU times (target at most 1.0) and the peak memory each load adds, measured in a
+// child process of its own (target: the plugin's at most Assimp's + 20 MiB).
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <assimp/Importer.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
 #include <string>
+#include <vector>
 
 #include "RatioReporter.h"
 #include "fbx/FbxImportFlags.h"
@@ -17,53 +27,122 @@
 namespace {
 
 constexpr int kTriangles = 100000;
-const std::string gModel = "bench_grid.fbx";
+constexpr double kMiB = 1024.0 * 1024.0;
+const std::string gGrid = "bench_grid.fbx";
+const char* const kFiles[] = {
+    DRAVIK_SOURCE_DIR "/../shared/fixtures/fbx/maya_kenney_character_7700_binary.fbx",
+    DRAVIK_SOURCE_DIR "/../shared/fixtures/fbx/maya_human_ik_7400_binary.fbx",
+    DRAVIK_SOURCE_DIR "/../shared/fixtures/fbx/blender_279_sausage_7400_binary.fbx",
+    "/usr/share/assimp/models/FBX/embedded_ascii/box_embedded_texture_fragmented.fbx",
+    "/usr/share/assimp/models/FBX/animation_with_skeleton.fbx",
+};
 
-void BM_PluginRead(benchmark::State& state) {
-  for (auto _ : state) {
-    osg::ref_ptr<osg::Node> node = osgDB::readRefNodeFile(gModel);
-    if (!node) {
+bool PluginRead(const std::string& file) { return osgDB::readRefNodeFile(file).valid(); }
+
+// Assimp's own FBX import: what the plugin once left to it, takes included.
+bool AssimpRead(const std::string& file) {
+  Assimp::Importer importer;
+  fbx::ConfigureImporter(importer);
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, true);
+  return importer.ReadFile(file, fbx::kImportFlags) != nullptr;
+}
+
+void BM_Plugin(benchmark::State& state, std::string file) {
+  for (auto _ : state)
+    if (!PluginRead(file)) {
       state.SkipWithError("the plugin did not read the model");
       return;
     }
-    benchmark::DoNotOptimize(node.get());
-  }
 }
-BENCHMARK(BM_PluginRead)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-void BM_AssimpImport(benchmark::State& state) {
-  for (auto _ : state) {
-    Assimp::Importer importer;
-    fbx::ConfigureImporter(importer);
-    const aiScene* scene = importer.ReadFile(gModel, fbx::kImportFlags);
-    if (!scene) {
+void BM_Assimp(benchmark::State& state, std::string file) {
+  for (auto _ : state)
+    if (!AssimpRead(file)) {
       state.SkipWithError("Assimp did not read the model");
       return;
     }
-    benchmark::DoNotOptimize(scene);
-  }
 }
-BENCHMARK(BM_AssimpImport)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The peak resident memory one load adds, in a child process (MiB; negative when it failed).
+double PeakAdded(const std::function<bool()>& load) {
+  int pipe[2];
+  if (::pipe(pipe) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
+    const bool ok = load();
+    getrusage(RUSAGE_SELF, &after);
+    const double added = ok ? (after.ru_maxrss - before.ru_maxrss) * 1024.0 / kMiB : -1;
+    if (write(pipe[1], &added, sizeof(added)) != sizeof(added)) _exit(1);
+    _exit(0);
+  }
+  close(pipe[1]);
+  double added = -1;
+  if (read(pipe[0], &added, sizeof(added)) != sizeof(added)) added = -1;
+  close(pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return added;
+}
+
+std::string Label(const std::string& file) { return std::filesystem::path(file).filename().string(); }
+
+// The median CPU time of a run's repetitions, by its name without what google-benchmark appends
+// ("/min_time:1.000_median"): the machine is shared, and CPU time is what others take least.
+double TimeOf(const RatioReporter& reporter, const std::string& name) {
+  for (const auto& [key, time] : reporter.cpuTimes)
+    if (key.rfind(name + "/", 0) == 0 && key.size() > 7 && key.compare(key.size() - 7, 7, "_median") == 0) return time;
+  return 0;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  std::vector<std::string> files;
   const std::string make = "PYTHONPATH=" DRAVIK_SOURCE_DIR
                            "/tests/e2e python3 -c \"import fbxfixtures; "
                            "fbxfixtures.make_grid('.', " +
-                           std::to_string(kTriangles) + ", '" + gModel + "')\"";
-  if (std::system("which assimp > /dev/null 2>&1") != 0 || std::system(make.c_str()) != 0) {
-    std::printf("bench_fbx: the assimp command line (assimp-utils) or python3 is missing; skipped\n");
-    return 0;
+                           std::to_string(kTriangles) + ", '" + gGrid + "')\"";
+  if (std::system("which assimp > /dev/null 2>&1") == 0 && std::system(make.c_str()) == 0)
+    files.push_back(gGrid);
+  else
+    std::printf("bench_fbx: the assimp command line (assimp-utils) or python3 is missing: no grid\n");
+  for (const char* f : kFiles)
+    if (std::filesystem::exists(f)) files.push_back(f);
+  // The plugin folder of the build; the plugin is loaded before anything is measured. Each peak is
+  // measured first, in a child of a process that has read no model yet.
+  osgDB::Registry* registry = osgDB::Registry::instance();
+  registry->getLibraryFilePathList().push_front(DRAVIK_PLUGIN_PARENT);
+  registry->loadLibrary(registry->createLibraryNameForExtension("fbx"));
+  std::vector<std::pair<double, double>> peaks;
+  for (const std::string& f : files)
+    peaks.emplace_back(PeakAdded([&f] { return PluginRead(f); }), PeakAdded([&f] { return AssimpRead(f); }));
+  for (const std::string& f : files) {
+    if (!PluginRead(f)) std::printf("bench_fbx: the plugin did not read %s\n", f.c_str());
+    benchmark::RegisterBenchmark(("BM_Plugin/" + Label(f)).c_str(), BM_Plugin, f)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5)
+        ->Repetitions(5);
+    benchmark::RegisterBenchmark(("BM_Assimp/" + Label(f)).c_str(), BM_Assimp, f)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(0.5)
+        ->Repetitions(5);
   }
-  // The plugin folder of the build; the plugin is loaded before the timing starts.
-  osgDB::Registry::instance()->getLibraryFilePathList().push_front(DRAVIK_PLUGIN_PARENT);
-  if (!osgDB::readRefNodeFile(gModel)) std::printf("bench_fbx: the plugin did not read the model\n");
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double a = reporter.times["BM_PluginRead"], b = reporter.times["BM_AssimpImport"];
-  if (b > 0) std::printf("ratio BM_PluginRead / BM_AssimpImport = %.2f (target at most 1.5)\n", a / b);
-  std::remove(gModel.c_str());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& f = files[i];
+    const std::string label = Label(f);
+    const double a = TimeOf(reporter, "BM_Plugin/" + label), b = TimeOf(reporter, "BM_Assimp/" + label);
+    const auto [pa, pb] = peaks[i];
+    if (b > 0)
+      std::printf(
+          "%s: ratio BM_Plugin / BM_Assimp = %.2f (target at most 1.0); peak memory added: plugin %.1f MiB, "
+          "Assimp %.1f MiB, difference %+.1f MiB (target at most +20)\n",
+          label.c_str(), a / b, pa, pb, pa - pb);
+  }
+  std::remove(gGrid.c_str());
   return 0;
 }

@@ -1,24 +1,12 @@
-// The scene graph's "fbx" reader plugin: FBX models (binary and ASCII) read with Assimp and
-// turned into a scene graph by FbxSceneBuilder. osgDB loads this module at the first ".fbx" file.
-// The file is read once into memory, checked, and handed to Assimp from there.
-#include <assimp/postprocess.h>
-#include <assimp/scene.h>
-
-#include <assimp/Importer.hpp>
-#include <exception>
+// The scene graph's "fbx" reader plugin: FBX models (binary and ASCII) read by FbxModelRead.
+// osgDB loads this module at the first ".fbx" file. The file is read once into memory.
 #include <fstream>
-#include <map>
 #include <osgDB/FileNameUtils>
 #include <osgDB/FileUtils>
 #include <osgDB/ReaderWriter>
 #include <osgDB/Registry>
 
-#include "fbx/FbxAsciiNames.h"
-#include "fbx/FbxFileCheck.h"
-#include "fbx/FbxImportFlags.h"
-#include "fbx/FbxSceneBuilder.h"
-#include "fbx/FbxTakeStarts.h"
-#include "fbx/FbxVersion.h"
+#include "fbx/FbxModelRead.h"
 
 namespace {
 
@@ -50,27 +38,13 @@ class FbxReaderWriter : public osgDB::ReaderWriter {
     if (path.empty()) return ReadResult::FILE_NOT_FOUND;
     std::string data;
     if (!ReadWhole(path, data)) return ReadResult("cannot read " + path);
-    if (data.empty()) return ReadResult("empty file");
-    const std::string tooOld = FbxVersion::Refusal(data.data(), data.size());
-    if (!tooOld.empty()) return ReadResult(tooOld);
-    const std::string refused = FbxFileCheck::Check(data.data(), data.size());
-    if (!refused.empty()) return ReadResult(refused);
-    Assimp::Importer importer;
-    fbx::ConfigureImporter(importer);
-    const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), fbx::kImportFlags, "fbx");
-    if (!scene || !scene->mRootNode) return ReadResult(importer.GetErrorString());
-    // The importer's scene is its own to change, as its post-processing steps do.
-    if (!FbxVersion::IsBinary(data.data(), data.size())) FbxAsciiNames::DecodeAll(*const_cast<aiScene*>(scene));
-    std::map<std::string, double> takeStarts = FbxTakeStarts::Read(data.data(), data.size());
-    data.clear();
     // Texture files are looked up beside the model first.
     osg::ref_ptr<Options> local = options ? options->cloneOptions() : new Options;
     local->getDatabasePathList().push_front(osgDB::getFilePath(path));
-    try {
-      return FbxSceneBuilder(*scene, local.get(), file, std::move(takeStarts)).Build().get();
-    } catch (const std::exception& e) {
-      return ReadResult(std::string("cannot build the scene: ") + e.what());
-    }
+    std::string why;
+    osg::ref_ptr<osg::MatrixTransform> model = FbxModelRead::Read(std::move(data), local.get(), file, why, path);
+    if (!model) return ReadResult(why);
+    return model.get();
   }
 };
 

@@ -1,8 +1,10 @@
 """Damaged FBX files, made fresh, each of a kind that once ended the player inside Assimp:
 a binary record whose property list claims nearly 2^64 bytes, an ASCII model whose embedded
 texture has one character outside base64, models chained one below the other through the
-Connections (the records themselves nest only three deep), two bones of one name (Assimp frees
-the bone twice) and a skin naming a vertex its mesh does not have.
+Connections (the records themselves nest only three deep), models linked so that their paths from
+the root multiply (each below both models of the level above, or every link written twice), an
+array count far beyond its bytes, two bones of one name (Assimp frees the bone twice) and a skin
+naming a vertex its mesh does not have.
 
 Run as a program, it writes them into the folder given as its argument.
 """
@@ -66,10 +68,49 @@ def chained_models(count):
     return ("\n".join(out) + "\n").encode()
 
 
+def _models_file(models, links):
+    """ASCII FBX of empty Null models (id, name) and object links (child, parent)."""
+    out = ["; FBX 7.4.0 project file", "FBXHeaderExtension:  {", "\tFBXHeaderVersion: 1003",
+           "\tFBXVersion: 7400", "}", "Objects:  {"]
+    out += ['\tModel: %d, "Model::%s", "Null" {\n\t}' % m for m in models]
+    out += ["}", "Connections:  {"] + ['\tC: "OO",%d,%d' % l for l in links] + ["}"]
+    return ("\n".join(out) + "\n").encode()
+
+
+def lattice_models(levels=22):
+    """Two models per level, each below both models of the level above: no loop, levels deep,
+    about 4 KB, and 2^(levels + 1) paths from the root that Assimp would each make a node of."""
+    models, links = [], []
+    for level in range(levels):
+        for k in range(2):
+            models.append((1000 + 2 * level + k, "L%d_%d" % (level, k)))
+            if level == 0:
+                links.append((1000 + k, 0))
+            else:
+                links += [(1000 + 2 * level + k, 1000 + 2 * (level - 1) + p) for p in range(2)]
+    return _models_file(models, links)
+
+
+def doubled_links(count=30):
+    """A chain of count models whose every link line is written twice."""
+    models = [(1000 + k, "D%d" % k) for k in range(count)]
+    links = []
+    for k in range(count):
+        links += [(1000 + k, 999 + k if k else 0)] * 2
+    return _models_file(models, links)
+
+
+def huge_array_count():
+    """An ASCII mesh whose vertex array claims four billion values and holds three."""
+    return (b"; FBX 7.4.0 project file\nFBXHeaderExtension:  {\n\tFBXVersion: 7400\n}\nObjects:  {\n"
+            b'\tGeometry: 1, "Geometry::g", "Mesh" {\n\t\tVertices: *4000000000 {\n\t\t\ta: 0,0,0\n\t\t}\n\t}\n}\n')
+
+
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     files = {"bad-record.fbx": bad_record(), "damaged-texture.fbx": damaged_texture(folder),
-             "chained.fbx": chained_models(10000)}
+             "chained.fbx": chained_models(10000), "lattice.fbx": lattice_models(),
+             "doubled-links.fbx": doubled_links(), "huge-array-count.fbx": huge_array_count()}
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)

@@ -191,7 +191,8 @@ class RecordReader {
     if (stored > end - pos) return "an array property runs past its record";
     const uint64_t full = count * stride;
     if (encoding == kRawArray && stored != full) return "an array's length is not its elements' length";
-    if (encoding == kDeflatedArray && InflatedSize(data_ + pos, stored, full) != static_cast<int64_t>(full))
+    if (encoding == kDeflatedArray && unpackArrays_ &&
+        InflatedSize(data_ + pos, stored, full) != static_cast<int64_t>(full))
       return "a packed array does not unpack to its elements' length";
     if (encoding != kRawArray && encoding != kDeflatedArray) return "an array of unknown encoding";
     pos += stored;
@@ -200,7 +201,14 @@ class RecordReader {
 
   const char* data_;
   std::size_t word_, header_;
+
+ public:
+  // Whether packed arrays are unpacked to check their length: not inside the takes, which Assimp
+  // is not given (the reader's own decoding bounds what it unpacks).
+  bool unpackArrays_ = true;
 };
+
+bool IsTakeObject(const std::string& kind) { return kind == "AnimationCurve" || kind == "AnimationCurveNode"; }
 
 bool IsZero(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
@@ -218,7 +226,7 @@ bool FbxBinaryCheck::IsBinary(const char* data, std::size_t size) {
 // its nested list's closing null record starts.
 std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& facts) {
   if (size < kBinaryHeader) return "a binary file shorter than its header";
-  const RecordReader reader(data, ReadLittle(data + 23, 4) >= kWideOffsetsFrom);
+  RecordReader reader(data, ReadLittle(data + 23, 4) >= kWideOffsetsFrom);
   struct Open {
     uint64_t listEnd, end;
     std::string name;
@@ -237,6 +245,7 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& 
     const uint64_t limit = open.empty() ? size : open.back().listEnd;
     uint64_t end = 0, propsEnd = 0;
     std::string name;
+    reader.unpackArrays_ = !(open.size() >= 2 && open[0].name == "Objects" && IsTakeObject(open[1].name));
     const std::string why = reader.Frame(pos, limit, end, propsEnd, name);
     if (!why.empty()) return why;
     if (end == 0) {
@@ -250,6 +259,7 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& 
     if (parentName == "Connections" && name == "C" && reader.ObjectLink(props, propsEnd, id, parent))
       facts.links.Add(id, parent);
     if (parentName == "Objects" && reader.ObjectHeader(props, propsEnd, id, objectName, type)) {
+      if (name == "Model") facts.links.Model(id);
       if (name == "Model" && type == "LimbNode") facts.bones.Add(objectName);
       if (name == "Deformer" && type == "Skin") facts.skins.Skin(id);
     }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <osg/BlendFunc>
 #include <osg/Material>
 #include <osg/Notify>
@@ -15,6 +17,7 @@
 #include <sstream>
 
 #include "fbx/AssimpToOsg.h"
+#include "fbx/FbxPictureCheck.h"
 
 namespace {
 
@@ -123,9 +126,29 @@ osg::ref_ptr<osg::Image> FbxMaterialBuilder::ReadImage(const std::string& name) 
   for (const std::string& candidate : {name, osgDB::getSimpleFileName(name)}) {
     const std::string path = osgDB::findDataFile(candidate, options_.get());
     if (path.empty()) continue;
-    if (osg::ref_ptr<osg::Image> image = osgDB::readRefImageFile(path, options_.get())) return image;
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (osg::ref_ptr<osg::Image> image = Picture(bytes, osgDB::getLowerCaseFileExtension(path), name)) return image;
   }
   return nullptr;
+}
+
+// A picture file's bytes decoded by the reader of its kind, once they hold what their header claims.
+osg::ref_ptr<osg::Image> FbxMaterialBuilder::Picture(const std::string& bytes, const std::string& kind,
+                                                     const std::string& name) const {
+  osgDB::ReaderWriter* reader = osgDB::Registry::instance()->getReaderWriterForExtension(kind);
+  if (!reader || bytes.empty()) return nullptr;
+  if (!FbxPictureCheck::Complete(kind, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) {
+    OSG_WARN << "Warning: picture \"" << name << "\" of " << model_ << " is not a whole " << kind << " picture"
+             << std::endl;
+    return nullptr;
+  }
+  std::istringstream in(bytes);
+  osgDB::ReaderWriter::ReadResult r = reader->readImage(in, options_.get());
+  if (!r.validImage()) return nullptr;
+  osg::ref_ptr<osg::Image> image = r.getImage();
+  image->setFileName(name);
+  return image;
 }
 
 osg::ref_ptr<osg::Image> FbxMaterialBuilder::Decode(const aiTexture& t, const std::string& name) const {
@@ -135,14 +158,8 @@ osg::ref_ptr<osg::Image> FbxMaterialBuilder::Decode(const aiTexture& t, const st
         osgDB::convertToLowerCase(std::string(t.achFormatHint, strnlen(t.achFormatHint, HINTMAXTEXTURELEN)));
     if (kind.empty()) kind = osgDB::getLowerCaseFileExtension(fbx::ToOsg(t.mFilename));
     if (kind.empty()) kind = osgDB::getLowerCaseFileExtension(name);
-    osgDB::ReaderWriter* reader = osgDB::Registry::instance()->getReaderWriterForExtension(kind);
-    if (!reader || !t.pcData) return nullptr;
-    std::istringstream in(std::string(reinterpret_cast<const char*>(t.pcData), t.mWidth));
-    osgDB::ReaderWriter::ReadResult r = reader->readImage(in, options_.get());
-    if (!r.validImage()) return nullptr;
-    osg::ref_ptr<osg::Image> image = r.getImage();
-    image->setFileName(name);
-    return image;
+    if (!t.pcData) return nullptr;
+    return Picture(std::string(reinterpret_cast<const char*>(t.pcData), t.mWidth), kind, name);
   }
   // Raw texels, top row first, each blue, green, red, alpha.
   osg::ref_ptr<osg::Image> image = new osg::Image;

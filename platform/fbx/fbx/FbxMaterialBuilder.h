@@ -2,7 +2,8 @@
 // and the texture maps on the units the scene graph's FBX reader gives them (diffuse 0, opacity 1,
 // reflection 2, emissive 3, ambient 4, normal or bump 5, specular 6, shininess 7). Texture files
 // are looked up through the registry's file finder from the model's folder, then by their bare
-// name there; embedded pictures are decoded from memory.
+// name there; embedded pictures are decoded from memory. No picture reaches a decoder before
+// FbxPictureCheck finds it whole.
 #pragma once
 
 #include <map>
@@ -35,6 +36,7 @@ class FbxMaterialBuilder {
   osg::Texture2D* Texture(const std::string& name);
   osg::ref_ptr<osg::Image> ReadImage(const std::string& name) const;
   osg::ref_ptr<osg::Image> Decode(const aiTexture& texture, const std::string& name) const;
+  osg::ref_ptr<osg::Image> Picture(const std::string& bytes, const std::string& kind, const std::string& name) const;
 
   const aiScene& scene_;
   osg::ref_ptr<const osgDB::Options> options_;

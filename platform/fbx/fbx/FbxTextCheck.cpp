@@ -14,20 +14,6 @@ namespace {
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-bool IsBase64(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
-
-// Whole groups of four, padding only at the very end: what Assimp's size estimate assumes.
-bool IsWellFormedBase64(std::string_view s) {
-  if (s.size() % 4 != 0) return false;
-  std::size_t body = s.size();
-  while (body > 0 && s.size() - body < 2 && s[body - 1] == '=') --body;
-  for (std::size_t i = 0; i < body; ++i)
-    if (!IsBase64(s[i])) return false;
-  return true;
-}
-
 struct Value {
   std::string_view text;  // without the quotes
   bool quoted;
@@ -56,9 +42,7 @@ class Element {
     values_.clear();
     const std::size_t depth = scopes.size();
     const bool objects = depth > 0 && scopes[0] == "Objects";
-    if (key == "Content")
-      place_ = Place::kContent;
-    else if (depth == 1 && scopes[0] == "Connections" && key == "C")
+    if (depth == 1 && scopes[0] == "Connections" && key == "C")
       place_ = Place::kLink;
     else if (depth == 1 && objects)
       place_ = Place::kObject;
@@ -77,10 +61,6 @@ class Element {
     const Place place = place_;
     place_ = Place::kOther;
     switch (place) {
-      case Place::kContent:
-        for (const Value& v : values_)
-          if (!v.quoted || !IsWellFormedBase64(v.text)) return "an embedded content is not well-formed base64";
-        break;
       case Place::kLink: {
         uint64_t child = 0, parent = 0;
         if (values_.size() >= 3 && values_[0].quoted && values_[0].text == "OO" &&
@@ -107,7 +87,7 @@ class Element {
   }
 
  private:
-  enum class Place { kOther, kContent, kLink, kObject, kVertices, kIndexes };
+  enum class Place { kOther, kLink, kObject, kVertices, kIndexes };
 
   // An object: its id, its name and its type.
   void FinishObject(FbxFacts& facts) {
@@ -116,6 +96,7 @@ class Element {
     if (values_.size() < 3 || values_[0].quoted || !values_[1].quoted || !values_[2].quoted) return;
     if (!ParseNumber(values_[0].text, objectId_)) return;
     objectType_ = values_[2].text;
+    if (key_ == "Model") facts.links.Model(objectId_);
     if (key_ == "Model" && objectType_ == "LimbNode") facts.bones.Add(values_[1].text);
     if (key_ == "Deformer" && objectType_ == "Skin") facts.skins.Skin(objectId_);
   }

@@ -1,7 +1,5 @@
 // An ASCII FBX file, checked before Assimp reads it: how deeply its braces nest (Assimp's parser
-// descends one call per level) and whether its embedded contents are well-formed base64. Assimp
-// sizes an embedded texture's buffer by the text's length and decodes it without a bound, and on
-// a character outside base64 it frees the buffer twice.
+// descends one call per level). Its embedded contents go to Assimp repaired (FbxEmbeddedContent).
 #pragma once
 
 #include <cstddef>

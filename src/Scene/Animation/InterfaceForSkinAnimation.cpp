@@ -4,6 +4,7 @@
 #include <iostream>
 #include <osg/MatrixTransform>
 #include <osgAnimation/StackedRotateAxisElement>
+#include <osgAnimation/Target>
 #include <osgAnimation/UpdateBone>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
@@ -108,6 +109,9 @@ void InterfaceForSkinAnimation::RotateSkinBone(const std::string& object, const 
   if (auto* rotate = dynamic_cast<osgAnimation::StackedRotateAxisElement*>(found)) {
     rotate->setAngle(static_cast<double>(angle));
     rotate->setAxis(axis);
+    // An element a take's channel drives takes its angle from its target at every update, so the
+    // angle goes there too; else the call would change nothing on an animated bone.
+    if (auto* target = dynamic_cast<osgAnimation::FloatTarget*>(rotate->getTarget())) target->setValue(angle);
   } else {
     std::cout << "is not StackedRotateAxisElement: " << element << " bone: " << boneName << std::endl;
   }

@@ -15,11 +15,15 @@ CASES = [
     ("bad-record.fbx", lambda d: fbxdamage.bad_record(), "a record's properties run past its end"),
     ("bad-record-other-magic.fbx", lambda d: fbxdamage.bad_record(b"Kaydara FBX BinaryN \0\x1a\0"),
      "a record's properties run past its end"),
-    ("damaged-texture.fbx", fbxdamage.damaged_texture, "an embedded content is not well-formed base64"),
     ("twin-bones.fbx", fbxdamage.twin_bones, 'two bones named "Bone1"'),
     ("bad-skin-index.fbx", fbxdamage.bad_skin_index, "a skin cluster names a vertex its mesh does not have"),
     ("chained.fbx", lambda d: fbxdamage.chained_models(10000),
      "objects hang deeper than 1000 levels through the connections"),
+    ("lattice.fbx", lambda d: fbxdamage.lattice_models(22),
+     "the connections make more than 10000 nodes beyond the file's models"),
+    ("doubled-links.fbx", lambda d: fbxdamage.doubled_links(30),
+     "the connections link a model below the same parent twice"),
+    ("huge-array-count.fbx", lambda d: fbxdamage.huge_array_count(), "an array counts more values than its text holds"),
 ]
 
 SCRIPT = """UserData = {}

@@ -179,6 +179,49 @@ class FbxSkinTest(unittest.TestCase):
             self.assertLess(max(colour[1:]), colour[0] * 0.6, colour)
 
 
+PUBLIC_FBX = os.path.join(harness.SOURCE, "..", "shared", "fixtures", "fbx")
+KENNEY = os.path.join(PUBLIC_FBX, "maya_kenney_character_7700_binary.fbx")
+
+# Spine's stored rotation is (11.141, 0, 0) degrees, in an animated Euler rotation.
+BONE = POS + """
+UserData = {}
+n = 0
+function LocalInits()
+  print("LOADED " .. LoadSkinAnimation("k", "kenney.fbx"))
+end
+function MainTimer()
+  n = n + 1
+  if n == 3 then
+    print("REST " .. pos("k_Head"))
+    RotateSkinBone("k", "Spine", "rotateX", 1, 0, 0, 0)
+  elseif n == 6 then
+    print("ZERO " .. pos("k_Head"))
+    RotateSkinBone("k", "Spine", "rotateX", 1, 0, 0, math.rad(11.141))
+  elseif n == 9 then
+    print("BACK " .. pos("k_Head"))
+    Exit(true)
+  end
+end
+"""
+
+
+@unittest.skipUnless(os.path.exists(KENNEY), "needs the public FBX files of ../shared/fixtures/fbx")
+class FbxBoneAxisTest(unittest.TestCase):
+    def test_rotate_skin_bone_sets_one_euler_angle_of_a_maya_bone(self):
+        with open(KENNEY, "rb") as f:
+            files = {"kenney.fbx": f.read()}
+        r = harness.run_player(BONE, files=files, timeout=90)
+        self.assertEqual(r.rc, 0, r.stdout[-3000:] + r.stderr[-2000:])
+        self.assertIn("LOADED 1.0", r.lines)
+        line = {l.split()[0]: numbers(l) for l in r.lines if re.match(r"^(REST|ZERO|BACK) ", l)}
+        # Spine's x angle set to 0 moves the head; set back to the file's angle, the head is where
+        # it was (an appended rotation would have turned it further instead).
+        moved = sum((a - b) ** 2 for a, b in zip(line["ZERO"], line["REST"])) ** 0.5
+        self.assertGreater(moved, 1.0, line)
+        for a, b in zip(line["BACK"], line["REST"]):
+            self.assertAlmostEqual(a, b, delta=0.01)
+
+
 HANDS_CONFIG = harness.WINDOWED + "#HTC_VIVE_ON ON\n"
 HANDS = POS + """
 UserData = {}

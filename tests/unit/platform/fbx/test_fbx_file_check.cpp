@@ -1,5 +1,5 @@
 // The FBX file check on small hand-made files: binary records framed right and wrong, arrays,
-// the Connections' object chains of both forms (depth bound, loops), ASCII embedded contents.
+// the Connections' object chains of both forms (depth bound, loops, multiplying paths).
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,44 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "FbxBinaryBuilder.h"
 #include "fbx/FbxFileCheck.h"
 
 namespace {
 
-std::string Little(uint64_t v, int bytes) {
-  std::string out;
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
-  return out;
-}
-
-// A binary FBX file of version 7400 (32-bit offsets) built record by record.
-class Binary {
- public:
-  Binary() : data_(std::string("Kaydara FBX Binary  \0\x1a\0", 23) + Little(7400, 4)) {}
-
-  // A record with the given raw properties; children() fills its nested list.
-  template <typename Children>
-  void Record(const std::string& name, int count, const std::string& props, Children children) {
-    const std::size_t start = data_.size();
-    data_ += std::string(4, '\0') + Little(count, 4) + Little(props.size(), 4) + static_cast<char>(name.size()) + name +
-             props;
-    children();
-    data_ += std::string(13, '\0');  // the null record closing the nested list
-    const std::string end = Little(data_.size(), 4);
-    data_.replace(start, 4, end);
-  }
-  void Leaf(const std::string& name, int count, const std::string& props) {
-    const std::size_t start = data_.size();
-    data_ += std::string(4, '\0') + Little(count, 4) + Little(props.size(), 4) + static_cast<char>(name.size()) + name +
-             props;
-    data_.replace(start, 4, Little(data_.size(), 4));
-  }
-  std::string Finish() { return data_ + std::string(13, '\0') + "footer"; }
-  std::string& Data() { return data_; }
-
- private:
-  std::string data_;
-};
+using fbxtest::Binary;
+using fbxtest::Little;
+using fbxtest::Str;
 
 std::string Link(uint64_t child, uint64_t parent) {
   return "S" + Little(2, 4) + "OO" + "L" + Little(child, 8) + "L" + Little(parent, 8);
@@ -141,7 +111,32 @@ TEST(FbxFileCheck, ConnectionChainsBoundedAndWithoutLoops) {
   EXPECT_EQ(Check(text), "the connections hang an object below itself");
 }
 
-std::string Str(const std::string& text) { return "S" + Little(text.size(), 4) + text; }
+// Models each below both models of the level above: the paths from the root, each a node of
+// Assimp's, double with every level.
+std::string Lattice(int levels, bool doubledMaterialLink = false) {
+  std::string objects = "Objects:  {\n", links = "Connections:  {\n";
+  for (int level = 0; level < levels; ++level)
+    for (int k = 0; k < 2; ++k) {
+      const int id = 1000 + 2 * level + k;
+      objects += "\tModel: " + std::to_string(id) + ", \"Model::m" + std::to_string(id) + "\", \"Null\" {\n\t}\n";
+      for (int p = 0; p < (level ? 2 : 1); ++p)
+        links += "\tC: \"OO\"," + std::to_string(id) + "," + std::to_string(level ? 998 + 2 * level + p : 0) + "\n";
+    }
+  objects += "\tMaterial: 5, \"Material::m\", \"\" {\n\t}\n";
+  for (int i = 0; i < (doubledMaterialLink ? 2 : 1); ++i) links += "\tC: \"OO\",5,1000\n";
+  return objects + "}\n" + links + "}\n";
+}
+
+TEST(FbxFileCheck, ConnectionsThatMultiplyNodesRefused) {
+  EXPECT_EQ(Check(Lattice(12)), "");  // 8,190 paths for 24 models
+  EXPECT_EQ(Check(Lattice(22)), "the connections make more than 10000 nodes beyond the file's models");
+  // A link written twice: a model's makes two nodes, a material's nothing more.
+  EXPECT_EQ(Check(Lattice(1, true)), "");
+  const std::string twice =
+      "Objects:  {\n\tModel: 7, \"Model::a\", \"Null\" {\n\t}\n}\n"
+      "Connections:  {\n\tC: \"OO\",7,0\n\tC: \"OO\",7,0\n}\n";
+  EXPECT_EQ(Check(twice), "the connections link a model below the same parent twice");
+}
 
 TEST(FbxFileCheck, TwoBonesOfOneNameRefused) {
   for (const char* second : {"Bone1", "Bone2"}) {
@@ -193,21 +188,6 @@ TEST(FbxFileCheck, SkinClustersNameVerticesOfTheirMesh) {
     EXPECT_EQ(Check(Skinned(3, packed)), "") << packed;
     EXPECT_EQ(Check(Skinned(4, packed)), "a skin cluster names a vertex its mesh does not have") << packed;
     EXPECT_EQ(Check(Skinned(-1, packed)), "a skin cluster names a vertex its mesh does not have") << packed;
-  }
-}
-
-TEST(FbxFileCheck, AsciiEmbeddedContentMustBeBase64) {
-  const struct {
-    const char* content;
-    bool passes;
-  } cases[] = {
-      {"\"aGVsbG8=\"", true}, {"\"aGVs\", \"bG8=\"", true}, {",\n\t\"aGVsbG8h\"", true},   {"\"aGV!bG8=\"", false},
-      {"\"aGVsbG8\"", false}, {"\"aG=sbG8=\"", false},      {"\"aGVsbG8=\", aGVs", false},
-  };
-  for (const auto& c : cases) {
-    const std::string text =
-        "Objects:  {\n\tVideo: 1, \"Video::v\", \"Clip\" {\n\t\tContent: " + std::string(c.content) + "\n\t}\n}\n";
-    EXPECT_EQ(Check(text), c.passes ? "" : "an embedded content is not well-formed base64") << c.content;
   }
 }
 

@@ -1,0 +1,14 @@
+// The bytes of an FBX file that Assimp reads. The reader takes nodes and takes from the file's
+// records itself, so Assimp gets the file without its takes (most of an animated file's bytes,
+// which Assimp would tokenize for nothing), and with its embedded contents repaired
+// (FbxEmbeddedContent). Empty when the file's own bytes will do.
+#pragma once
+
+#include <string>
+
+#include "fbx/FbxRecords.h"
+
+class FbxAssimpInput {
+ public:
+  static std::string Make(const FbxRecords& file);
+};

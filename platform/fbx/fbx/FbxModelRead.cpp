@@ -1,0 +1,60 @@
+#include "fbx/FbxModelRead.h"
+
+#include <assimp/scene.h>
+
+#include <assimp/Importer.hpp>
+#include <exception>
+#include <memory>
+#include <osg/Drawable>
+
+#include "fbx/FbxAsciiNames.h"
+#include "fbx/FbxAssimpInput.h"
+#include "fbx/FbxFileCheck.h"
+#include "fbx/FbxImportFlags.h"
+#include "fbx/FbxRecords.h"
+#include "fbx/FbxSceneBuilder.h"
+#include "fbx/FbxVersion.h"
+
+osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const osgDB::Options* options,
+                                                      const std::string& model, std::string& why,
+                                                      const std::string& path) {
+  if (data.empty()) {
+    why = "empty file";
+    return nullptr;
+  }
+  why = FbxVersion::Refusal(data.data(), data.size());
+  if (why.empty()) why = FbxFileCheck::Check(data.data(), data.size());
+  if (!why.empty()) return nullptr;
+  // The nodes and takes come from the file's own records, the meshes, materials and skins from
+  // Assimp's import of the same file.
+  auto records = std::make_unique<FbxRecords>();
+  why = records->Read(std::move(data));
+  if (!why.empty()) return nullptr;
+  FbxModels models(*records);
+  FbxTakes takes(*records, models);
+  const bool binary = records->IsBinary();
+  const std::string input = FbxAssimpInput::Make(*records);
+  Assimp::Importer importer;
+  fbx::ConfigureImporter(importer);
+  const aiScene* scene = nullptr;
+  if (input.empty() && !path.empty()) {
+    records.reset();
+    scene = importer.ReadFile(path, fbx::kImportFlags);
+  } else {
+    if (!input.empty()) records.reset();
+    const std::string& bytes = input.empty() ? records->Data() : input;
+    scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), fbx::kImportFlags, "fbx");
+  }
+  if (!scene || !scene->mRootNode) {
+    why = importer.GetErrorString();
+    return nullptr;
+  }
+  // The importer's scene is its own to change, as its post-processing steps do.
+  if (!binary) FbxAsciiNames::DecodeAll(*const_cast<aiScene*>(scene));
+  try {
+    return FbxSceneBuilder(*scene, std::move(models), std::move(takes), options, model).Build();
+  } catch (const std::exception& e) {
+    why = std::string("cannot build the scene: ") + e.what();
+    return nullptr;
+  }
+}

@@ -1,0 +1,77 @@
+// The file's records written again without some of them, for a reader that should not see those.
+#include <cstring>
+
+#include "fbx/FbxRecords.h"
+
+namespace {
+
+constexpr std::size_t kHeader = 27;
+constexpr uint32_t kWideOffsetsFrom = 7500;
+
+void PutLittle(std::string& out, std::size_t at, uint64_t v, std::size_t bytes) {
+  for (std::size_t i = 0; i < bytes; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+}  // namespace
+
+std::string FbxRecords::Without(const std::function<bool(const FbxRecord&)>& drop) const {
+  if (!binary_) {
+    std::string out = data_;
+    std::vector<uint32_t> stack{0};
+    while (!stack.empty()) {
+      const uint32_t n = stack.back();
+      stack.pop_back();
+      for (uint32_t c = nodes_[n].firstChild; c != kNone; c = nodes_[c].nextSibling) {
+        const Node& node = nodes_[c];
+        const bool inFile =
+            node.end > 0 && node.name.data() >= data_.data() && node.name.data() < data_.data() + data_.size();
+        if (inFile && drop(FbxRecord(this, c))) {
+          const std::size_t from = node.name.data() - data_.data();
+          // Line ends stay, so that the lines Assimp reports are the file's.
+          for (std::size_t i = from; i < node.end; ++i)
+            if (out[i] != '\n') out[i] = ' ';
+        } else {
+          stack.push_back(c);
+        }
+      }
+    }
+    return out;
+  }
+  std::string out = data_.substr(0, kHeader);
+  for (uint32_t c = nodes_[0].firstChild; c != kNone; c = nodes_[c].nextSibling) WriteBinary(c, drop, out);
+  const std::size_t word = version_ >= kWideOffsetsFrom ? 8 : 4;
+  if (footer_ > 0 && footer_ <= data_.size())
+    out.append(data_, footer_, std::string::npos);
+  else
+    out.append(3 * word + 1, '\0');
+  return out;
+}
+
+// One record and what it holds: end offset, property count, properties' length, name, the
+// properties as the file has them, the children, the null record closing them.
+void FbxRecords::WriteBinary(uint32_t index, const std::function<bool(const FbxRecord&)>& drop,
+                             std::string& out) const {
+  const Node& n = nodes_[index];
+  const char* base = data_.data();
+  if (n.end == 0 || n.name.data() < base || n.name.data() >= base + data_.size()) return;
+  if (drop(FbxRecord(this, index))) return;
+  const std::size_t word = version_ >= kWideOffsetsFrom ? 8 : 4;
+  const std::size_t start = out.size();
+  const std::size_t propsFrom = n.name.data() + n.name.size() - base;
+  out.append(3 * word, '\0');
+  out += static_cast<char>(n.name.size());
+  out.append(n.name.data(), n.name.size());
+  out.append(data_, propsFrom, n.propertiesEnd - propsFrom);
+  uint64_t count = 0;  // as the file counts them: an 's' run is its values
+  for (uint32_t i = 0; i < n.propertyCount; ++i) {
+    const FbxProperty& p = properties_[n.firstProperty + i];
+    count += p.type == 's' ? p.count : 1;
+  }
+  PutLittle(out, start + word, count, word);
+  PutLittle(out, start + 2 * word, n.propertiesEnd - propsFrom, word);
+  if (n.end > n.propertiesEnd) {  // a nested list, closed by a null record
+    for (uint32_t c = n.firstChild; c != kNone; c = nodes_[c].nextSibling) WriteBinary(c, drop, out);
+    out.append(3 * word + 1, '\0');
+  }
+  PutLittle(out, start, out.size(), word);
+}
