@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <cpuid.h>
 #include <dlfcn.h>
+#include <sched.h>
 #include <strings.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -69,6 +70,16 @@ std::string CpuBrand() {
 unsigned LogicalCpuCount() {
   long n = sysconf(_SC_NPROCESSORS_ONLN);
   return n > 0 ? static_cast<unsigned>(n) : 1u;
+}
+
+std::vector<unsigned> ThreadCpuSet() {
+  std::vector<unsigned> cpus;
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  if (sched_getaffinity(0, sizeof(mask), &mask) != 0) return cpus;
+  for (unsigned cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &mask)) cpus.push_back(cpu);
+  return cpus;
 }
 
 uint64_t TotalPhysicalMemory() {

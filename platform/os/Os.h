@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Platform {
 
@@ -31,6 +32,9 @@ std::string CpuBrand();
 std::string CpuBrandFromLeaves(uint32_t maxExtendedLeaf, const std::array<uint32_t, 12>& leaves);
 
 unsigned LogicalCpuCount();
+// The CPUs the calling thread may run on (its affinity mask), in ascending order; empty when
+// the system does not tell.
+std::vector<unsigned> ThreadCpuSet();
 uint64_t TotalPhysicalMemory();
 
 // Milliseconds of a monotonic clock, cut to 32 bits like GetTickCount.

@@ -192,20 +192,23 @@ def run_player(script=None, config=WINDOWED, files=None, timeout=60, env=None, f
 class LivePlayer:
     """A player left running so the test can send it input; use as a context manager."""
 
-    def __init__(self, script, config=WINDOWED, files=None, env=None, xvfb_screens="-screen 0 1280x1024x24"):
+    def __init__(self, script, config=WINDOWED, files=None, env=None, xvfb_screens="-screen 0 1280x1024x24",
+                 wrapper=()):
         self.folder, self.home = make_folder(script, config, files)
         self.x = Xvfb(xvfb_screens)
         self.env = player_env(self.x.display, self.home, env)
         self.out_path = os.path.join(self.folder, "..", "stdout.txt")
         self.out = open(self.out_path, "wb")
-        self.proc = subprocess.Popen([PLAYER], cwd=self.folder, env=self.env, stdout=self.out,
+        # A wrapper that execs the player (taskset, ...) keeps its process id.
+        self.proc = subprocess.Popen([*wrapper, PLAYER], cwd=self.folder, env=self.env, stdout=self.out,
                                      stderr=subprocess.DEVNULL, start_new_session=True)
 
     def stdout(self):
         with open(self.out_path, "rb") as f:
             return f.read().decode("utf-8", "replace")
 
-    def wait_for(self, text, timeout=30):
+    # The bounds are generous: a loaded machine may take half a minute to start a player.
+    def wait_for(self, text, timeout=90):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if text in self.stdout():
@@ -219,7 +222,7 @@ class LivePlayer:
         """Runs an X client (xdotool, our tools) against the player's display."""
         return subprocess.run(list(args), env=self.env, timeout=timeout, capture_output=True)
 
-    def wait(self, timeout=30):
+    def wait(self, timeout=60):
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:

@@ -1,6 +1,7 @@
 #include "user/output/OutputVideoClass.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -33,6 +34,8 @@ const unsigned kStereoStencilBits = 8;
 const float kNearClip = 0.3f;
 const double kFarClip = 5000.0;
 const float kHeadsetUnitsPerMetre = 18.0f;
+// How long a screenshot request waits for the drawing thread to write the one before it.
+const std::chrono::seconds kScreenshotHandOver(5);
 
 bool Contains(const std::string& value, const char* name) { return value.find(name) != std::string::npos; }
 
@@ -112,6 +115,26 @@ bool WhollyOffScreen(int left, int top, int width, int height, unsigned screenWi
   const long long l = left, t = top;
   if (l < -kMaxWindowSide - 1 || l > kMaxWindowSide || t < -kMaxWindowSide - 1 || t > kMaxWindowSide) return true;
   return l >= screenWidth || t >= screenHeight || l + width <= 0 || t + height <= 0;
+}
+
+// The scene graph would pick the CPUs of the viewer's threads itself (the main thread on the
+// first CPU in the single-threaded model, the others spread over every CPU), so the players
+// on one machine shared one core and a CPU set the player was given was lost. Every thread the
+// viewer runs or starts keeps the set the player started with; the traits are changed in
+// place as the viewer's own affinity set-up does.
+void KeepStartingCpuSet(osgViewer::Viewer& viewer) {
+  OpenThreads::Affinity cpus;
+  for (unsigned cpu : Platform::ThreadCpuSet()) cpus.add(cpu);
+  viewer.setUseConfigureAffinity(false);
+  viewer.setProcessorAffinity(cpus);
+  osgViewer::ViewerBase::Cameras cameras;
+  viewer.getCameras(cameras);
+  for (osg::Camera* camera : cameras) camera->setProcessorAffinity(cpus);
+  osgViewer::ViewerBase::Contexts contexts;
+  viewer.getContexts(contexts);
+  for (osg::GraphicsContext* gc : contexts)
+    if (gc->getTraits()) const_cast<osg::GraphicsContext::Traits*>(gc->getTraits())->affinity = cpus;
+  if (osgDB::DatabasePager* pager = viewer.getDatabasePager()) pager->setProcessorAffinity(cpus);
 }
 
 // The screen a window on screen 0 of the display goes to; false without a windowing system.
@@ -212,6 +235,7 @@ OutputVideoClass::OutputVideoClass(ConfigureClass* config, osg::ref_ptr<osgViewe
 
   if (viveOn_) SetUpHeadset();
 
+  KeepStartingCpuSet(*viewer_);
   viewer_->realize();
   int x = 0, y = 0;
   if (!FirstWindowRect(viewer_.get(), x, y, windowWidth_, windowHeight_)) {
@@ -562,6 +586,12 @@ void OutputVideoClass::MakeScreenShot(const std::string& fileName) {
     return;
   }
   std::cout << "make screenshot" << std::endl;
+  // On a drawing thread the frame started since the last request may not have been drawn yet;
+  // that request is that frame's, so it is written before this one replaces it. Only a second
+  // request before the next frame replaces the first.
+  const unsigned frame = viewer_->getFrameStamp() ? viewer_->getFrameStamp()->getFrameNumber() : 0;
+  if (viewer_->areThreadsRunning() && frame != requestFrame_) snap_->WaitUntilServed(kScreenshotHandOver);
+  requestFrame_ = frame;
   // The picture is the main camera's viewport of a window on it, else the whole window.
   const osg::Viewport* vp = snapCamera_->getViewport();
   const osg::GraphicsContext::Traits* traits = snapCamera_->getGraphicsContext()->getTraits();

@@ -69,5 +69,6 @@ class OutputVideoClass {
   osg::ref_ptr<osg::GraphicsContext> hmdContext_;
   osg::ref_ptr<SnapImageDrawCallback> snap_;
   osg::ref_ptr<osg::Camera> snapCamera_;
+  unsigned requestFrame_ = 0;  // the viewer's frame when the last screenshot was requested
   ConfigureClass* config_;
 };

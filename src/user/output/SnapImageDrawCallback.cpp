@@ -50,6 +50,11 @@ bool SnapImageDrawCallback::Armed() const {
   return armed_;
 }
 
+bool SnapImageDrawCallback::WaitUntilServed(std::chrono::milliseconds timeout) const {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return served_.wait_for(lock, timeout, [this] { return !armed_ || width_ <= 0 || height_ <= 0; });
+}
+
 void SnapImageDrawCallback::SetPasses(int passes, bool eyesOfOneCamera) {
   std::lock_guard<std::mutex> lock(mutex_);
   passes_ = std::max(1, passes);
@@ -102,6 +107,7 @@ void SnapImageDrawCallback::EndPass(osg::RenderInfo& info) const {
   Write();
   frame_ = nullptr;
   stencil_.clear();
+  served_.notify_all();
 }
 
 void SnapImageDrawCallback::Write() const {

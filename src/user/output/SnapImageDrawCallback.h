@@ -3,6 +3,8 @@
 // cameras nested in the scene (the HUD, the cursor, the diagnostics text).
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <osg/Camera>
 #include <osg/Image>
@@ -24,6 +26,9 @@ class SnapImageDrawCallback : public osg::Camera::DrawCallback {
   // second request before that frame replaces the first.
   void Arm(const std::string& fileName, int x, int y, int width, int height);
   bool Armed() const;
+  // Waits until the armed request has been written (or its frame given up), at most timeout;
+  // false when it is still armed.
+  bool WaitUntilServed(std::chrono::milliseconds timeout) const;
   // How many passes draw one frame (two eyes for most stereo modes), and whether they are the
   // eyes of one camera (a window on the main camera, a screen's camera) rather than a camera each.
   void SetPasses(int passes, bool eyesOfOneCamera);
@@ -38,6 +43,7 @@ class SnapImageDrawCallback : public osg::Camera::DrawCallback {
 
   // The request is armed on the main thread and served on the drawing thread.
   mutable std::mutex mutex_;
+  mutable std::condition_variable served_;
   mutable std::string fileName_;
   mutable bool armed_ = false;
   int x_ = 0, y_ = 0, width_ = 0, height_ = 0;

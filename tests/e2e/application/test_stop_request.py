@@ -99,7 +99,7 @@ class StopRequestTest(unittest.TestCase):
                     p.proc.send_signal(ignored)
                     time.sleep(0.5)
                     self.assertIsNone(p.proc.poll(), "an ignored %s ended the player" % ignored.name)
-                    self.assertEqual(p.wait(30), 0, p.stdout())
+                    self.assertEqual(p.wait(), 0, p.stdout())
                     self.assertIn("cmi.score.raw", scorm_keys(p.home))
 
 

@@ -10,6 +10,7 @@
 #include <osg/ShapeDrawable>
 #include <osgDB/ReadFile>
 #include <osgViewer/Renderer>
+#include <thread>
 
 #include "TempFolder.h"
 #include "TestSupport.h"
@@ -43,6 +44,28 @@ bool PngSize(const std::string& path, int& w, int& h) {
   w = (b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19];
   h = (b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23];
   return true;
+}
+// A drawable that takes its time to draw: drawn on the drawing thread after the overlay's
+// dynamic text, so the main thread's frame() has returned long before the frame is done.
+class SlowDraw : public osg::Drawable::DrawCallback {
+ public:
+  void drawImplementation(osg::RenderInfo& info, const osg::Drawable* drawable) const override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    drawable->drawImplementation(info);
+  }
+};
+
+osg::ref_ptr<osg::Camera> SlowOverlay() {
+  osg::ref_ptr<osg::ShapeDrawable> box = new osg::ShapeDrawable(new osg::Box(osg::Vec3(), 1.0f));
+  box->setDrawCallback(new SlowDraw);
+  osg::ref_ptr<osg::Geode> geode = new osg::Geode;
+  geode->addDrawable(box.get());
+  osg::ref_ptr<osg::Camera> camera = new osg::Camera;
+  camera->setRenderOrder(osg::Camera::POST_RENDER, 1);  // after the overlay's text
+  camera->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
+  camera->setClearMask(0);
+  camera->addChild(geode.get());
+  return camera;
 }
 }  // namespace
 
@@ -218,6 +241,9 @@ TEST_F(VideoTest, ScreenshotFromADrawingThread) {
   ASSERT_NE(video->GetViewer()->getThreadingModel(), osgViewer::ViewerBase::SingleThreaded);
   osg::ref_ptr<osg::Group> scene = new osg::Group;
   video->SetSceneData(scene.get());
+  // Each request follows the frame() that is to serve it, which the drawing thread has not
+  // finished then: a request must not take the place of the one before it.
+  scene->addChild(SlowOverlay().get());
   const testsupport::TempFolder temp("shot");
   const std::string folder = temp.str();
   testing::internal::CaptureStdout();

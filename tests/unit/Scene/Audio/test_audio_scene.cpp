@@ -16,6 +16,8 @@
 #include "base/ErrorClass.h"
 
 namespace {
+// What the mixer may hand OpenAL ahead of the clock: one update of the null device.
+const double kMixerStep = 0.05;
 
 class AudioScene : public AudioTest {
  protected:
@@ -257,16 +259,25 @@ TEST_F(AudioScene, SoundThatEndedWhileBoundPlaysAgainFromTheStartEveryTime) {
   for (int play = 0; play < 3; ++play) {
     SCOPED_TRACE(play);
     audio_->PlaySound("short");
+    const double played = now();
     EXPECT_EQ(s->Clock(), 0.0f);
     Frame(now());
     ASSERT_TRUE(s->HasSource());
     usleep(100000);
     Frame(now());
-    ALfloat offset = 0;
-    alGetSourcef(s->Source(), AL_SEC_OFFSET, &offset);
     EXPECT_EQ(audio_->GetSoundState("short"), "PLAYING");
-    EXPECT_GT(offset, 0.05f);
-    EXPECT_LT(offset, 0.2f);
+    // OpenAL mixes on a thread of its own, which a loaded machine holds back but never runs
+    // ahead: the sound has moved on, and by no more than the time since the play (it began at
+    // 0, not where the last play ended).
+    ALfloat offset = 0;
+    ALint state = AL_PLAYING;
+    for (int i = 0; i < 400 && offset <= 0.0f && state == AL_PLAYING; ++i) {
+      alGetSourcef(s->Source(), AL_SEC_OFFSET, &offset);
+      alGetSourcei(s->Source(), AL_SOURCE_STATE, &state);
+      if (offset <= 0.0f) usleep(5000);
+    }
+    EXPECT_GT(offset, 0.0f);
+    EXPECT_LE(offset, now() - played + kMixerStep);
     for (int i = 0; i < 200 && s->HasSource(); ++i) {
       usleep(5000);
       Frame(now());

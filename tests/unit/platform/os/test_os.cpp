@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <stdlib.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "TempFolder.h"
 #include "os/Os.h"
@@ -64,6 +66,24 @@ TEST(Platform, OsRelease) {
   EXPECT_FALSE(Platform::IsWow64());
   EXPECT_GT(Platform::LogicalCpuCount(), 0u);
   EXPECT_GT(Platform::TotalPhysicalMemory(), 0u);
+}
+
+// On a thread of its own, so the test program's other threads keep their CPUs.
+TEST(Platform, ThreadCpuSetIsTheThreadsAffinity) {
+  const std::vector<unsigned> all = Platform::ThreadCpuSet();
+  ASSERT_FALSE(all.empty());
+  std::vector<unsigned> narrowed, seen;
+  std::thread([&] {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    CPU_SET(all.back(), &mask);
+    if (all.size() > 2) CPU_SET(all[1], &mask);
+    if (sched_setaffinity(0, sizeof(mask), &mask) != 0) return;
+    narrowed = all.size() > 2 ? std::vector<unsigned>{all[1], all.back()} : std::vector<unsigned>{all.back()};
+    seen = Platform::ThreadCpuSet();
+  }).join();
+  EXPECT_EQ(seen, narrowed);
+  EXPECT_EQ(Platform::ThreadCpuSet(), all);
 }
 
 TEST(Platform, GetEnvWindowsNames) {
