@@ -129,7 +129,7 @@ def set_ascii_property(path, name, value):
 
 
 def set_version(path, version):
-    """Makes an FBX file (binary or ASCII) declare another FBX version, e.g. 6100 for FBX 6.1."""
+    """Makes an FBX file (binary or ASCII) declare another FBX version, e.g. 5000 for FBX 5.0."""
     with open(path, "rb") as f:
         data = f.read()
     if data.startswith(b"Kaydara FBX Binary  \0"):
@@ -472,9 +472,9 @@ def main(folder):
     make_quad(folder, "quad-left.fbx", settings={"FrontAxisSign": -1})
     make_quad(folder, "quad-unnamed-map.fbx", texture="")
     make_quad(folder, "quad-broken-packed.fbx", embed=True, texture="tex.png", packed=b"\x89PNG broken")
-    for ascii_file, binary_file in (("quad-fbx61.fbx", "quad-fbx61-binary.fbx"),):
-        set_version(make_quad(folder, ascii_file), 6100)
-        set_version(make_quad(folder, binary_file, binary=True), 6100)
+    for version in (5000, 7000):
+        set_version(make_quad(folder, "quad-fbx%d.fbx" % version), version)
+        set_version(make_quad(folder, "quad-fbx%d-binary.fbx" % version, binary=True), version)
     make_quoted(folder)
     make_quoted(folder, binary=True, name="quoted-binary.fbx")
     make_quad(folder, "quad-glass.fbx", settings={"Opacity": 0.5})

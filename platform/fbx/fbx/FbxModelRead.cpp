@@ -7,9 +7,9 @@
 #include <memory>
 #include <osg/Drawable>
 
+#include "fbx/Fbx6Scene.h"
 #include "fbx/FbxAsciiNames.h"
 #include "fbx/FbxAssimpInput.h"
-#include "fbx/FbxFileCheck.h"
 #include "fbx/FbxImportFlags.h"
 #include "fbx/FbxRecords.h"
 #include "fbx/FbxSceneBuilder.h"
@@ -23,7 +23,9 @@ osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const os
     return nullptr;
   }
   why = FbxVersion::Refusal(data.data(), data.size());
-  if (why.empty()) why = FbxFileCheck::Check(data.data(), data.size());
+  // An FBX 6 file is read in the FBX 7 layout, which only the bytes in memory hold.
+  const bool laidOut = Fbx6Scene::IsSix(FbxVersion::Of(data.data(), data.size()));
+  if (why.empty()) why = Fbx6Scene::CheckAsSeven(data);
   if (!why.empty()) return nullptr;
   // The nodes and takes come from the file's own records, the meshes, materials and skins from
   // Assimp's import of the same file.
@@ -37,7 +39,7 @@ osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const os
   Assimp::Importer importer;
   fbx::ConfigureImporter(importer);
   const aiScene* scene = nullptr;
-  if (input.empty() && !path.empty()) {
+  if (input.empty() && !path.empty() && !laidOut) {
     records.reset();
     scene = importer.ReadFile(path, fbx::kImportFlags);
   } else {

@@ -93,7 +93,7 @@ std::string ReadProperty(const char* data, uint64_t& pos, uint64_t end, FbxPrope
         std::memcpy(&p.real, at, 8);
     }
     if (p.type == 'F' || p.type == 'D')
-      p.integer = static_cast<int64_t>(std::clamp(p.real, -9.2e18, 9.2e18));
+      p.integer = p.real > -9.2e18 && p.real < 9.2e18 ? static_cast<int64_t>(p.real) : 0;
     else
       p.real = static_cast<double>(p.integer);
     pos += bytes;

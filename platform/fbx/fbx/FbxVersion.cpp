@@ -56,7 +56,10 @@ unsigned FbxVersion::OfText(const std::string& head) {
 
 std::string FbxVersion::Refusal(const char* data, std::size_t size) {
   const unsigned version = Of(data, size);
+  const std::string named = "FBX " + Dotted(version) + " (version " + std::to_string(version) + ") is not read: ";
+  if (version >= kFirstSeven && version < kOldestSeven)
+    return named + "FBX " + Dotted(kOldestRead) + " to 6.1 and " + Dotted(kOldestSeven) +
+           " (FBX 2011) and later are read";
   if (version == 0 || version >= kOldestRead) return std::string();
-  return "FBX " + Dotted(version) + " (version " + std::to_string(version) + ") is not read: the oldest FBX read is " +
-         Dotted(kOldestRead) + " (FBX 2011)";
+  return named + "the oldest FBX read is " + Dotted(kOldestRead) + " (FBX 2006)";
 }

@@ -1,5 +1,6 @@
-// The FBX version a file declares, read before Assimp sees the file: Assimp reads FBX 7.1 (2011)
-// and later only and refuses older files with a message that names neither version.
+// The FBX version a file declares, read before Assimp sees the file: the reader reads FBX 6.0 and
+// 6.1 (in the FBX 7 layout, Fbx6Scene) and FBX 7.1 (2011) and later; Assimp refuses older files
+// with a message that names neither version.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,9 @@
 
 class FbxVersion {
  public:
-  static constexpr unsigned kOldestRead = 7100;
+  static constexpr unsigned kOldestRead = 6000;
+  // FBX 7.0 (2010) is neither: Assimp reads 7.1 and later.
+  static constexpr unsigned kFirstSeven = 7000, kOldestSeven = 7100;
 
   static bool IsBinary(const char* data, std::size_t size);
 

@@ -1,11 +1,12 @@
 """Damaged FBX files in the real player: each is refused on the usual "not load" path with a line
 saying why, and the run goes on; a damaged ./HandCursor.fbx leaves the player without a hand
 cursor. Before the file check, Assimp ended the player on each of them (an assertion, a double
-free, a stack overflow)."""
+free, a stack overflow). FBX 6 files with the same damage are refused as FBX 7 ones are."""
 import shutil
 import tempfile
 import unittest
 
+import fbx6fixtures
 import fbxdamage
 import fbxfixtures
 import harness
@@ -24,6 +25,16 @@ CASES = [
     ("doubled-links.fbx", lambda d: fbxdamage.doubled_links(30),
      "the connections link a model below the same parent twice"),
     ("huge-array-count.fbx", lambda d: fbxdamage.huge_array_count(), "an array counts more values than its text holds"),
+    # The same kinds of damage in FBX 6 files, and damage only FBX 6 files can have.
+    ("chained-61.fbx", lambda d: fbx6fixtures.chained(10000),
+     "objects hang deeper than 1000 levels through the connections"),
+    ("looped-61.fbx", lambda d: fbx6fixtures.looped(), "the connections hang an object below itself"),
+    ("twin-bones-61.fbx", lambda d: fbx6fixtures.twin_bones(), 'two bones named "Bone"'),
+    ("bad-skin-index-61.fbx", lambda d: fbx6fixtures.bad_skin_index(),
+     "a skin cluster names a vertex its mesh does not have"),
+    ("key-count-61.fbx", lambda d: fbx6fixtures.bad_keys(), "a take's key count is larger than its key list"),
+    ("key-mode-61.fbx", lambda d: fbx6fixtures.bad_keys(2, ((0, 10, "Q"), (1, 20, "L"))),
+     "a take's key list is not well-formed"),
 ]
 
 SCRIPT = """UserData = {}

@@ -7,6 +7,7 @@
 #include <ufbx.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -130,7 +131,9 @@ TEST_F(FbxFileNumbers, EveryModelANodeOfItsNameWithTheFilesMatrix) {
        {"max_geometry_transform_7700_binary.fbx", "maya_post_rotate_order_7500_binary.fbx",
         "casegen_rotation_space_7500_binary.fbx", "maya_human_ik_7400_binary.fbx",
         "maya_kenney_character_7700_binary.fbx", "blender_279_sausage_7400_binary.fbx", "maya_cube_7500_ascii.fbx",
-        "maya_anim_interpolation_7700_binary.fbx", "/usr/share/assimp/models/FBX/cubes_with_names.fbx"}) {
+        "maya_anim_interpolation_7700_binary.fbx", "/usr/share/assimp/models/FBX/cubes_with_names.fbx",
+        // FBX 6.1, read in their FBX 7 layout
+        "maya_cube_6100_ascii.fbx", "maya_cube_6100_binary.fbx", "blender_279_sausage_6100_ascii.fbx"}) {
     SCOPED_TRACE(file);
     const std::string path = file[0] == '/' ? file : kFixtures + file;
     if (!std::filesystem::exists(path)) continue;  // Assimp's test models not installed
@@ -273,7 +276,7 @@ void ExpectChannelsFollowTheCurves(const std::string& path, std::size_t* keysSee
 
 TEST_F(FbxFileNumbers, ChannelsFollowTheFilesCurvesBetweenKeys) {
   for (const char* file : {"maya_anim_interpolation_7700_binary.fbx", "maya_kenney_character_7700_binary.fbx",
-                           "blender_279_sausage_7400_binary.fbx"}) {
+                           "blender_279_sausage_7400_binary.fbx", "blender_279_sausage_6100_ascii.fbx"}) {
     SCOPED_TRACE(file);
     ExpectChannelsFollowTheCurves(kFixtures + file);
   }
@@ -292,6 +295,18 @@ TEST_F(FbxFileNumbers, ChannelsFollowTheFilesCurvesBetweenKeys) {
 
 // A copy of the file whose take runs over a part of its keys only: every key stays (the channel
 // holds keys before the take's start and after its stop) and the curves pose as before.
+// FBX 6.1 keys of every mode (cubic with the writer's slopes and weights, constant, linear),
+// ASCII and binary, written by the tests' FBX 6 writer, posed as the independent reader poses them.
+TEST_F(FbxFileNumbers, Fbx61KeysOfEveryModeFollowTheirCurves) {
+  const std::string dir = testsupport::TempFolder::ForProgram("fbx-numbers-61").str();
+  const std::string make = "python3 " + testsupport::Source("tests/e2e/fbx6fixtures.py") + " " + dir;
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  for (const char* file : {"curves61.fbx", "curves61-binary.fbx"}) {
+    SCOPED_TRACE(file);
+    ExpectChannelsFollowTheCurves(dir + "/" + file);
+  }
+}
+
 TEST_F(FbxFileNumbers, KeysOutsideTheTakeAreKept) {
   std::ifstream in(kFixtures + "maya_anim_interpolation_7700_binary.fbx", std::ios::binary);
   std::ostringstream s;

@@ -25,6 +25,7 @@
 #include <osgDB/Registry>
 #include <osgUtil/UpdateVisitor>
 #include <random>
+#include <set>
 
 #include "../../Scene/SceneTestUtil.h"
 #include "Scene/ContentFileFinder.h"
@@ -45,7 +46,8 @@ class FbxReader : public ::testing::Test {
   static void SetUpTestSuite() {
     dir_ = testsupport::TempFolder::ForProgram("fbx").str();
     if (std::system("which assimp > /dev/null 2>&1") != 0) return;
-    const std::string cmd = "python3 " + testsupport::Source("tests/e2e/fbxfixtures.py") + " " + dir_;
+    const std::string cmd = "python3 " + testsupport::Source("tests/e2e/fbxfixtures.py") + " " + dir_ + " && python3 " +
+                            testsupport::Source("tests/e2e/fbx6fixtures.py") + " " + dir_;
     made_ = std::system(cmd.c_str()) == 0;
     ContentFileFinder::Install();
     UsePluginFolder();
@@ -239,6 +241,10 @@ TEST_F(FbxReader, TheAxisSystemGoesOnTheTopNodeOnlyAndUnitsAreNeverScaled) {
       {"quad-zdown.fbx", {10, -30, 20}},   // (x, -z, y)
       {"quad-xdown.fbx", {20, -10, 30}},   // (y, -x, z)
       {"quad-left.fbx", {10, 20, -30}},    // y up, left-handed
+      // FBX 6.1 files as FBX 7 ones
+      {"quad61.fbx", {10, 20, 30}},
+      {"quad61-metres.fbx", {10, 20, 30}},
+      {"quad61-zup.fbx", {10, 30, -20}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
@@ -276,15 +282,55 @@ TEST_F(FbxReader, AsciiEscapesInNamesAreDecoded) {
   }
 }
 
-// FBX before 7.1: one line naming the file's version and the oldest one read.
-TEST_F(FbxReader, FilesBeforeFbx71AreRefusedNamingTheirVersion) {
-  for (const char* file : {"quad-fbx61.fbx", "quad-fbx61-binary.fbx"}) {
-    SCOPED_TRACE(file);
+// FBX before 6.0, and 7.0: one line naming the file's version and the ones read.
+TEST_F(FbxReader, FilesBeforeFbx60AndFbx70AreRefusedNamingTheirVersion) {
+  const struct {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"quad-fbx5000.fbx", "FBX 5.0 (version 5000) is not read: the oldest FBX read is 6.0 (FBX 2006)"},
+      {"quad-fbx5000-binary.fbx", "FBX 5.0 (version 5000) is not read: the oldest FBX read is 6.0 (FBX 2006)"},
+      {"quad-fbx7000.fbx", "FBX 7.0 (version 7000) is not read: FBX 6.0 to 6.1 and 7.1 (FBX 2011) and later are read"},
+      {"quad-fbx7000-binary.fbx",
+       "FBX 7.0 (version 7000) is not read: FBX 6.0 to 6.1 and 7.1 (FBX 2011) and later are read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     capture_->text.clear();
-    EXPECT_FALSE(Read(file));
-    EXPECT_NE(capture_->text.find("FBX 6.1 (version 6100) is not read: the oldest FBX read is 7.1 (FBX 2011)"),
-              std::string::npos)
-        << capture_->text;
+    EXPECT_FALSE(Read(c.file));
+    EXPECT_NE(capture_->text.find(c.line), std::string::npos) << capture_->text;
+  }
+}
+
+// An FBX 6.1 mesh of two materials picked per polygon and two UV sets: one drawable per
+// material, each with both UV channels.
+TEST_F(FbxReader, Fbx61PolygonMaterialsAndUvSets) {
+  for (const char* file : {"two-materials61.fbx", "two-materials61-binary.fbx"}) {
+    SCOPED_TRACE(file);
+    osg::ref_ptr<osg::Node> model = Read(file);
+    ASSERT_TRUE(model) << capture_->text;
+    osg::MatrixTransform* square = Find(model.get(), "Square");
+    ASSERT_TRUE(square);
+    osg::Geode* geode = nullptr;
+    for (unsigned i = 0; i < square->getNumChildren() && !geode; ++i) geode = square->getChild(i)->asGeode();
+    ASSERT_TRUE(geode);
+    ASSERT_EQ(geode->getNumDrawables(), 2u);
+    std::set<std::string> colours;
+    for (unsigned d = 0; d < 2; ++d) {
+      osg::Geometry* g = geode->getDrawable(d)->asGeometry();
+      ASSERT_TRUE(g && g->getTexCoordArray(0) && g->getTexCoordArray(1));
+      EXPECT_EQ(g->getPrimitiveSet(0)->getNumIndices(), 3u);
+      auto* m = dynamic_cast<osg::Material*>(g->getStateSet()->getAttribute(osg::StateAttribute::MATERIAL));
+      ASSERT_TRUE(m);
+      const osg::Vec4 c = m->getDiffuse(osg::Material::FRONT);
+      colours.insert(c.r() > 0.5f ? "red" : c.g() > 0.5f ? "green" : "other");
+      // The second set is the first turned half round.
+      auto* uv0 = dynamic_cast<osg::Vec2Array*>(g->getTexCoordArray(0));
+      auto* uv1 = dynamic_cast<osg::Vec2Array*>(g->getTexCoordArray(1));
+      ASSERT_TRUE(uv0 && uv1);
+      for (unsigned i = 0; i < uv0->size(); ++i) EXPECT_NEAR((*uv0)[i].x() + (*uv1)[i].x(), 1.0f, 1e-5);
+    }
+    EXPECT_EQ(colours, (std::set<std::string>{"red", "green"}));
   }
 }
 
