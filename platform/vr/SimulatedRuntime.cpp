@@ -114,157 +114,159 @@ class Parser {
  public:
   Parser(Description& d, const std::string& folder) : d_(d), folder_(folder) {}
 
-  std::string Line(const std::string& line) {
-    // "#" starts a comment anywhere on the line.
-    std::istringstream in(line.substr(0, line.find('#')));
-    in.imbue(std::locale::classic());
-    std::string word;
-    if (!(in >> word)) return "";
-    if (word == "frame") {
-      // Refused with anything after it, as every other statement is.
-      const std::string error = End(in);
-      if (error.empty()) d_.frameStarts.push_back(d_.changes.size());
-      return error;
-    }
-    if (word == "driver" || word == "serial") {
-      std::string rest;
-      std::getline(in >> std::ws, rest);
-      rest.erase(rest.find_last_not_of(" \t\r") + 1);
-      (word == "driver" ? d_.driver : d_.serial) = rest;
-      return "";
-    }
-    if (word == "log") {
-      std::string path;
-      if (!(in >> path)) return "log needs a file name";
-      d_.logPath = path[0] == '/' ? path : folder_ + path;
-      return "";
-    }
-    if (word == "render_size") {
-      long w = 0, h = 0;
-      if (!(in >> w >> h) || w < 1 || h < 1 || w > 8192 || h > 8192) return "render_size needs two sizes 1..8192";
-      d_.width = static_cast<uint32_t>(w);
-      d_.height = static_cast<uint32_t>(h);
-      return End(in);
-    }
-    if (word == "eye" || word == "projection") {
-      std::string side;
-      in >> side;
-      if (side != "left" && side != "right") return word + " needs left or right";
-      const int e = side == "left" ? 0 : 1;
-      if (word == "eye") {
-        // Read whole before anything is kept: a refused line must leave the eye as it was.
-        float offset[3];
-        const std::string error = Numbers(in, offset, 3);
-        if (error.empty()) std::copy(offset, offset + 3, d_.eye[e]);
-        return error;
-      }
-      float t[4];
-      const std::string error = Numbers(in, t, 4);
-      if (!error.empty()) return error;
-      if (!(t[0] < t[1]) || !(t[2] < t[3])) return "projection needs left < right and bottom < top";
-      std::memcpy(d_.tangents[e], t, sizeof t);
-      return "";
-    }
-    if (word == "fail") {
-      std::string what;
-      in >> what;
-      if (what == "init") {
-        long code = VRInitError_Init_HmdNotFound;
-        if (!(in >> code)) code = VRInitError_Init_HmdNotFound;
-        d_.initError = code == 0 ? VRInitError_Unknown : static_cast<EVRInitError>(code);
-      } else if (what == "system") {
-        d_.systemMissing = true;
-      } else if (what == "compositor") {
-        d_.compositorMissing = true;
-      } else if (what == "render_models") {
-        d_.renderModelsMissing = true;
-      } else {
-        return "fail needs init, system, compositor or render_models";
-      }
-      return "";
-    }
-    uint32_t device = 0;
-    if (!Device(in, device)) return word + " needs a device number 0..15";
-    Change c = {};
-    c.device = static_cast<uint8_t>(device);
-    if (word == "device") {
-      std::string kind;
-      in >> kind;
-      if (kind == "hmd")
-        d_.classes[device] = TrackedDeviceClass_HMD;
-      else if (kind == "controller")
-        d_.classes[device] = TrackedDeviceClass_Controller;
-      else if (kind == "tracker")
-        d_.classes[device] = TrackedDeviceClass_Tracker;
-      else if (kind == "none")
-        d_.classes[device] = TrackedDeviceClass_Invalid;
-      else
-        return "device needs hmd, controller, tracker or none";
-      return End(in);
-    }
-    if (word == "axis_type") {
-      int axis = 0, type = 0;
-      if (!(in >> axis >> type) || axis < 0 || axis >= kControllerAxisCount || type < 0 || type > 3)
-        return "axis_type needs an axis 0..4 and a type 0..3";
-      d_.axisTypes[device][axis] = type;
-      return End(in);
-    }
-    if (word == "pose") {
-      float p[3];
-      std::string error = Numbers(in, p, 3, false);
-      if (!error.empty()) return error;
-      float q[4] = {0, 0, 0, 1};
-      if (in >> std::ws && !in.eof()) {
-        error = Numbers(in, q, 4);
-        if (!error.empty()) return error;
-      }
-      // The norm in double: the squares of components a float holds may not fit a float.
-      const double n = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
-      if (!(n > 1e-6)) return "pose needs a non-zero quaternion";
-      c.kind = Change::Pose;
-      for (int i = 0; i < 3; ++i) c.values[i] = p[i];
-      for (int i = 0; i < 4; ++i) c.values[3 + i] = static_cast<float>(q[i] / n);
-      return Add(c);
-    }
-    if (word == "lost" || word == "off" || word == "on") {
-      c.kind = word == "lost" ? Change::Lost : word == "on" ? Change::StateOn : Change::StateOff;
-      const std::string error = End(in);
-      return error.empty() ? Add(c) : error;
-    }
-    if (word == "buttons") {
-      c.kind = Change::Buttons;
-      std::string name;
-      while (in >> name) {
-        bool known = false;
-        for (const auto& b : kButtons)
-          if (name == b.name) {
-            c.pressed |= uint64_t(1) << b.bit;
-            known = true;
-          }
-        if (name == "touchpad") {
-          c.touched |= uint64_t(1) << kTouchpadBit;
-          known = true;
-        }
-        if (!known && name != "none") return "unknown button " + name;
-      }
-      return Add(c);
-    }
-    if (word == "axis") {
-      int axis = 0;
-      float xy[2];
-      if (!(in >> axis) || axis < 0 || axis >= kControllerAxisCount) return "axis needs an axis 0..4";
-      const std::string error = Numbers(in, xy, 2);
-      if (!error.empty()) return error;
-      c.kind = Change::Axis;
-      c.axis = static_cast<uint8_t>(axis);
-      c.values[0] = xy[0];
-      c.values[1] = xy[1];
-      return Add(c);
-    }
-    return "unknown statement " + word;
-  }
+  std::string Line(const std::string& line);
 
  private:
+  // One statement: its word, its reader, and whether a device number follows the word (then
+  // the reader gets a change for that device).
+  using Reader = std::string (Parser::*)(const std::string& word, std::istream& in, Change& c);
+  struct Statement {
+    const char* word;
+    Reader read;
+    bool perDevice;
+  };
+  static const Statement kStatements[];
+
+  std::string Frame(const std::string&, std::istream& in, Change&) {
+    // Refused with anything after it, as every other statement is.
+    const std::string error = End(in);
+    if (error.empty()) d_.frameStarts.push_back(d_.changes.size());
+    return error;
+  }
+  std::string Name(const std::string& word, std::istream& in, Change&) {
+    std::string rest;
+    std::getline(in >> std::ws, rest);
+    rest.erase(rest.find_last_not_of(" \t\r") + 1);
+    (word == "driver" ? d_.driver : d_.serial) = rest;
+    return "";
+  }
+  std::string Log(const std::string&, std::istream& in, Change&) {
+    std::string path;
+    if (!(in >> path)) return "log needs a file name";
+    d_.logPath = path[0] == '/' ? path : folder_ + path;
+    return "";
+  }
+  std::string RenderSize(const std::string&, std::istream& in, Change&) {
+    long w = 0, h = 0;
+    if (!(in >> w >> h) || w < 1 || h < 1 || w > 8192 || h > 8192) return "render_size needs two sizes 1..8192";
+    d_.width = static_cast<uint32_t>(w);
+    d_.height = static_cast<uint32_t>(h);
+    return End(in);
+  }
+  std::string Eye(const std::string& word, std::istream& in, Change&) {
+    std::string side;
+    in >> side;
+    if (side != "left" && side != "right") return word + " needs left or right";
+    const int e = side == "left" ? 0 : 1;
+    if (word == "eye") {
+      // Read whole before anything is kept: a refused line must leave the eye as it was.
+      float offset[3];
+      const std::string error = Numbers(in, offset, 3);
+      if (error.empty()) std::copy(offset, offset + 3, d_.eye[e]);
+      return error;
+    }
+    float t[4];
+    const std::string error = Numbers(in, t, 4);
+    if (!error.empty()) return error;
+    if (!(t[0] < t[1]) || !(t[2] < t[3])) return "projection needs left < right and bottom < top";
+    std::memcpy(d_.tangents[e], t, sizeof t);
+    return "";
+  }
+  std::string Fail(const std::string&, std::istream& in, Change&) {
+    std::string what;
+    in >> what;
+    if (what == "init") {
+      long code = VRInitError_Init_HmdNotFound;
+      if (!(in >> code)) code = VRInitError_Init_HmdNotFound;
+      d_.initError = code == 0 ? VRInitError_Unknown : static_cast<EVRInitError>(code);
+    } else if (what == "system") {
+      d_.systemMissing = true;
+    } else if (what == "compositor") {
+      d_.compositorMissing = true;
+    } else if (what == "render_models") {
+      d_.renderModelsMissing = true;
+    } else {
+      return "fail needs init, system, compositor or render_models";
+    }
+    return "";
+  }
+  std::string DeviceClass(const std::string&, std::istream& in, Change& c) {
+    static const struct {
+      const char* name;
+      ETrackedDeviceClass kind;
+    } kinds[] = {{"hmd", TrackedDeviceClass_HMD},
+                 {"controller", TrackedDeviceClass_Controller},
+                 {"tracker", TrackedDeviceClass_Tracker},
+                 {"none", TrackedDeviceClass_Invalid}};
+    std::string kind;
+    in >> kind;
+    for (const auto& k : kinds)
+      if (kind == k.name) {
+        d_.classes[c.device] = k.kind;
+        return End(in);
+      }
+    return "device needs hmd, controller, tracker or none";
+  }
+  std::string AxisType(const std::string&, std::istream& in, Change& c) {
+    int axis = 0, type = 0;
+    if (!(in >> axis >> type) || axis < 0 || axis >= kControllerAxisCount || type < 0 || type > 3)
+      return "axis_type needs an axis 0..4 and a type 0..3";
+    d_.axisTypes[c.device][axis] = type;
+    return End(in);
+  }
+  std::string Pose(const std::string&, std::istream& in, Change& c) {
+    float p[3];
+    std::string error = Numbers(in, p, 3, false);
+    if (!error.empty()) return error;
+    float q[4] = {0, 0, 0, 1};
+    if (in >> std::ws && !in.eof()) {
+      error = Numbers(in, q, 4);
+      if (!error.empty()) return error;
+    }
+    // The norm in double: the squares of components a float holds may not fit a float.
+    const double n = std::sqrt(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3]);
+    if (!(n > 1e-6)) return "pose needs a non-zero quaternion";
+    c.kind = Change::Pose;
+    for (int i = 0; i < 3; ++i) c.values[i] = p[i];
+    for (int i = 0; i < 4; ++i) c.values[3 + i] = static_cast<float>(q[i] / n);
+    return Add(c);
+  }
+  std::string Tracking(const std::string& word, std::istream& in, Change& c) {
+    c.kind = word == "lost" ? Change::Lost : word == "on" ? Change::StateOn : Change::StateOff;
+    const std::string error = End(in);
+    return error.empty() ? Add(c) : error;
+  }
+  std::string Buttons(const std::string&, std::istream& in, Change& c) {
+    c.kind = Change::Buttons;
+    std::string name;
+    while (in >> name) {
+      bool known = false;
+      for (const auto& b : kButtons)
+        if (name == b.name) {
+          c.pressed |= uint64_t(1) << b.bit;
+          known = true;
+        }
+      if (name == "touchpad") {
+        c.touched |= uint64_t(1) << kTouchpadBit;
+        known = true;
+      }
+      if (!known && name != "none") return "unknown button " + name;
+    }
+    return Add(c);
+  }
+  std::string Axis(const std::string&, std::istream& in, Change& c) {
+    int axis = 0;
+    float xy[2];
+    if (!(in >> axis) || axis < 0 || axis >= kControllerAxisCount) return "axis needs an axis 0..4";
+    const std::string error = Numbers(in, xy, 2);
+    if (!error.empty()) return error;
+    c.kind = Change::Axis;
+    c.axis = static_cast<uint8_t>(axis);
+    c.values[0] = xy[0];
+    c.values[1] = xy[1];
+    return Add(c);
+  }
+
   std::string Add(const Change& c) {
     d_.changes.push_back(c);
     return "";
@@ -292,6 +294,44 @@ class Parser {
   Description& d_;
   std::string folder_;
 };
+
+const Parser::Statement Parser::kStatements[] = {
+    {"frame", &Parser::Frame, false},
+    {"driver", &Parser::Name, false},
+    {"serial", &Parser::Name, false},
+    {"log", &Parser::Log, false},
+    {"render_size", &Parser::RenderSize, false},
+    {"eye", &Parser::Eye, false},
+    {"projection", &Parser::Eye, false},
+    {"fail", &Parser::Fail, false},
+    {"device", &Parser::DeviceClass, true},
+    {"axis_type", &Parser::AxisType, true},
+    {"pose", &Parser::Pose, true},
+    {"lost", &Parser::Tracking, true},
+    {"off", &Parser::Tracking, true},
+    {"on", &Parser::Tracking, true},
+    {"buttons", &Parser::Buttons, true},
+    {"axis", &Parser::Axis, true},
+};
+
+std::string Parser::Line(const std::string& line) {
+  // "#" starts a comment anywhere on the line.
+  std::istringstream in(line.substr(0, line.find('#')));
+  in.imbue(std::locale::classic());
+  std::string word;
+  if (!(in >> word)) return "";
+  for (const Statement& s : kStatements) {
+    if (word != s.word) continue;
+    Change c = {};
+    if (s.perDevice) {
+      uint32_t device = 0;
+      if (!Device(in, device)) return word + " needs a device number 0..15";
+      c.device = static_cast<uint8_t>(device);
+    }
+    return (this->*s.read)(word, in, c);
+  }
+  return "unknown statement " + word;
+}
 
 class SimulatedRuntime : public Runtime, public IVRSystem, public IVRCompositor, public IVRRenderModels {
  public:

@@ -11,8 +11,10 @@
 #include <iomanip>
 #include <iostream>
 #include <locale>
+#include <memory>
 #include <osg/Timer>
 #include <sstream>
+#include <utility>
 
 #include "Scene/Graphic/GraphicSceneClass.h"
 #include "Scene/SceneClass.h"
@@ -35,6 +37,41 @@ ScormClass* ManagerClass::scorm = nullptr;
 TinCanClass* ManagerClass::tinCan = nullptr;
 SceneClass* ManagerClass::scene = nullptr;
 UserClass* ManagerClass::user = nullptr;
+
+namespace {
+
+// The owners of the long-lived objects of a run; ManagerClass's pointers are views of them.
+// The holder is left to the end of the process on purpose: a fatal report or a lost display
+// ends it from inside a frame, and tearing the window or the sound device down from an exit
+// handler then can hang on what that frame holds. Shutdown releases them in order.
+struct RunObjects {
+  std::unique_ptr<ConfigureClass> configure;
+  std::unique_ptr<ScormClass> scorm;
+  std::unique_ptr<TinCanClass> tinCan;
+  std::unique_ptr<SceneClass> scene;
+  std::unique_ptr<UserClass> user;
+};
+
+RunObjects& Owned() {
+  static RunObjects* const objects = new RunObjects;
+  return *objects;
+}
+
+// Makes the object its owner holds and answers the view.
+template <class T, class... Args>
+T* Make(std::unique_ptr<T>& owner, Args&&... args) {
+  owner = std::make_unique<T>(std::forward<Args>(args)...);
+  return owner.get();
+}
+
+// Destroys the object, then empties its view.
+template <class T>
+void Release(std::unique_ptr<T>& owner, T*& view) {
+  owner.reset();
+  view = nullptr;
+}
+
+}  // namespace
 
 namespace {
 const char* const kStartScript = "./start.lua";
@@ -154,10 +191,10 @@ int ManagerClass::Main(int argc, char** argv) {
   }
 
   SetupLocale();
-  configure = new ConfigureClass();
-  scorm = new ScormClass();
+  configure = Make(Owned().configure);
+  scorm = Make(Owned().scorm);
   scorm->ReadInput();
-  tinCan = new TinCanClass();
+  tinCan = Make(Owned().tinCan);
 
   Init();
   Run();
@@ -166,8 +203,8 @@ int ManagerClass::Main(int argc, char** argv) {
 }
 
 void ManagerClass::Init() {
-  scene = new SceneClass(configure);
-  user = new UserClass(configure, nullptr);
+  scene = Make(Owned().scene, configure);
+  user = Make(Owned().user, configure, nullptr);
   scene->GenerateSources();
   const int height = user->GetWindowHeight();
   const int width = user->GetWindowWidth();
@@ -289,14 +326,11 @@ void ManagerClass::Shutdown() {
   std::cout << "Destructor ManagerClass" << std::endl;
   Interpritator::CloseLuaState();
   RemoveAllProxies();
-  delete scene;
-  scene = nullptr;
-  delete user;
-  user = nullptr;
-  delete configure;
-  configure = nullptr;
+  Release(Owned().scene, scene);
+  Release(Owned().user, user);
+  Release(Owned().configure, configure);
   scorm->GetOutputPath();
-  delete scorm;
-  scorm = nullptr;
+  Release(Owned().scorm, scorm);
+  Release(Owned().tinCan, tinCan);
   std::cout << "bye." << std::endl;
 }

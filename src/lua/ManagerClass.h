@@ -29,6 +29,8 @@ class ManagerClass {
   // The orderly shutdown (once, after the loop).
   static void Shutdown();
 
+  // The long-lived objects of the run, in start-up order; null before it and after Shutdown.
+  // The run owns them (ManagerClass.cpp); these are views for the rest of the player.
   static ConfigureClass* configure;
   static ScormClass* scorm;
   static TinCanClass* tinCan;

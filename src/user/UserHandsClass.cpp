@@ -7,6 +7,7 @@
 #include <osgUtil/LineSegmentIntersector>
 
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
+#include "Scene/Graphic/OneColourGeometry.h"
 #include "base/ErrorClass.h"
 #include "base/Fatal.h"
 #include "os/Os.h"
@@ -130,20 +131,8 @@ osg::ref_ptr<osg::Geode> UserHandsClass::CreateCursorGeometry() {
   const float points[8][2] = {{0, 0}, {20, -10}, {16, -12}, {20, -16}, {18, -18}, {16, -20}, {12, -16}, {10, -20}};
   for (const auto& p : points) vertices->push_back(osg::Vec3(p[0], p[1], 0));
   osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-  auto make = [&](GLenum mode, const osg::Vec4& colour) {
-    osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
-    g->setVertexArray(vertices.get());
-    osg::ref_ptr<osg::Vec4Array> colours = new osg::Vec4Array;
-    colours->push_back(colour);
-    g->setColorArray(colours.get(), osg::Array::BIND_OVERALL);
-    osg::ref_ptr<osg::Vec3Array> normals = new osg::Vec3Array;
-    normals->push_back(osg::Vec3(0, -1, 0));
-    g->setNormalArray(normals.get(), osg::Array::BIND_OVERALL);
-    g->addPrimitiveSet(new osg::DrawArrays(mode, 0, 8));
-    geode->addDrawable(g.get());
-  };
-  make(GL_POLYGON, osg::Vec4(1, 1, 1, 1));
-  make(GL_LINE_LOOP, osg::Vec4(0, 0, 0, 1));
+  geode->addDrawable(OneColourGeometry(vertices.get(), GL_POLYGON, osg::Vec4(1, 1, 1, 1)).get());
+  geode->addDrawable(OneColourGeometry(vertices.get(), GL_LINE_LOOP, osg::Vec4(0, 0, 0, 1)).get());
   return geode;
 }
 

@@ -16,15 +16,13 @@ import subprocess
 import tempfile
 import time
 
+import caller_env
+
 BUILD = os.environ.get("DRAVIK_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "build"))
 SOURCE = os.environ.get("DRAVIK_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 PLAYER = os.path.join(BUILD, "Dravikrun")
 FIXTURES = os.path.join(SOURCE, "tests", "fixtures")
 
-# What a player takes from the caller's environment; everything else it is given comes from
-# the harness or the test. The player reads Windows names case-insensitively (homepath,
-# HOMEPATH, ...), so a caller's own settings must not leak in.
-INHERITED = ("PATH", "LD_LIBRARY_PATH")
 
 
 def _private_temp():
@@ -114,6 +112,16 @@ class Result:
             return f.read()
 
 
+def built(name):
+    """A program or module of the build a test needs besides the player (a fixture writer, a
+    tool); when it is not built, the test fails with the command that builds it."""
+    path = os.path.join(BUILD, name)
+    if not os.path.exists(path):
+        target = os.path.splitext(name)[0]
+        raise FileNotFoundError(f"{path} is not built: cmake --build {BUILD} --target {target}")
+    return path
+
+
 def fixture(group, rel):
     """The bytes of tests/fixtures/<group>/<rel>."""
     with open(os.path.join(FIXTURES, group, rel), "rb") as f:
@@ -156,7 +164,7 @@ def write(folder, rel, content):
 
 def player_env(display, home, extra=None):
     """A clean environment: the inherited names, the harness's settings, then the test's."""
-    env = {k: os.environ[k] for k in INHERITED if k in os.environ}
+    env = caller_env.inherited()
     env.update({"DISPLAY": display, "HOME": home, "homedrive": "", "homepath": home,
                 "USERPROFILE": home, "TEMP": home, "LANG": "C", "ALSOFT_DRIVERS": "null"})
     env.update(extra or {})

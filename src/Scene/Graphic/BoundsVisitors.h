@@ -16,9 +16,12 @@ class CcalculateBoundingBox : public osg::NodeVisitor {
   void apply(osg::Geode& geode) override;
   void apply(osg::Billboard& node) override;
 
-  bool Valid() const { return box[3] >= box[0] && box[4] >= box[1] && box[5] >= box[2]; }
+  bool Valid() const { return box_[3] >= box_[0] && box_[4] >= box_[1] && box_[5] >= box_[2]; }
+  // Minimum x, y, z, then maximum x, y, z (meaningful when Valid).
+  const float* Box() const { return box_; }
 
-  float box[6];  // minimum x, y, z, maximum x, y, z
-  osg::Matrixd current;
-  bool skipFirst = true;
+ private:
+  float box_[6];
+  osg::Matrixd current_;  // the matrices met so far below the measured node
+  bool skipFirst_ = true;
 };

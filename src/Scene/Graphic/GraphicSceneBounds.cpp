@@ -14,16 +14,17 @@
 #include "Scene/Graphic/BoundsVisitors.h"
 #include "Scene/Graphic/FindNamedNodeVisitor.h"
 #include "Scene/Graphic/GraphicSceneClass.h"
+#include "Scene/Graphic/OneColourGeometry.h"
 
 CcalculateBoundingBox::CcalculateBoundingBox()
-    : osg::NodeVisitor(osg::NodeVisitor::TRAVERSE_ALL_CHILDREN), box{FLT_MAX,  FLT_MAX,  FLT_MAX,
-                                                                     -FLT_MAX, -FLT_MAX, -FLT_MAX} {}
+    : osg::NodeVisitor(osg::NodeVisitor::TRAVERSE_ALL_CHILDREN), box_{FLT_MAX,  FLT_MAX,  FLT_MAX,
+                                                                      -FLT_MAX, -FLT_MAX, -FLT_MAX} {}
 
 void CcalculateBoundingBox::apply(osg::MatrixTransform& node) {
-  if (skipFirst)
-    skipFirst = false;
+  if (skipFirst_)
+    skipFirst_ = false;
   else
-    current.postMult(node.getMatrix());
+    current_.postMult(node.getMatrix());
   traverse(node);
 }
 
@@ -37,14 +38,14 @@ void CcalculateBoundingBox::apply(osg::Geode& geode) {
   // A geode without any valid drawable sphere adds nothing.
   if (local.valid()) {
     osg::BoundingBox moved;
-    for (unsigned c = 0; c < 8; ++c) moved.expandBy(osg::Vec3d(local.corner(c)) * current);
+    for (unsigned c = 0; c < 8; ++c) moved.expandBy(osg::Vec3d(local.corner(c)) * current_);
     if (moved.valid()) {
-      box[0] = std::min(box[0], moved.xMin());
-      box[1] = std::min(box[1], moved.yMin());
-      box[2] = std::min(box[2], moved.zMin());
-      box[3] = std::max(box[3], moved.xMax());
-      box[4] = std::max(box[4], moved.yMax());
-      box[5] = std::max(box[5], moved.zMax());
+      box_[0] = std::min(box_[0], moved.xMin());
+      box_[1] = std::min(box_[1], moved.yMin());
+      box_[2] = std::min(box_[2], moved.zMin());
+      box_[3] = std::max(box_[3], moved.xMax());
+      box_[4] = std::max(box_[4], moved.yMax());
+      box_[5] = std::max(box_[5], moved.zMax());
     }
   }
   traverse(geode);
@@ -87,17 +88,7 @@ osg::BoundingBox ParentFrameBox(osg::Node* node) {
 }
 
 osg::ref_ptr<osg::Geometry> Lines(const std::vector<osg::Vec3>& points, const osg::Vec4& colour) {
-  osg::ref_ptr<osg::Geometry> g = new osg::Geometry;
-  osg::ref_ptr<osg::Vec3Array> v = new osg::Vec3Array(points.begin(), points.end());
-  g->setVertexArray(v.get());
-  osg::ref_ptr<osg::Vec4Array> c = new osg::Vec4Array;
-  c->push_back(colour);
-  g->setColorArray(c.get(), osg::Array::BIND_OVERALL);
-  osg::ref_ptr<osg::Vec3Array> n = new osg::Vec3Array;
-  n->push_back(osg::Vec3(0, -1, 0));
-  g->setNormalArray(n.get(), osg::Array::BIND_OVERALL);
-  g->addPrimitiveSet(new osg::DrawArrays(GL_LINES, 0, static_cast<GLsizei>(points.size())));
-  return g;
+  return OneColourGeometry(new osg::Vec3Array(points.begin(), points.end()), GL_LINES, colour);
 }
 
 // The wire look: lines on both faces (overriding), no lighting, a line width.
@@ -223,8 +214,9 @@ bool GraphicSceneClass::SelectObject(const std::string& name, const std::string&
     std::cout << "get Bounding box - FALSE!" << std::endl;
     return false;
   }
-  const float x0 = measure.box[0], y0 = measure.box[1], z0 = measure.box[2];
-  const float x1 = measure.box[3], y1 = measure.box[4], z1 = measure.box[5];
+  const float* box = measure.Box();
+  const float x0 = box[0], y0 = box[1], z0 = box[2];
+  const float x1 = box[3], y1 = box[4], z1 = box[5];
 
   osg::ref_ptr<osg::MatrixTransform> marker = new osg::MatrixTransform;
   marker->setName(name + "_cursor");

@@ -13,7 +13,8 @@ import harness
 TCGETS2 = 0x802C542A
 CBAUD, BOTHER, CSIZE, CS8, PARENB, CSTOPB = 0o010017, 0o010000, 0o60, 0o60, 0o400, 0o100
 VEOF = 4
-PLUGIN = os.path.join(harness.BUILD, "dravik_test_plugin.so")
+def plugin_module():
+    return harness.built("dravik_test_plugin.so")
 
 
 class Pty:
@@ -124,7 +125,7 @@ end
         self.assertIn("beside\t" + ("1|x" if beside else "nil"), r.lines)
 
     def test_plugin_in_the_simulation_folder(self):
-        with open(PLUGIN, "rb") as f:
+        with open(plugin_module(), "rb") as f:
             data = f.read()
         r = harness.run_player(self.SCRIPT, files={"plug.so": data}, timeout=60)
         self.check(r, beside=False)
@@ -133,8 +134,8 @@ end
         with tempfile.TemporaryDirectory() as d:
             player = os.path.join(d, "Dravikrun")
             shutil.copy2(harness.PLAYER, player)
-            shutil.copy2(PLUGIN, os.path.join(d, "besideonly.so"))
-            with open(PLUGIN, "rb") as f:
+            shutil.copy2(plugin_module(), os.path.join(d, "besideonly.so"))
+            with open(plugin_module(), "rb") as f:
                 data = f.read()
             saved = harness.PLAYER
             harness.PLAYER = player
@@ -154,7 +155,7 @@ class BrokenPluginTest(unittest.TestCase):
         '  print("%s", ExternCall("%s.dll", "Echo", "x"))\n' % (k, k) for k in KINDS + ("absent",))
 
     def broken_files(self, build):
-        with open(PLUGIN, "rb") as f:
+        with open(plugin_module(), "rb") as f:
             plugin = bytearray(f.read())
         foreign = bytearray(plugin)
         foreign[18:20] = struct.pack("<H", 183)  # e_machine: AArch64, another machine's library
@@ -176,7 +177,7 @@ class BrokenPluginTest(unittest.TestCase):
             shutil.copy2(harness.PLAYER, player)
             # A working plug-in of every name beside the player: none of them may run.
             for kind in self.KINDS:
-                shutil.copy2(PLUGIN, os.path.join(d, kind + ".so"))
+                shutil.copy2(plugin_module(), os.path.join(d, kind + ".so"))
             build = os.path.join(d, "build")
             os.makedirs(build)
             r = harness.run_player(self.SCRIPT, files=self.broken_files(build), player=player, timeout=60)

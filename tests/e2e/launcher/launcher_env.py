@@ -9,9 +9,13 @@ import os
 import shutil
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import zipfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import caller_env  # noqa: E402
 
 BUILD = os.environ.get("DRAVIK_BUILD", os.path.join(os.path.dirname(__file__), "..", "..", "..", "build"))
 PROBE = os.path.join(BUILD, "launcher_probe")
@@ -113,8 +117,14 @@ class Env:
 
     def start(self, *args, user=None, **env):
         """Starts the launcher and leaves it running (a Popen with its output piped)."""
-        full = dict(os.environ)
+        # The caller's own settings (an RTI host, a home path) must not reach the launcher or
+        # the players it starts: only the names the harness passes on, then ours, then the test's.
+        full = caller_env.inherited()
         full.update({
+            "HOME": self.root,
+            "LANG": "C",
+            "LC_ALL": "C",
+            "ALSOFT_DRIVERS": "null",
             "TMPDIR": self.tmp,
             "XDG_CONFIG_HOME": self.config,
             "QT_QPA_PLATFORM": "offscreen",

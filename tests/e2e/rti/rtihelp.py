@@ -9,9 +9,16 @@ import time
 
 import harness
 
-# An installed RTI's gateway when the player was built against one, else ours in the build.
-RTIG = os.environ.get("DRAVIK_RTIG") or os.path.join(harness.BUILD, "rtig")
-PEER = os.path.join(harness.BUILD, "rti_peer")
+
+def rtig():
+    """An installed RTI's gateway when the player was built against one, else ours in the build."""
+    return os.environ.get("DRAVIK_RTIG") or harness.built("rtig")
+
+
+def peer():
+    return harness.built("rti_peer")
+
+
 # OpenRTI's server, when the player was built against OpenRTI (set by CI's OpenRTI block).
 RTINODE = os.environ.get("DRAVIK_RTINODE")
 FED_DIR = os.path.join(harness.FIXTURES, "rti")
@@ -40,7 +47,7 @@ class Gateway:
         server's command line for a port (default: rtig, given the port in its environment)."""
         self.port = harness.free_port()
         self.env = dict(os.environ, DRAVIK_RTI_PORT=str(self.port), DRAVIK_RTI_HOST="127.0.0.1")
-        self.proc = subprocess.Popen(command(self.port) if command else [RTIG], env=self.env,
+        self.proc = subprocess.Popen(command(self.port) if command else [rtig()], env=self.env,
                                      stdout=subprocess.DEVNULL, stderr=stderr or subprocess.DEVNULL)
         deadline = time.time() + 10
         while time.time() < deadline:
@@ -101,7 +108,7 @@ class Peer:
 
     def __init__(self, gateway, cwd=None, port=None):
         env = dict(os.environ, DRAVIK_RTI_PORT=str(port or gateway.port), DRAVIK_RTI_HOST="127.0.0.1")
-        self.proc = subprocess.Popen([PEER], env=env, cwd=cwd or FED_DIR, stdin=subprocess.PIPE,
+        self.proc = subprocess.Popen([peer()], env=env, cwd=cwd or FED_DIR, stdin=subprocess.PIPE,
                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, bufsize=1)
         self.lines = []
         self._q = queue.Queue()

@@ -256,7 +256,7 @@ class GatewayTest(unittest.TestCase):
         # Each connection announces the largest frame (64 MiB) in its header and sends no more.
         # Under a 1 GiB address-space limit 32 of them must leave rtig serving the others.
         limit = 1 << 30
-        with rtihelp.Gateway(command=lambda port: ["prlimit", "--as=%d" % limit, rtihelp.RTIG]) as gw:
+        with rtihelp.Gateway(command=lambda port: ["prlimit", "--as=%d" % limit, rtihelp.rtig()]) as gw:
             header = struct.pack("<I", 64 * 1024 * 1024) + bytes([3]) + struct.pack("<I", 1)
             idle = []
             for _ in range(32):
@@ -327,7 +327,7 @@ class GatewayTest(unittest.TestCase):
         gw = rtihelp.Gateway()
         self.assertEqual(gw.stop(), 0)  # SIGTERM ends it cleanly
         env = dict(os.environ, DRAVIK_RTI_HOST="0.0.0.0", DRAVIK_RTI_PORT=str(harness.free_port()))
-        r = subprocess.run([rtihelp.RTIG], env=env, capture_output=True, text=True, timeout=10)
+        r = subprocess.run([rtihelp.rtig()], env=env, capture_output=True, text=True, timeout=10)
         self.assertEqual(r.returncode, 2)
         self.assertIn("not a loopback address", r.stderr)
         # A client with nothing to talk to gets RTIinternalError from its constructor.

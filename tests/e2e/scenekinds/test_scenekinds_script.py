@@ -9,7 +9,6 @@ import harness
 
 read_ppm = harness.read_ppm
 
-SKIN_WRITER = os.path.join(harness.BUILD, "make_skin_fixture")
 BACKGROUND = (51, 51, 102)
 
 
@@ -17,7 +16,7 @@ def character():
     """The small skinned character, written by the scene library's own file writer."""
     with tempfile.TemporaryDirectory() as d:
         path = os.path.join(d, "character.osgt")
-        subprocess.run([SKIN_WRITER, path], check=True, timeout=60)
+        subprocess.run([harness.built("make_skin_fixture"), path], check=True, timeout=60)
         with open(path, "rb") as f:
             return f.read()
 
@@ -136,7 +135,7 @@ class EffectsOnThePlayer(unittest.TestCase):
         self.assertEqual(self.r.rc, 0, self.r.stdout[-3000:])
         fails = [line for line in self.r.lines if line.startswith("FAIL")]
         self.assertEqual(fails, [])
-        self.assertEqual(len([line for line in self.r.lines if line.startswith("OK ")]), 9)
+        self.assertEqual(len([line for line in self.r.lines if line.startswith("OK ")]), SCRIPT.count('check("'))
 
     def test_messages(self):
         lines = self.r.lines

@@ -7,7 +7,6 @@ import unittest
 
 import harness
 
-XCLOSE = os.path.join(harness.BUILD, "xclose")
 
 
 def png_size(data):
@@ -101,7 +100,7 @@ end
     def test_closing_the_window_ends_the_run(self):
         with harness.LivePlayer("UserData = {}\nfunction LocalInits() print('ready') end\n") as p:
             self.assertTrue(p.wait_for("ready\n"))
-            self.assertEqual(p.x_run(XCLOSE).returncode, 0)
+            self.assertEqual(p.x_run(harness.built("xclose")).returncode, 0)
             self.assertEqual(p.wait(30), 0, p.stdout())
             self.assertTrue(p.stdout().rstrip().endswith("bye."))
 

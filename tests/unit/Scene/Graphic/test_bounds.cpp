@@ -134,7 +134,7 @@ TEST_F(Bounds, OwnFrameBoxCollectsInnerMatricesAndSkipsHiddenNodes) {
   // Each geode counts with the box around its drawables' bounding spheres.
   const float r = std::sqrt(3.0f);
   const float want[6] = {-r, -r, -r, r, r, 4 + r};
-  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(v.box[i], want[i]) << i;
+  for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(v.Box()[i], want[i]) << i;
 }
 
 TEST_F(Bounds, SelectionMarker) {
