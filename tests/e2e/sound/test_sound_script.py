@@ -53,14 +53,17 @@ def wav_form_bytes(tag, bits, channels, rate, seconds=0.5, frequency=500, extens
     return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
-def ogg_bytes(seconds=1.0, rate=8000, channels=1, frequency=440):
-    """An Ogg Vorbis file made by the Vorbis encoder from a WAV tone (the same in every channel)."""
+def ogg_bytes(seconds=1.0, rate=8000, channels=1, frequency=440, serial=1):
+    """An Ogg Vorbis file made by the Vorbis encoder from a WAV tone (the same in every channel).
+    The links of a chain need serial numbers of their own: the encoder's own pick now and then
+    gives two files made one after the other the same one, and such a "chain" is read as one
+    link, the second half as noise."""
     folder = tempfile.mkdtemp(prefix="dravik-ogg-")
     try:
         src = os.path.join(folder, "in.wav")
         with open(src, "wb") as f:
             f.write(wav_bytes(seconds, rate, channels, frequency=frequency))
-        subprocess.run(["oggenc", "-Q", "-o", os.path.join(folder, "out.ogg"), src], check=True, timeout=60)
+        subprocess.run(["oggenc", "-Q", "-s", str(serial), "-o", os.path.join(folder, "out.ogg"), src], check=True, timeout=60)
         with open(os.path.join(folder, "out.ogg"), "rb") as f:
             return f.read()
     finally:
@@ -388,7 +391,7 @@ class ChainedOgg(unittest.TestCase):
         cases = [((22050, 1), (44100, 2)), ((44100, 2), (11025, 1)), ((22050, 1), (22050, 6))]
         for first, second in cases:
             with self.subTest(first=first, second=second):
-                chain = ogg_bytes(0.5, first[0], first[1], 500) + ogg_bytes(0.5, second[0], second[1], 1000)
+                chain = ogg_bytes(0.5, first[0], first[1], 500) + ogg_bytes(0.5, second[0], second[1], 1000, serial=2)
                 rate, left, right = heard_through_wave(self, ONCE % "chain.ogg", {"chain.ogg": chain})
                 heard = bursts(rate, left, right)
                 self.assertEqual(len(heard), 1, heard)
@@ -508,7 +511,7 @@ end
 class AbsurdOggLinks(unittest.TestCase):
     def test_a_later_link_claiming_one_hertz_is_left_out_quickly(self):
         # A few kilobytes that once took most of a gigabyte and minutes to load.
-        chain = ogg_bytes(0.5, 22050, 1, 500) + claiming_rate(ogg_bytes(0.5, 22050, 1, 1000), 1)
+        chain = ogg_bytes(0.5, 22050, 1, 500) + claiming_rate(ogg_bytes(0.5, 22050, 1, 1000, serial=2), 1)
         self.assertLess(len(chain), 20000)
         r = harness.run_player(script=LOAD_MEASURED, files={"chain.ogg": chain})
         self.assertEqual(r.rc, 0, r.stdout[-2000:])
