@@ -180,6 +180,7 @@ class GatewayTest(unittest.TestCase):
             self.assertEqual(other.call("join other X"), "joined 1")
             creator, joiner, rival = RawMember(gw), RawMember(gw), RawMember(gw)
             calls = TimedCalls(other)
+            started = time.time()
             try:
                 creator.request_in_background(request, answers=2)
                 self.assertTrue(creator.sent.wait(60) and creator.wait_until_read())
@@ -191,7 +192,11 @@ class GatewayTest(unittest.TestCase):
                 self.assertEqual([answer(r) for r in creator.replies], ["ok", "ok 1"])
                 self.assertEqual(answer(joiner.replies[0]), "ok 2")
                 self.assertEqual(answer(rival.replies[0]), "FederationExecutionAlreadyExists")
-                self.assertLess(calls.stop(), 0.5)
+                # Parsed on the loop, the create would hold the other member about as long as it
+                # took; off it, one pass of the loop at most. A loaded machine stretches both
+                # (the parse from 1 s to 20 s, a pass to over a second), so the bound grows with it.
+                took = time.time() - started
+                self.assertLess(calls.stop(), max(0.5, took / 10))
             finally:
                 calls.stop()
                 for member in (creator, joiner, rival):
