@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fbx/FbxNesting.h"
+#include "fbx/FbxPropertyTypes.h"
 
 namespace {
 
@@ -142,39 +143,14 @@ class RecordReader {
   // One property at pos, moved past it.
   std::string Property(uint64_t& pos, uint64_t end) const {
     const char type = data_[pos++];
-    uint64_t bytes = 0;
-    switch (type) {
-      case 'C':
-      case 'B':
-        bytes = 1;
-        break;
-      case 'Y':
-        bytes = 2;
-        break;
-      case 'I':
-      case 'F':
-        bytes = 4;
-        break;
-      case 'D':
-      case 'L':
-        bytes = 8;
-        break;
-      case 'S':
-      case 'R':
-        if (end - pos < 4) return "a string property runs past its record";
-        bytes = 4 + ReadLittle(data_ + pos, 4);
-        break;
-      case 'f':
-      case 'i':
-        return Array(pos, end, 4);
-      case 'd':
-      case 'l':
-        return Array(pos, end, 8);
-      case 'b':
-      case 'c':
-        return Array(pos, end, 1);
-      default:
-        return "a property of unknown type";
+    uint64_t bytes = FbxScalarSize(type);
+    if (type == 'S' || type == 'R') {
+      if (end - pos < 4) return "a string property runs past its record";
+      bytes = 4 + ReadLittle(data_ + pos, 4);
+    } else if (const uint64_t stride = FbxArrayStride(type)) {
+      return Array(pos, end, stride);
+    } else if (bytes == 0) {
+      return "a property of unknown type";
     }
     if (bytes > end - pos) return "a property runs past its record";
     pos += bytes;

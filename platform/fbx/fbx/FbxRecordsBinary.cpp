@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fbx/FbxNesting.h"
+#include "fbx/FbxPropertyTypes.h"
 #include "fbx/FbxRecords.h"
 
 namespace {
@@ -27,46 +28,16 @@ uint64_t Little(const char* p, std::size_t bytes) {
 std::string ReadProperty(const char* data, uint64_t& pos, uint64_t end, FbxProperty& p) {
   p.type = data[pos++];
   const char* at = data + pos;
-  uint64_t bytes = 0, stride = 0;
-  switch (p.type) {
-    case 'C':
-    case 'B':
-      bytes = 1;
-      break;
-    case 'Y':
-      bytes = 2;
-      break;
-    case 'I':
-    case 'F':
-      bytes = 4;
-      break;
-    case 'D':
-    case 'L':
-      bytes = 8;
-      break;
-    case 'S':
-    case 'R':
-      if (end - pos < 4) return "a string property runs past its record";
-      p.size = Little(at, 4);
-      if (p.size > end - pos - 4) return "a string property runs past its record";
-      p.data = at + 4;
-      pos += 4 + p.size;
-      return std::string();
-    case 'b':
-    case 'c':
-      stride = 1;
-      break;
-    case 'i':
-    case 'f':
-      stride = 4;
-      break;
-    case 'l':
-    case 'd':
-      stride = 8;
-      break;
-    default:
-      return "a property of unknown type";
+  if (p.type == 'S' || p.type == 'R') {
+    if (end - pos < 4) return "a string property runs past its record";
+    p.size = Little(at, 4);
+    if (p.size > end - pos - 4) return "a string property runs past its record";
+    p.data = at + 4;
+    pos += 4 + p.size;
+    return std::string();
   }
+  const uint64_t bytes = FbxScalarSize(p.type), stride = FbxArrayStride(p.type);
+  if (bytes == 0 && stride == 0) return "a property of unknown type";
   if (stride == 0) {
     if (bytes > end - pos) return "a property runs past its record";
     switch (p.type) {
