@@ -64,18 +64,23 @@ class SlowReader:
 
 
 class SlowMemberTest(unittest.TestCase):
+    def writer_and_reader(self, gw, writer):
+        """The writer publishes and registers a car; a slow reader of our own subscribes to it."""
+        self.assertEqual(writer.call("create X car.fed"), "ok create")
+        self.assertEqual(writer.call("join writer X"), "joined 1")
+        writer.call("publish Car Data")
+        writer.call("register Car car")
+        reader = SlowReader(gw)
+        self.assertEqual(reader.call(KIND_JOIN, 1, text("reader") + text("X"))[0], REPLY_OK)
+        sub = struct.pack("<III", CAR, 1, DATA) + b"\x01"
+        self.assertEqual(reader.call(KIND_SUBSCRIBE, 2, sub)[0], REPLY_OK)
+        return reader
+
     def test_a_member_reading_at_a_tenth_of_the_rate_gets_every_update(self):
         updates, size = 120, 1000000  # 120 MB: well over the 64 MiB bound
         log = tempfile.TemporaryFile(mode="w+")
         with rtihelp.Gateway(stderr=log) as gw, rtihelp.Peer(gw) as writer:
-            self.assertEqual(writer.call("create X car.fed"), "ok create")
-            self.assertEqual(writer.call("join writer X"), "joined 1")
-            writer.call("publish Car Data")
-            writer.call("register Car car")
-            reader = SlowReader(gw)
-            self.assertEqual(reader.call(KIND_JOIN, 1, text("reader") + text("X"))[0], REPLY_OK)
-            sub = struct.pack("<III", CAR, 1, DATA) + b"\x01"
-            self.assertEqual(reader.call(KIND_SUBSCRIBE, 2, sub)[0], REPLY_OK)
+            reader = self.writer_and_reader(gw, writer)
             writer.send(*["update_big car 1 Data %d" % size] * updates)
             # 8 MB/s: a tenth or less of what the writer sends on this machine.
             self.assertTrue(reader.read_at(8e6, lambda: reader.reflections >= updates, timeout=240),
@@ -98,14 +103,7 @@ class SlowMemberTest(unittest.TestCase):
             with self.subTest(bytes_per_second=rate):
                 log = tempfile.TemporaryFile(mode="w+")
                 with rtihelp.Gateway(stderr=log) as gw, rtihelp.Peer(gw) as writer:
-                    self.assertEqual(writer.call("create X car.fed"), "ok create")
-                    self.assertEqual(writer.call("join writer X"), "joined 1")
-                    writer.call("publish Car Data")
-                    writer.call("register Car car")
-                    reader = SlowReader(gw)
-                    self.assertEqual(reader.call(KIND_JOIN, 1, text("reader") + text("X"))[0], REPLY_OK)
-                    sub = struct.pack("<III", CAR, 1, DATA) + b"\x01"
-                    self.assertEqual(reader.call(KIND_SUBSCRIBE, 2, sub)[0], REPLY_OK)
+                    reader = self.writer_and_reader(gw, writer)
                     writer.send(*["update_big car 1 Data 1000000"] * 100)
                     end = time.time() + 6
                     reader.read_at(rate, lambda: time.time() > end, timeout=30)
