@@ -23,6 +23,7 @@ constexpr double kSecond = 46186158000.0;
 
 std::string Slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
+  if (!in) ADD_FAILURE() << path << " cannot be read (the public fixtures lie in shared/ beside the tree)";
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
