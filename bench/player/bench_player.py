@@ -104,8 +104,9 @@ class Bench:
 
     def run(self, args, cwd, wrapper=()):
         """Runs a program to its end; returns its standard output."""
+        # A process group of its own, not a session: see OWN_GROUP in tests/e2e/harness.py.
         proc = subprocess.Popen([*wrapper, *args], cwd=cwd, env=self.env(), stdout=subprocess.PIPE,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, process_group=0)
         try:
             out, _ = proc.communicate(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
@@ -168,7 +169,7 @@ class Bench:
         """Wall time to the end and peak resident memory of one process."""
         t0 = time.monotonic()
         proc = subprocess.Popen(args, cwd=cwd, env=self.env(), stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL, start_new_session=True)
+                                stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, process_group=0)
         deadline = t0 + TIMEOUT
         while True:
             pid, status, usage = os.wait4(proc.pid, os.WNOHANG)

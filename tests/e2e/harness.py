@@ -171,6 +171,15 @@ def player_env(display, home, extra=None):
     return {k: v for k, v in env.items() if v is not None}
 
 
+# Each player gets a process group of its own, so that it and whatever it starts are killed at
+# once, but not a session of its own: with the kernel's automatic session groups every session
+# is scheduled as one whole, and a player alone in its session on a machine held to two CPUs
+# (taskset) was given no CPU at all for tens of seconds while other sessions ran (its frame loop
+# stood still until another test's player ended). In the test's session, the players, their X
+# servers and rtig share one group, as when started from one terminal. No terminal input.
+OWN_GROUP = {"process_group": 0, "stdin": subprocess.DEVNULL}
+
+
 def run_player(script=None, config=WINDOWED, files=None, timeout=60, env=None, fixtures=True,
                folder=None, home=None, args=(), xvfb_screens="-screen 0 1280x1024x24", wrapper=(), player=None):
     """Runs the player (the build's, unless another is named) to its end and returns a Result
@@ -179,7 +188,7 @@ def run_player(script=None, config=WINDOWED, files=None, timeout=60, env=None, f
         folder, home = make_folder(script, config, files, fixtures)
     with Xvfb(xvfb_screens) as x:
         proc = subprocess.Popen([*wrapper, player or PLAYER, *args], cwd=folder, env=player_env(x.display, home, env),
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, **OWN_GROUP)
         try:
             out, err = proc.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -201,7 +210,7 @@ class LivePlayer:
         self.out = open(self.out_path, "wb")
         # A wrapper that execs the player (taskset, ...) keeps its process id.
         self.proc = subprocess.Popen([*wrapper, PLAYER], cwd=self.folder, env=self.env, stdout=self.out,
-                                     stderr=subprocess.DEVNULL, start_new_session=True)
+                                     stderr=subprocess.DEVNULL, **OWN_GROUP)
 
     def stdout(self):
         with open(self.out_path, "rb") as f:

@@ -45,6 +45,14 @@ class Harness(unittest.TestCase):
         run = subprocess.run([sys.executable, "-c", CHILD], env=full, capture_output=True, text=True, timeout=120)
         return tmp, run
 
+    def test_a_player_shares_the_tests_session_in_a_group_of_its_own(self):
+        # A session of its own is a scheduling group of its own, starved on a machine held to
+        # two CPUs; a group of its own is what the harness kills.
+        with harness.LivePlayer(SCRIPT.replace("Exit(true)", "")) as p:
+            self.assertTrue(p.wait_for("test=nil", 30), p.stdout())
+            self.assertEqual(os.getsid(p.proc.pid), os.getsid(0))
+            self.assertEqual(os.getpgid(p.proc.pid), p.proc.pid)
+
     def test_a_failed_test_process_leaves_nothing_behind(self):
         tmp, run = self.run_child()
         self.assertEqual(run.returncode, 1, run.stderr)

@@ -187,7 +187,7 @@ class ClosedReaderTest(unittest.TestCase):
         folder, home = harness.make_folder("PRINTING = 40\n" + SCRIPT)
         with harness.Xvfb() as x:
             proc = subprocess.Popen([harness.PLAYER], cwd=folder, env=harness.player_env(x.display, home),
-                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, **harness.OWN_GROUP)
             try:
                 self.assertEqual(len(proc.stdout.read(100)), 100)
                 proc.stdout.close()

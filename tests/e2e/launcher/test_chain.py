@@ -114,7 +114,7 @@ class ChainTest(unittest.TestCase):
         env.update({"TMPDIR": self.env.tmp, "XDG_CONFIG_HOME": self.env.config, "QT_QPA_PLATFORM": "offscreen"})
         command = 'exec "$@" ' + redirection
         return subprocess.Popen(["sh", "-c", command, "sh", os.path.join(self.env.install, "launcher"), pkg],
-                                cwd=self.env.work, env=env, start_new_session=True, **popen)
+                                cwd=self.env.work, env=env, **harness.OWN_GROUP, **popen)
 
     def finish(self, proc, timeout=90):
         try:

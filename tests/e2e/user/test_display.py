@@ -54,7 +54,7 @@ def run_on(x, config, script=SIZE_SCRIPT, env=None, during=None, timeout=60):
     is told to stop."""
     folder, home = harness.make_folder(script, config)
     proc = subprocess.Popen([harness.PLAYER], cwd=folder, env=harness.player_env(x.display, home, env),
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, **harness.OWN_GROUP)
     seen = None
     if during:
         deadline = time.time() + 30

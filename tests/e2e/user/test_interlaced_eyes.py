@@ -60,7 +60,7 @@ class InterlacedEyesTest(unittest.TestCase):
                                                {"room.osg": ROOM})
             out = open(os.path.join(folder, "..", "stdout.txt"), "w+b")
             proc = subprocess.Popen([harness.PLAYER], cwd=folder, env=harness.player_env(x.display, home),
-                                    stdout=out, stderr=subprocess.DEVNULL, start_new_session=True)
+                                    stdout=out, stderr=subprocess.DEVNULL, **harness.OWN_GROUP)
             try:
                 deadline = time.time() + 60
                 while b"READY\n" not in open(out.name, "rb").read() and time.time() < deadline:
