@@ -3,6 +3,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QObject>
@@ -22,11 +23,14 @@ inline void Pack(const QString& content, const QString& package, const QString& 
   zip.waitForFinished(-1);
 }
 
-// A fresh, empty target folder for each unpacking.
+// A fresh, empty target folder for each unpacking. The disk writes of the run before (and of
+// removing its files) are finished first: left to the kernel, they fell into whichever run came
+// next, and one run of 20,000 files came out 1.0x or 1.7x the other program's time by that alone.
 inline QString FreshTarget(const QTemporaryDir& work) {
   const QString target = work.filePath("out");
   QDir(target).removeRecursively();
   QDir().mkpath(target);
+  sync();
   return target;
 }
 

@@ -55,9 +55,11 @@ void BM_UnZipAlone(benchmark::State& state) { Unpacking::WithUnZip(state, *work,
 
 void BM_InfoZipUnzip(benchmark::State& state) { Unpacking::WithInfoZip(state, *work, package(), kPassword); }
 
-BENCHMARK(BM_LauncherWindowUnpack)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_UnZipAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_InfoZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// One unpacking takes seconds: a fixed count of them, each from a settled disk, is the figure.
+constexpr int kRuns = 3;
+BENCHMARK(BM_LauncherWindowUnpack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRuns);
+BENCHMARK(BM_UnZipAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRuns);
+BENCHMARK(BM_InfoZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRuns);
 
 int measure(int argc, char** argv) {
   QApplication app(argc, argv);
