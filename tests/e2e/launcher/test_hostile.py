@@ -332,7 +332,9 @@ class GroupScratchFolderTest(LauncherCase):
             # Everything was unpacked, into the moved folder (the link holds no such file).
             [unpacked] = glob.glob(os.path.join(self.env.tmp, "*", "playtestpkg-7", "many", "2999.txt"))
             self.assertEqual(read(unpacked), "x2999\n")
-        self.assertEqual(os.stat(unpacked).st_uid, 0)
+            self.assertEqual(os.stat(unpacked).st_uid, 0)
+        else:
+            self.assertFalse(os.path.lexists(os.path.dirname(folder)), folder)
 
 
 class StoredCopyTest(LauncherCase):
