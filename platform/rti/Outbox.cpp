@@ -34,9 +34,14 @@ void Outbox::Add(const std::string& message) {
 }
 
 void Outbox::Add(const std::shared_ptr<const Spliced>& message) {
-  if (!message->holder || message->slice.size() < kHeld) return Add(message->Joined());
   char prefix[4];
   RTIwire::LengthPrefix(message->size(), prefix);
+  if (!message->holder || message->slice.size() < kHeld) {
+    // Copied into the block in its parts, without joining them first: most reflections are small.
+    Tail(message->size() + 4).append(prefix, 4).append(message->head).append(message->slice).append(message->tail);
+    waiting_ += message->size() + 4;
+    return;
+  }
   Tail(4 + message->head.size()).append(prefix, 4).append(message->head);
   blocks_.emplace_back();
   blocks_.back().holder = message->holder;

@@ -285,12 +285,18 @@ class FrameBuffer {
     buf_.append(data, n);
   }
   // Where the next bytes of the large message being received go, and how many fit there (n);
-  // nullptr when none is being received. Its buffer grows fourfold when full (so its bytes move
-  // at most a few times on the way to the whole size, and it never holds more than four times
-  // what has arrived, and a step).
+  // nullptr when none is being received. Its room opens a step at a time (a whole large buffer
+  // made ready at once would hold the caller up). Its memory grows fourfold when full, so it
+  // never holds more than four times what has arrived and a step, or at once to the size of the
+  // largest message this stream has already delivered whole: a stream that carries large
+  // messages moves no bytes of its later ones, and one that only announces them costs nothing.
   char* Room(size_t& n) {
     if (!InLarge()) return nullptr;
-    if (got_ == large_.size()) large_.resize(std::min(want_, std::max(got_ * kGrowth, got_ + kStep)));
+    if (got_ == large_.size()) {
+      const size_t open = std::min(want_, got_ + kStep);
+      if (large_.capacity() < open) large_.reserve(std::min(want_, std::max({got_ * kGrowth, open, delivered_})));
+      large_.resize(open);
+    }
     n = large_.size() - got_;
     return &large_[got_];
   }
@@ -302,6 +308,7 @@ class FrameBuffer {
       if (InLarge()) return;
       out.push_back(std::move(large_));
       large_.clear();
+      delivered_ = std::max(delivered_, want_);
       got_ = want_ = 0;
     }
     size_t pos = 0;
@@ -337,9 +344,10 @@ class FrameBuffer {
     return n;
   }
   std::string buf_;
-  std::string large_;  // the large message being received: what has arrived, and room for more
-  size_t got_ = 0;     // the bytes of it received so far
-  size_t want_ = 0;    // its whole size (0: none)
+  std::string large_;     // the large message being received: what has arrived, and room for more
+  size_t got_ = 0;        // the bytes of it received so far
+  size_t want_ = 0;       // its whole size (0: none)
+  size_t delivered_ = 0;  // the size of the largest large message delivered whole
 };
 
 // The 4-byte length prefix of a message on the stream.

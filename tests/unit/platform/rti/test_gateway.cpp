@@ -475,10 +475,14 @@ TEST(FedTest, ParsingIsLinearInTheFileSize) {
 }
 
 TEST(FrameBufferTest, AStreamCutAnywhereGivesTheSameMessages) {
-  // Small messages around a large one, which is received into a buffer of its own.
+  // Small messages around large ones, each received into a buffer of its own: one that grows
+  // past several steps, then a smaller and a larger one after it on the same stream.
   const std::vector<std::string> sent = {RTIwire::Writer(RTIwire::kJoin, 1).Str("a").Message(),
                                          RTIwire::Writer(RTIwire::kCreate, 2).Str(std::string(300000, 'x')).Message(),
-                                         RTIwire::Writer(RTIwire::kJoin, 3).Str("b").Message()};
+                                         RTIwire::Writer(RTIwire::kJoin, 3).Str("b").Message(),
+                                         RTIwire::Writer(RTIwire::kCreate, 4).Str(std::string(2500000, 'y')).Message(),
+                                         RTIwire::Writer(RTIwire::kCreate, 5).Str(std::string(200000, 'z')).Message(),
+                                         RTIwire::Writer(RTIwire::kCreate, 6).Str(std::string(3000000, 'w')).Message()};
   std::string stream;
   for (const std::string& m : sent) {
     const uint32_t n = static_cast<uint32_t>(m.size());
