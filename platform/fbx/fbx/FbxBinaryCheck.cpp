@@ -54,7 +54,7 @@ class RecordReader {
   std::size_t Header() const { return header_; }
 
   // The record at pos, inside [pos, limit): its end, the end of its properties and its name.
-  std::string Frame(uint64_t pos, uint64_t limit, uint64_t& end, uint64_t& propsEnd, std::string& name) const {
+  std::string Frame(uint64_t pos, uint64_t limit, uint64_t& end, uint64_t& propsEnd, std::string_view& name) const {
     if (limit - pos < header_) return "a record's header runs past its end";
     const char* p = data_ + pos;
     end = ReadLittle(p, word_);
@@ -64,7 +64,7 @@ class RecordReader {
     const uint64_t nameEnd = pos + header_ + static_cast<unsigned char>(p[3 * word_]);
     if (end <= pos || end > limit) return "a record ends outside the record that holds it";
     if (nameEnd > end || length > end - nameEnd) return "a record's properties run past its end";
-    name.assign(p + header_, nameEnd - pos - header_);
+    name = std::string_view(p + header_, nameEnd - pos - header_);
     propsEnd = nameEnd + length;
     return Properties(nameEnd, propsEnd, count);
   }
@@ -184,7 +184,7 @@ class RecordReader {
   bool unpackArrays_ = true;
 };
 
-bool IsTakeObject(const std::string& kind) { return kind == "AnimationCurve" || kind == "AnimationCurveNode"; }
+bool IsTakeObject(std::string_view kind) { return kind == "AnimationCurve" || kind == "AnimationCurveNode"; }
 
 bool IsZero(const char* p, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i)
@@ -205,9 +205,9 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& 
   RecordReader reader(data, ReadLittle(data + 23, 4) >= kWideOffsetsFrom);
   struct Open {
     uint64_t listEnd, end;
-    std::string name;
-    uint64_t id;  // of an object (a record in "Objects")
-    std::string type;
+    std::string_view name;  // names and types point into the file's bytes
+    uint64_t id;            // of an object (a record in "Objects")
+    std::string_view type;
   };
   std::vector<Open> open;
   uint64_t pos = kBinaryHeader;
@@ -220,7 +220,7 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& 
     }
     const uint64_t limit = open.empty() ? size : open.back().listEnd;
     uint64_t end = 0, propsEnd = 0;
-    std::string name;
+    std::string_view name;
     reader.unpackArrays_ = !(open.size() >= 2 && open[0].name == "Objects" && IsTakeObject(open[1].name));
     const std::string why = reader.Frame(pos, limit, end, propsEnd, name);
     if (!why.empty()) return why;
@@ -229,7 +229,7 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& 
       return "a null record inside a nested record list";
     }
     const uint64_t props = pos + reader.Header() + name.size();
-    const std::string& parentName = open.size() == 1 ? open.back().name : std::string();
+    const std::string_view parentName = open.size() == 1 ? open.back().name : std::string_view();
     uint64_t id = 0, parent = 0;
     std::string_view objectName, type;
     if (parentName == "Connections" && name == "C" && reader.ObjectLink(props, propsEnd, id, parent))
@@ -254,7 +254,7 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& 
       continue;
     }
     if (end - propsEnd < reader.Header()) return "a nested record list has no room for its null record";
-    open.push_back({end - reader.Header(), end, name, id, std::string(type)});
+    open.push_back({end - reader.Header(), end, name, id, type});
     if (open.size() > fbx::kMaxNesting) return fbx::TooDeep();
     pos = propsEnd;
   }
