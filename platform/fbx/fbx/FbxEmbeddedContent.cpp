@@ -6,9 +6,18 @@
 
 namespace {
 
-bool IsBase64(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
+struct Base64Alphabet {
+  bool in[256] = {};
+  constexpr Base64Alphabet() {
+    for (int c = 'A'; c <= 'Z'; ++c) in[c] = in[c - 'A' + 'a'] = true;
+    for (int c = '0'; c <= '9'; ++c) in[c] = true;
+    in[static_cast<unsigned char>('+')] = in[static_cast<unsigned char>('/')] = true;
+  }
+};
+// A table: a picture's megabytes of text are checked at every load.
+constexpr Base64Alphabet kBase64;
+
+bool IsBase64(char c) { return kBase64.in[static_cast<unsigned char>(c)]; }
 
 // Every Content record of the file, the file's nesting bound kept.
 void FindContents(FbxRecord r, unsigned depth, std::vector<FbxRecord>& out) {
