@@ -16,17 +16,21 @@ bool IsTakeObject(std::string_view kind) {
 std::string FbxAssimpInput::Make(const FbxRecords& file) {
   std::unordered_set<int64_t> takes;
   const FbxRecord objects = file.Top("Objects");
-  for (FbxRecord o : objects.children())
+  bool pictures = false;
+  for (FbxRecord o : objects.children()) {
     if (IsTakeObject(o.Name())) takes.insert(o.Property(0).integer);
+    pictures = pictures || (o.Name() == "Video" && o.Child("Content"));
+  }
   const FbxRecord connections = file.Top("Connections");
-  const bool repair = FbxEmbeddedContent::NeedsRepair(file);
-  if (takes.empty() && !file.Top("Takes") && !repair) return std::string();
+  if (takes.empty() && !file.Top("Takes") && !pictures) return std::string();
   std::string bytes = file.Without([&](const FbxRecord& r) {
     const FbxRecord parent = r.Parent();
     if (parent == file.Root()) return r.Name() == "Takes";
     if (parent == objects) return IsTakeObject(r.Name());
-    return parent == connections && r.PropertyCount() >= 3 && takes.count(r.Property(1).integer) > 0;
+    if (parent == connections) return r.PropertyCount() >= 3 && takes.count(r.Property(1).integer) > 0;
+    return file.IsBinary() && FbxEmbeddedContent::IsContent(r, objects);
   });
-  if (repair) FbxEmbeddedContent::Repair(file, bytes);
+  // An ASCII file's values are blanked where they stand (Without blanks only records with braces).
+  if (!file.IsBinary()) FbxEmbeddedContent::Blank(file, bytes);
   return bytes;
 }

@@ -4,33 +4,38 @@
 
 namespace {
 
-int Sextet(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+// Four digits as 24 bits; -1 when one is not a digit.
+int32_t Group(const char* p) {
+  const int a = FbxBase64::Sextet(p[0]), b = FbxBase64::Sextet(p[1]), c = FbxBase64::Sextet(p[2]),
+            d = FbxBase64::Sextet(p[3]);
+  if ((a | b | c | d) < 0) return -1;
+  return a << 18 | b << 12 | c << 6 | d;
 }
 
 }  // namespace
 
-bool FbxBase64::Decode(const std::string& text, std::string& out) {
+bool FbxBase64::Decode(std::string_view text, std::string& out) {
   if (text.size() % 4 != 0) return false;
-  out.clear();
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    const bool last = i + 4 == text.size();
-    const int padding = last ? (text[i + 3] == '=') + (text[i + 2] == '=' && text[i + 3] == '=') : 0;
-    uint32_t group = 0;
-    for (int j = 0; j < 4; ++j) {
-      const int v = j >= 4 - padding ? 0 : Sextet(text[i + j]);
-      if (v < 0) return false;
-      group = group << 6 | static_cast<uint32_t>(v);
-    }
-    out.push_back(static_cast<char>(group >> 16));
-    if (padding < 2) out.push_back(static_cast<char>(group >> 8 & 0xff));
-    if (padding < 1) out.push_back(static_cast<char>(group & 0xff));
+  out.resize(text.size() / 4 * 3);
+  if (text.empty()) return true;
+  // Every group but the last has no padding: a negative digit makes the group negative.
+  const std::size_t body = text.size() - 4;
+  char* o = out.data();
+  for (std::size_t i = 0; i < body; i += 4, o += 3) {
+    const int32_t g = Group(text.data() + i);
+    if (g < 0) return false;
+    o[0] = static_cast<char>(g >> 16);
+    o[1] = static_cast<char>(g >> 8);
+    o[2] = static_cast<char>(g);
   }
+  const char* last = text.data() + body;
+  const int padding = (last[3] == '=') + (last[2] == '=' && last[3] == '=');
+  const char digits[4] = {last[0], last[1], padding == 2 ? 'A' : last[2], padding >= 1 ? 'A' : last[3]};
+  const int32_t g = Group(digits);
+  if (g < 0) return false;
+  o[0] = static_cast<char>(g >> 16);
+  if (padding < 2) o[1] = static_cast<char>(g >> 8);
+  if (padding < 1) o[2] = static_cast<char>(g);
+  out.resize(out.size() - padding);
   return true;
 }

@@ -1,86 +1,125 @@
 #include "fbx/FbxEmbeddedContent.h"
 
-#include <vector>
+#include <algorithm>
+#include <cctype>
+#include <cstring>
 
-#include "fbx/FbxNesting.h"
+#include "fbx/FbxBase64.h"
 
 namespace {
-
-struct Base64Alphabet {
-  bool in[256] = {};
-  constexpr Base64Alphabet() {
-    for (int c = 'A'; c <= 'Z'; ++c) in[c] = in[c - 'A' + 'a'] = true;
-    for (int c = '0'; c <= '9'; ++c) in[c] = true;
-    in[static_cast<unsigned char>('+')] = in[static_cast<unsigned char>('/')] = true;
-  }
-};
-// A table: a picture's megabytes of text are checked at every load.
-constexpr Base64Alphabet kBase64;
-
-bool IsBase64(char c) { return kBase64.in[static_cast<unsigned char>(c)]; }
-
-// Every Content record of the file, the file's nesting bound kept.
-void FindContents(FbxRecord r, unsigned depth, std::vector<FbxRecord>& out) {
-  if (depth > fbx::kMaxNesting) return;
-  for (FbxRecord c : r.children()) {
-    if (c.Name() == "Content") out.push_back(c);
-    FindContents(c, depth + 1, out);
-  }
-}
 
 bool Quoted(const FbxProperty& p) { return p.type == 'S'; }
 
-// A Content's values written as one quoted string (pieces that are base64 only once joined), or emptied when they are
-// not quoted base64 once joined: the text from the first value to the last is rewritten in place, the rest filled with
-// spaces.
-void Rewrite(const FbxRecord& content, const char* base, std::string& copy) {
+// memchr, not a loop over every byte: a picture's text has line ends only between its strings.
+std::size_t LineEnds(const char* from, const char* to) {
+  std::size_t n = 0;
+  for (const void* p = from; (p = std::memchr(p, '\n', to - static_cast<const char*>(p))) != nullptr; ++n)
+    p = static_cast<const char*>(p) + 1;
+  return n;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// The file name a Video gives its picture: its RelativeFilename, else its FileName (which writers
+// spell in either case).
+std::string FileNameOf(const FbxRecord& video) {
+  const FbxRecord relative = video.Child("RelativeFilename");
+  if (relative && relative.PropertyCount() > 0 && !relative.Property(0).Text().empty())
+    return std::string(relative.Property(0).Text());
+  for (FbxRecord c : video.children())
+    if (SameLetters(c.Name(), "FileName") && c.PropertyCount() > 0) return std::string(c.Property(0).Text());
+  return std::string();
+}
+
+std::string KindOf(const std::string& fileName) {
+  const std::size_t dot = fileName.find_last_of('.');
+  if (dot == std::string::npos || fileName.find_first_of("/\\", dot) != std::string::npos) return std::string();
+  std::string kind = fileName.substr(dot + 1);
+  std::transform(kind.begin(), kind.end(), kind.begin(), [](unsigned char c) { return std::tolower(c); });
+  return kind == "jpeg" ? "jpg" : kind;
+}
+
+// A Content's bytes; empty when it holds none or they are not well-formed.
+std::string Decoded(const FbxRecord& content, bool binary) {
+  std::string out;
+  if (content.PropertyCount() == 0) return out;
+  if (binary) {
+    const FbxProperty& p = content.Property(0);
+    if (p.type == 'R') out.assign(p.data, p.size);
+    return out;
+  }
+  // Strings each whole base64 on their own are decoded one after the other.
+  bool whole = true;
+  std::string piece;
+  for (auto p = content.begin(); whole && p != content.end(); ++p) {
+    whole = Quoted(*p) && FbxBase64::Decode(p->Text(), piece);
+    out += piece;
+  }
+  if (whole) return out;
+  out.clear();
   std::string joined;
-  bool quoted = true;
   for (const FbxProperty& p : content) {
+    if (!Quoted(p)) return out;
     joined += p.Text();
-    quoted = quoted && Quoted(p);
   }
-  const FbxProperty& first = content.Property(0);
-  const FbxProperty& last = content.Property(content.PropertyCount() - 1);
-  const std::size_t from = first.data - base - (Quoted(first) ? 1 : 0);
-  const std::size_t to = last.data + last.size - base + (Quoted(last) ? 1 : 0);
-  if (!quoted || !FbxEmbeddedContent::IsWellFormedBase64(joined)) joined.clear();
-  std::string text = "\"" + joined + "\"";
-  if (text.size() > to - from) text.clear();  // no room even for "": no value, which Assimp refuses
-  copy.replace(from, to - from, text + std::string(to - from - text.size(), ' '));
+  if (!FbxBase64::Decode(joined, out)) out.clear();
+  return out;
 }
 
 }  // namespace
 
-bool FbxEmbeddedContent::IsWellFormedBase64(std::string_view s) {
-  if (s.size() % 4 != 0) return false;
-  std::size_t body = s.size();
-  while (body > 0 && s.size() - body < 2 && s[body - 1] == '=') --body;
-  for (std::size_t i = 0; i < body; ++i)
-    if (!IsBase64(s[i])) return false;
-  return true;
+bool FbxEmbeddedContent::IsContent(const FbxRecord& r, const FbxRecord& objects) {
+  return r.Name() == "Content" && r.Parent().Name() == "Video" && r.Parent().Parent() == objects;
 }
 
-namespace {
-
-// The Contents Assimp cannot take as they are.
-std::vector<FbxRecord> Unfit(const FbxRecords& file) {
-  std::vector<FbxRecord> contents, unfit;
-  if (file.IsBinary()) return unfit;
-  FindContents(file.Root(), 0, contents);
-  for (const FbxRecord& content : contents) {
-    // Strings each whole base64 on its own Assimp decodes one after the other.
-    bool whole = true;
-    for (const FbxProperty& p : content) whole = whole && Quoted(p) && FbxEmbeddedContent::IsWellFormedBase64(p.Text());
-    if (!whole) unfit.push_back(content);
+void FbxEmbeddedContent::Blank(const FbxRecords& file, std::string& bytes) {
+  const FbxRecord objects = file.Top("Objects");
+  if (!objects) return;
+  const char* base = file.Data().data();
+  std::string out;
+  std::size_t copied = 0;
+  for (FbxRecord video : objects.children()) {
+    const FbxRecord content = video.Name() == "Video" ? video.Child("Content") : FbxRecord();
+    if (!content || content.PropertyCount() == 0) continue;
+    const FbxProperty& first = content.Property(0);
+    const FbxProperty& last = content.Property(content.PropertyCount() - 1);
+    const std::size_t from = first.data - base - (Quoted(first) ? 1 : 0);
+    const std::size_t to = last.data + last.size - base + (Quoted(last) ? 1 : 0);
+    if (to - from < 2 || from < copied) continue;  // no room even for ""
+    out.append(bytes, copied, from - copied);
+    // Line ends stay, so that the lines Assimp reports are the file's.
+    out += "\"\"";
+    out.append(LineEnds(bytes.data() + from, bytes.data() + to), '\n');
+    copied = to;
   }
-  return unfit;
+  if (copied == 0) return;
+  out.append(bytes, copied, std::string::npos);
+  bytes = std::move(out);
 }
 
-}  // namespace
+std::map<std::string, FbxEmbeddedContent::Picture> FbxEmbeddedContent::Pictures(const FbxRecords& file) {
+  std::map<std::string, Picture> pictures;
+  const FbxRecord objects = file.Top("Objects");
+  if (!objects) return pictures;
+  for (FbxRecord video : objects.children()) {
+    if (video.Name() != "Video") continue;
+    const FbxRecord content = video.Child("Content");
+    if (!content) continue;
+    const std::string name = FileNameOf(video);
+    const std::string key = ShortName(name);
+    if (pictures.count(key)) continue;
+    Picture picture{KindOf(name), Decoded(content, file.IsBinary())};
+    if (!picture.bytes.empty()) pictures.emplace(key, std::move(picture));
+  }
+  return pictures;
+}
 
-bool FbxEmbeddedContent::NeedsRepair(const FbxRecords& file) { return !Unfit(file).empty(); }
-
-void FbxEmbeddedContent::Repair(const FbxRecords& file, std::string& bytes) {
-  for (const FbxRecord& content : Unfit(file)) Rewrite(content, file.Data().data(), bytes);
+std::string FbxEmbeddedContent::ShortName(const std::string& name) {
+  std::size_t slash = name.rfind('/');
+  if (slash == std::string::npos) slash = name.rfind('\\');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
 }

@@ -1,10 +1,12 @@
-// The embedded pictures (Content) of an ASCII FBX file, made fit for Assimp. Writers split a long
-// Content into several quoted strings, some each whole base64 (Assimp decodes them one after the
-// other), some base64 only once joined; Assimp decodes each string alone, sized by a guess, and on
-// a character outside base64 frees its buffer twice. Here a split Content is joined in place and a damaged one emptied,
-// so that its picture comes from the file of that name beside the model, as for binary files.
+// The pictures embedded in an FBX file (a Video's Content), taken from the file's own records, so
+// that Assimp is given the file without them (it would tokenize and decode megabytes of base64
+// text only for the plugin to decode the picture once more). Binary files hold the bytes; ASCII
+// writers split a long Content into several quoted strings, some each whole base64 (decoded one
+// after the other, as Assimp does), some base64 only once joined. A Content that is neither gives
+// no picture, so that it comes from the file of that name beside the model, as for binary files.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -12,11 +14,19 @@
 
 class FbxEmbeddedContent {
  public:
-  // Whole groups of four, padding only at the very end: what Assimp's size estimate assumes.
-  static bool IsWellFormedBase64(std::string_view s);
+  struct Picture {
+    std::string kind;  // the file name's extension, lower case ("jpeg" as "jpg")
+    std::string bytes;
+  };
 
-  // Whether the file's contents need Repair.
-  static bool NeedsRepair(const FbxRecords& file);
-  // bytes: the file's own, or a copy with every byte where it was; its contents repaired.
-  static void Repair(const FbxRecords& file, std::string& bytes);
+  // Whether r is a picture's Content (a record Assimp is not given); objects: the file's "Objects".
+  static bool IsContent(const FbxRecord& r, const FbxRecord& objects);
+  // An ASCII file's pictures' values made one empty string (their line ends kept, so every other
+  // line stays where it was). bytes: the file's own, or a copy with every byte where it was.
+  static void Blank(const FbxRecords& file, std::string& bytes);
+  // Every embedded picture by its file name without folders (the first of each name), as a
+  // material's texture name is matched with it.
+  static std::map<std::string, Picture> Pictures(const FbxRecords& file);
+  // A texture name without its folders, by Assimp's rule: after the last '/', else the last '\'.
+  static std::string ShortName(const std::string& name);
 };

@@ -44,8 +44,9 @@ void SetColour(const aiMaterial& m, const char* key, unsigned type, unsigned ind
 
 }  // namespace
 
-FbxMaterialBuilder::FbxMaterialBuilder(const aiScene& scene, const osgDB::Options* options, std::string model)
-    : scene_(scene), options_(options), model_(std::move(model)) {}
+FbxMaterialBuilder::FbxMaterialBuilder(const aiScene& scene, Pictures pictures, const osgDB::Options* options,
+                                       std::string model)
+    : scene_(scene), pictures_(std::move(pictures)), options_(options), model_(std::move(model)) {}
 
 const FbxMaterialBuilder::Result& FbxMaterialBuilder::For(unsigned materialIndex) {
   auto it = materials_.find(materialIndex);
@@ -118,6 +119,12 @@ osg::Texture2D* FbxMaterialBuilder::Texture(const std::string& name) {
 }
 
 osg::ref_ptr<osg::Image> FbxMaterialBuilder::ReadImage(const std::string& name) const {
+  const auto picture = pictures_.find(FbxEmbeddedContent::ShortName(name));
+  if (picture != pictures_.end()) {
+    const std::string& kind =
+        picture->second.kind.empty() ? osgDB::getLowerCaseFileExtension(name) : picture->second.kind;
+    if (osg::ref_ptr<osg::Image> image = Picture(picture->second.bytes, kind, name)) return image;
+  }
   if (const aiTexture* embedded = scene_.GetEmbeddedTexture(name.c_str()))
     if (osg::ref_ptr<osg::Image> image = Decode(*embedded, name)) return image;
   // A picture inside the file that does not decode may still be a file of that name. Files written

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "fbx/FbxEmbeddedContent.h"
+
 struct aiMaterial;
 struct aiScene;
 struct aiTexture;
@@ -26,7 +28,10 @@ class FbxMaterialBuilder {
     std::vector<std::pair<unsigned, unsigned>> unitChannels;
   };
 
-  FbxMaterialBuilder(const aiScene& scene, const osgDB::Options* options, std::string model);
+  // The file's embedded pictures by their file names without folders (FbxEmbeddedContent).
+  using Pictures = std::map<std::string, FbxEmbeddedContent::Picture>;
+
+  FbxMaterialBuilder(const aiScene& scene, Pictures pictures, const osgDB::Options* options, std::string model);
 
   // The material's state set, built once and shared by every mesh that uses it.
   const Result& For(unsigned materialIndex);
@@ -39,6 +44,7 @@ class FbxMaterialBuilder {
   osg::ref_ptr<osg::Image> Picture(const std::string& bytes, const std::string& kind, const std::string& name) const;
 
   const aiScene& scene_;
+  Pictures pictures_;
   osg::ref_ptr<const osgDB::Options> options_;
   std::string model_;
   std::map<unsigned, Result> materials_;

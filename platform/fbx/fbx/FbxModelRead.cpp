@@ -4,12 +4,14 @@
 
 #include <assimp/Importer.hpp>
 #include <exception>
+#include <map>
 #include <memory>
 #include <osg/Drawable>
 
 #include "fbx/Fbx6Scene.h"
 #include "fbx/FbxAsciiNames.h"
 #include "fbx/FbxAssimpInput.h"
+#include "fbx/FbxEmbeddedContent.h"
 #include "fbx/FbxImportFlags.h"
 #include "fbx/FbxRecords.h"
 #include "fbx/FbxSceneBuilder.h"
@@ -34,6 +36,7 @@ osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const os
   if (!why.empty()) return nullptr;
   FbxModels models(*records);
   FbxTakes takes(*records, models);
+  std::map<std::string, FbxEmbeddedContent::Picture> pictures = FbxEmbeddedContent::Pictures(*records);
   const bool binary = records->IsBinary();
   const std::string input = FbxAssimpInput::Make(*records);
   Assimp::Importer importer;
@@ -54,7 +57,7 @@ osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const os
   // The importer's scene is its own to change, as its post-processing steps do.
   if (!binary) FbxAsciiNames::DecodeAll(*const_cast<aiScene*>(scene));
   try {
-    return FbxSceneBuilder(*scene, std::move(models), std::move(takes), options, model).Build();
+    return FbxSceneBuilder(*scene, std::move(models), std::move(takes), std::move(pictures), options, model).Build();
   } catch (const std::exception& e) {
     why = std::string("cannot build the scene: ") + e.what();
     return nullptr;

@@ -38,12 +38,13 @@ void TransformVertices(osg::Geometry& g, const osg::Matrixd& m) {
 
 }  // namespace
 
-FbxSceneBuilder::FbxSceneBuilder(const aiScene& scene, FbxModels models, FbxTakes takes, const osgDB::Options* options,
+FbxSceneBuilder::FbxSceneBuilder(const aiScene& scene, FbxModels models, FbxTakes takes,
+                                 FbxMaterialBuilder::Pictures pictures, const osgDB::Options* options,
                                  const std::string& model)
     : scene_(scene),
       models_(std::move(models)),
       takes_(std::move(takes)),
-      materials_(scene, options, model),
+      materials_(scene, std::move(pictures), options, model),
       axes_(scene.mMetaData),
       name_(model) {}
 

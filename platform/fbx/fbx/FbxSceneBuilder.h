@@ -28,8 +28,8 @@ struct aiScene;
 class FbxSceneBuilder {
  public:
   // models and takes: of the file Assimp made scene of.
-  FbxSceneBuilder(const aiScene& scene, FbxModels models, FbxTakes takes, const osgDB::Options* options,
-                  const std::string& model);
+  FbxSceneBuilder(const aiScene& scene, FbxModels models, FbxTakes takes, FbxMaterialBuilder::Pictures pictures,
+                  const osgDB::Options* options, const std::string& model);
 
   osg::ref_ptr<osg::MatrixTransform> Build();
 
