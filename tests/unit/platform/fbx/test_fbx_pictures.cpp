@@ -140,6 +140,27 @@ TEST_F(FbxPictures, SplitEmbeddedContentIsJoined) {
   }
 }
 
+// Pictures inside a binary file and inside an ASCII file as strings each whole base64 (decoded one
+// after the other), copied alone: the diffuse map is the embedded picture.
+TEST_F(FbxPictures, EmbeddedPicturesShownWithoutFilesBeside) {
+  const struct {
+    std::string file;
+    int side;
+  } cases[] = {
+      {kFixtures + "synthetic_texture_split_7500_binary.fbx", 128},
+      {kAssimpModels + "embedded_ascii/box_embedded_texture_fragmented.fbx", 1024},
+  };
+  for (const auto& c : cases) {
+    Write(dir_ / "alone.fbx", Slurp(c.file));
+    osg::ref_ptr<osg::Node> model = Read(dir_ / "alone.fbx");
+    ASSERT_TRUE(model) << c.file;
+    const std::vector<osg::Texture2D*> textures = Textures(model.get());
+    ASSERT_FALSE(textures.empty()) << c.file;
+    ASSERT_TRUE(textures.front()->getImage()) << c.file;
+    EXPECT_EQ(textures.front()->getImage()->s(), c.side) << c.file;
+  }
+}
+
 // One character of the embedded PNG turned into '?': the model loads, textured from the file of
 // that name beside it.
 TEST_F(FbxPictures, DamagedEmbeddedContentFallsBackToTheFileBeside) {
