@@ -86,30 +86,11 @@ std::string ReadProperty(const char* data, uint64_t& pos, uint64_t end, FbxPrope
   return std::string();
 }
 
-// The bytes of a number scalar of that type after its type code; 0 for other types.
-uint64_t ScalarBytes(char type) {
-  switch (type) {
-    case 'C':
-    case 'B':
-      return 1;
-    case 'Y':
-      return 2;
-    case 'I':
-    case 'F':
-      return 4;
-    case 'D':
-    case 'L':
-      return 8;
-    default:
-      return 0;
-  }
-}
-
 // Whether the properties at [pos, pos + length) are count scalars of the first one's type: then
 // they become one 's' run.
 bool IsScalarRun(const char* data, uint64_t pos, uint64_t length, uint64_t count, FbxProperty& run) {
   const char type = length > 0 ? data[pos] : 0;
-  const uint64_t stride = 1 + ScalarBytes(type);
+  const uint64_t stride = 1 + FbxScalarSize(type);
   if (stride == 1 || length != count * stride) return false;
   for (uint64_t i = 0; i < count; ++i)
     if (data[pos + i * stride] != type) return false;
