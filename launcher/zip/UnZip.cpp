@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "zip/ArchiveSource.h"
+
 namespace {
 
 constexpr qint64 kChunk = 1 << 20;
@@ -70,15 +72,19 @@ void UnZip::setPassword(const QString& text) {
 
 UnZip::ErrorCode UnZip::openArchive(const QString& path) {
   closeArchive();
-  int code = 0;
-  archive = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = ArchiveSource::open(path, &error);
+  if (source) {
+    archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    if (!archive) zip_source_free(source);
+  }
   if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    QString text = QString::fromUtf8(zip_error_strerror(&error));
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
     zip_error_fini(&error);
     return fail(OpenFailed, path + ": " + text);
   }
+  zip_error_fini(&error);
   if (!password.isEmpty()) zip_set_default_password(archive, password.constData());
   return Ok;
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <QTemporaryDir>
@@ -9,6 +10,13 @@
 namespace {
 
 const QString kPassword = QStringLiteral("Right-Pass_19chars!");
+
+// Bytes that do not compress, the same for the same seed.
+QByteArray noise(int size, quint32 seed) {
+  QByteArray data(size, Qt::Uninitialized);
+  for (char& c : data) c = char((seed = seed * 1103515245u + 12345u) >> 24);
+  return data;
+}
 
 class UnZipTest : public testing::Test {
  protected:
@@ -159,11 +167,54 @@ TEST_F(UnZipTest, NeverWritesThroughWhatAlreadyStandsThere) {
   EXPECT_EQ(readFile(outside), "keep");
 }
 
+// The archive is read through blocks of 256 KiB kept in memory: entries that start, end or lie
+// across a block's edge, entries larger than a block, more bytes than the blocks kept, and an
+// extraction order (by name) that runs against the stored order all come out whole.
+TEST_F(UnZipTest, EntriesAcrossTheReadBlocksComeOutWhole) {
+  constexpr int kBlock = 256 * 1024;
+  const int sizes[] = {1, 0, kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 17, 1000, 2 * kBlock - 30, 77, 5 * kBlock};
+  std::vector<ZipEntry> entries;
+  for (int round = 0; round < 4; ++round)
+    for (int size : sizes)  // stored in descending name order, extracted in ascending
+      entries.push_back({"f" + QByteArray::number(99 - int(entries.size())) + ".bin", noise(size, entries.size()),
+                         round % 2 ? "pw" : ""});
+  const QString package = work.filePath("blocks.zip");
+  ASSERT_TRUE(writeZip(package, entries));
+  UnZip zip;
+  zip.setPassword("pw");
+  ASSERT_EQ(zip.openArchive(package), UnZip::Ok);
+  ASSERT_EQ(zip.extractAll(out()), UnZip::Ok) << zip.errorString();
+  for (const ZipEntry& e : entries) EXPECT_TRUE(readFile(out() + "/" + e.name) == e.data) << e.name.constData();
+  // One entry again, after every other: its blocks were replaced meanwhile.
+  QDir(out()).removeRecursively();
+  ASSERT_EQ(zip.extractFile(QString::fromLatin1(entries.front().name), out()), UnZip::Ok);
+  EXPECT_TRUE(readFile(out() + "/" + entries.front().name) == entries.front().data);
+}
+
+// A package that shrinks while it is read (a copy still being written, a full disk) fails the
+// entries it no longer holds and leaves none of them half written.
+TEST_F(UnZipTest, PackageCutWhileOpenFailsItsMissingEntries) {
+  const QByteArray data = noise(600 * 1024, 1);
+  const QString package = work.filePath("cut.zip");
+  ASSERT_TRUE(writeZip(package, {{"a.bin", data, ""}, {"b.bin", data, ""}}));
+  UnZip zip;
+  ASSERT_EQ(zip.openArchive(package), UnZip::Ok);
+  ASSERT_TRUE(QFile::resize(package, QFileInfo(package).size() * 2 / 3));
+  EXPECT_EQ(zip.extractAll(out()), UnZip::ReadFailed);
+  EXPECT_TRUE(readFile(out() + "/a.bin") == data);
+  EXPECT_FALSE(QFile::exists(out() + "/b.bin"));
+}
+
 TEST_F(UnZipTest, OpenFailsForMissingFilesAndNonArchives) {
   writeFile(work.filePath("text.qz"), "this is no archive at all");
   UnZip zip;
   EXPECT_NE(zip.openArchive(work.filePath("text.qz")), UnZip::Ok);
   EXPECT_NE(zip.openArchive(work.filePath("missing.qz")), UnZip::Ok);
+  // Neither a folder nor a FIFO is read, or waited on, as a package.
+  EXPECT_EQ(zip.openArchive(work.path()), UnZip::OpenFailed);
+  const QByteArray fifo = QFile::encodeName(work.filePath("fifo.qz"));
+  ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+  EXPECT_EQ(zip.openArchive(QFile::decodeName(fifo)), UnZip::OpenFailed);
   EXPECT_FALSE(zip.contains("manifest.qz_"));
   EXPECT_NE(zip.extractAll(out()), UnZip::Ok);
 }
