@@ -1,7 +1,8 @@
 // Unpacks one encrypted package of 20,000 small files as the launcher does, with its progress
-// window shown and following every entry, and with Info-ZIP's `unzip -P`, and prints the ratio
-// of the two times. Run without arguments it measures on Qt's offscreen platform and, when
-// DISPLAY is set, in a real window on that display (each in a child of its own).
+// window shown and following every entry, and with Info-ZIP's `unzip -P`, and prints the median
+// ratio of the two times over interleaved pairs. Run without arguments it measures on Qt's
+// offscreen platform and, when DISPLAY is set, in a real window on that display (each in a
+// child of its own).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -61,15 +62,29 @@ BENCHMARK(BM_LauncherWindowUnpack)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_UnZipAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRuns);
 BENCHMARK(BM_InfoZipUnzip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kRuns);
 
+// The printed figure: the median ratio of interleaved pairs, the launcher with its window shown
+// against unzip, each from a settled disk.
+constexpr int kPairs = 7;
+
 int measure(int argc, char** argv) {
   QApplication app(argc, argv);
   RatioReporter reporter;
-  Unpacking::RunAll(argc, argv, work, makePackage, reporter);
-  const double ours = reporter.times["BM_LauncherWindowUnpack"];
-  const double theirs = reporter.times["BM_InfoZipUnzip"];
-  if (ours > 0 && theirs > 0)
-    std::printf("ratio launcher unpacking, window shown (%s) / unzip -P, %d small files = %.2f\n",
-                qPrintable(QGuiApplication::platformName()), kFolders * kFilesPerFolder, ours / theirs);
+  double ratio = 0;
+  Unpacking::RunAll(argc, argv, work, makePackage, reporter, [&ratio] {
+    MainWindow window;
+    window.show();
+    ratio = Unpacking::PairedRatio(
+        *work, kPairs,
+        [&window](const QString& target) {
+          return Unpacking::ExtractWithUnZip(target, package(), kPassword, &window, &MainWindow::ProgressSlot);
+        },
+        [](const QString& target) { return Unpacking::ExtractWithInfoZip(target, package(), kPassword); });
+  });
+  if (ratio > 0)
+    std::printf(
+        "ratio launcher unpacking, window shown (%s) / unzip -P, %d small files, median of %d interleaved pairs = "
+        "%.2f\n",
+        qPrintable(QGuiApplication::platformName()), kFolders * kFilesPerFolder, kPairs, ratio);
   return 0;
 }
 
