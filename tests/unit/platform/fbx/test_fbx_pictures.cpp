@@ -19,6 +19,7 @@
 #include "Child.h"
 #include "Scene/ContentFileFinder.h"
 #include "Scene/PluginFolder.h"
+#include "fbx/FbxBase64.h"
 #include "fbx/FbxPictureCheck.h"
 
 namespace fs = std::filesystem;
@@ -242,6 +243,38 @@ TEST(FbxPictureCheck, PicturesHoldWhatTheirHeadersClaim) {
     EXPECT_EQ(FbxPictureCheck::Complete(c.kind, reinterpret_cast<const unsigned char*>(c.data.data()), c.data.size()),
               c.whole)
         << c.label;
+}
+
+// The embedded pictures' base64: every length of bytes round-trips (each padding), decoded pieces
+// land one after the other, and any character that is no digit, in any place of any group, or
+// padding before the end, is refused.
+TEST(FbxBase64, DecodesWhatItShouldAndRefusesTheRest) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>((i * 97 + 13) & 0xff);
+  for (std::size_t n = 0; n <= bytes.size(); n += n < 12 ? 1 : 37) {
+    std::string out;
+    ASSERT_TRUE(FbxBase64::Decode(Base64(bytes.substr(0, n)), out)) << n;
+    EXPECT_EQ(out, bytes.substr(0, n)) << n;
+  }
+  const std::string a = Base64(bytes.substr(0, 7)), b = Base64(bytes.substr(7, 50));
+  std::string buffer((a.size() + b.size()) / 4 * 3, '\0');
+  std::size_t first = 0, second = 0;
+  ASSERT_TRUE(FbxBase64::DecodeInto(a, buffer.data(), first));
+  ASSERT_TRUE(FbxBase64::DecodeInto(b, buffer.data() + first, second));
+  EXPECT_EQ(buffer.substr(0, first + second), bytes.substr(0, 57));
+  const std::string good = Base64(bytes.substr(0, 30));
+  for (std::size_t at = 0; at < good.size(); ++at)
+    for (const char bad : {'!', '\0', '\n', '=', '\xff', '-', '_'}) {
+      if (bad == '=' && at + 1 == good.size()) continue;  // padding, where it may stand
+      std::string text = good;
+      text[at] = bad;
+      std::string out;
+      EXPECT_FALSE(FbxBase64::Decode(text, out)) << "'" << bad << "' at " << at;
+    }
+  std::string out;
+  EXPECT_FALSE(FbxBase64::Decode(good.substr(0, good.size() - 1), out)) << "a group cut short";
+  EXPECT_FALSE(FbxBase64::Decode("QQ==QUJD", out)) << "padding before the end";
+  EXPECT_FALSE(FbxBase64::Decode("Q===", out)) << "three padding characters";
 }
 
 }  // namespace
