@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fbx/FbxInflate.h"
 #include "fbx/FbxNesting.h"
 #include "fbx/FbxPropertyTypes.h"
 
@@ -24,6 +25,12 @@ uint64_t ReadLittle(const char* p, std::size_t bytes) {
   for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
   return v;
 }
+
+// Arrays up to this size are unpacked whole, at once; a larger one (which only a file of megabytes
+// of packed bytes can hold) a piece at a time, so that no claim makes the check take its size.
+constexpr uint64_t kWholeUnpackBytes = 64u << 20;
+// deflate makes at most about 1032 bytes of one input byte.
+constexpr uint64_t kMostUnpackedPerByte = 1032;
 
 // The bytes a deflated array unpacks to, counted up to limit + 1; -1 when the stream is broken.
 int64_t InflatedSize(const char* data, uint64_t size, uint64_t limit) {
@@ -102,10 +109,7 @@ class RecordReader {
     const char* raw = data_ + pos + 13;
     if (ReadLittle(data_ + pos + 5, 4) == kDeflatedArray) {
       values.resize(count * 4);
-      uLongf length = static_cast<uLongf>(values.size());
-      if (uncompress(reinterpret_cast<Bytef*>(values.data()), &length, reinterpret_cast<const Bytef*>(raw),
-                     static_cast<uLong>(stored)) != Z_OK)
-        return false;
+      if (!fbx::Inflate(raw, stored, values.data(), values.size())) return false;
       raw = values.data();
     }
     lowest = highest = static_cast<int32_t>(ReadLittle(raw, 4));
@@ -167,16 +171,24 @@ class RecordReader {
     if (stored > end - pos) return "an array property runs past its record";
     const uint64_t full = count * stride;
     if (encoding == kRawArray && stored != full) return "an array's length is not its elements' length";
-    if (encoding == kDeflatedArray && unpackArrays_ &&
-        InflatedSize(data_ + pos, stored, full) != static_cast<int64_t>(full))
+    if (encoding == kDeflatedArray && unpackArrays_ && !UnpacksTo(data_ + pos, stored, full))
       return "a packed array does not unpack to its elements' length";
     if (encoding != kRawArray && encoding != kDeflatedArray) return "an array of unknown encoding";
     pos += stored;
     return std::string();
   }
 
+  // Whether the deflated bytes unpack to exactly full bytes.
+  bool UnpacksTo(const char* packed, uint64_t stored, uint64_t full) const {
+    if (full > stored * kMostUnpackedPerByte + 64) return false;
+    if (full > kWholeUnpackBytes) return InflatedSize(packed, stored, full) == static_cast<int64_t>(full);
+    if (unpacked_.size() < full) unpacked_.resize(full);
+    return fbx::Inflate(packed, stored, unpacked_.data(), full);
+  }
+
   const char* data_;
   std::size_t word_, header_;
+  mutable std::vector<char> unpacked_;  // the largest array's room, kept for the next ones
 
  public:
   // Whether packed arrays are unpacked to check their length: not inside the takes, which Assimp

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fbx/FbxInflate.h"
+
 namespace {
 
 constexpr unsigned char kSignature[] = {137, 'P', 'N', 'G', '\r', '\n', 26, '\n'};
@@ -45,10 +47,6 @@ uint64_t LongestIdat(uint64_t rowBytes, uint64_t height) {
   limit += 6 + 5 * (limit / std::min<uint64_t>(rowFactor, 32566) + 1);
   return std::min<uint64_t>(limit, kLongestChunk);
 }
-
-struct DecompressorFree {
-  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
 
 unsigned char Paeth(int a, int b, int c) {
   const int p = a + b - c;
@@ -178,15 +176,10 @@ osg::ref_ptr<osg::Image> FbxPng::Decode(const unsigned char* data, std::size_t s
   const uint64_t rowBytes = static_cast<uint64_t>(width) * pixel;
   const uint64_t inflated = (rowBytes + 1) * height;
   if (inflated > streamSize * kMostInflatedPerByte + 1024) return nullptr;
-  std::unique_ptr<libdeflate_decompressor, DecompressorFree> decompressor(libdeflate_alloc_decompressor());
-  if (!decompressor) return nullptr;
   // The reader's own allocation (new[]), so that the image frees it as it frees the reader's.
   std::unique_ptr<unsigned char[]> rows(new unsigned char[inflated]);
-  std::size_t used = 0, made = 0;
-  if (libdeflate_zlib_decompress_ex(decompressor.get(), stream, streamSize, rows.get(), inflated, &used, &made) !=
-          LIBDEFLATE_SUCCESS ||
-      used != streamSize || made != inflated)
-    return nullptr;
+  std::size_t used = 0;
+  if (!fbx::Inflate(stream, streamSize, rows.get(), inflated, &used) || used != streamSize) return nullptr;
   const bool ok = pixel == 4 ? UnfilterAll<4>(rows.get(), width, height) : UnfilterAll<3>(rows.get(), width, height);
   if (!ok) return nullptr;
   const GLenum format = pixel == 4 ? GL_RGBA : GL_RGB;

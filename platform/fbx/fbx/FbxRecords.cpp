@@ -1,9 +1,9 @@
 #include "fbx/FbxRecords.h"
 
-#include <zlib.h>
-
 #include <charconv>
 #include <cstring>
+
+#include "fbx/FbxInflate.h"
 
 namespace {
 
@@ -72,16 +72,7 @@ T Element(char type, const char* p) {
 
 bool Unpack(const FbxProperty& p, std::string& out) {
   out.resize(p.count * Stride(p.type));
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.data));
-  z.avail_in = static_cast<uInt>(p.size);
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int r = inflate(&z, Z_FINISH);
-  const bool whole = r == Z_STREAM_END && z.avail_out == 0;
-  inflateEnd(&z);
-  return whole;
+  return fbx::Inflate(p.data, p.size, out.data(), out.size());
 }
 
 bool IsListSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
