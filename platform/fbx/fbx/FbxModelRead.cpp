@@ -1,6 +1,5 @@
 #include "fbx/FbxModelRead.h"
 
-#include <assimp/MemoryIOWrapper.h>
 #include <assimp/scene.h>
 
 #include <assimp/Importer.hpp>
@@ -11,7 +10,6 @@
 
 #include "fbx/Fbx6Scene.h"
 #include "fbx/FbxAsciiNames.h"
-#include "fbx/FbxAssimpBytes.h"
 #include "fbx/FbxAssimpInput.h"
 #include "fbx/FbxEmbeddedContent.h"
 #include "fbx/FbxImportFlags.h"
@@ -40,17 +38,18 @@ osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const os
   FbxTakes takes(*records, models);
   std::map<std::string, FbxEmbeddedContent::Picture> pictures = FbxEmbeddedContent::Pictures(*records);
   const bool binary = records->IsBinary();
-  std::string input = FbxAssimpInput::Make(*records);
-  // Assimp is given the bytes from memory (the file's own, or the file made for it), under the
-  // name it would have read them by: the file's own path, or the name of its import from memory.
-  const bool own = input.empty();
-  const std::string name = own && !path.empty() && !laidOut ? path : AI_MEMORYIO_MAGIC_FILENAME ".fbx";
-  auto* bytes = new FbxAssimpBytes(name, own ? records->TakeData() : std::move(input));
-  records.reset();
+  const std::string input = FbxAssimpInput::Make(*records);
   Assimp::Importer importer;
-  importer.SetIOHandler(bytes);  // the importer's to delete
   fbx::ConfigureImporter(importer);
-  const aiScene* scene = importer.ReadFile(name, fbx::kImportFlags);
+  const aiScene* scene = nullptr;
+  if (input.empty() && !path.empty() && !laidOut) {
+    records.reset();
+    scene = importer.ReadFile(path, fbx::kImportFlags);
+  } else {
+    if (!input.empty()) records.reset();
+    const std::string& bytes = input.empty() ? records->Data() : input;
+    scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), fbx::kImportFlags, "fbx");
+  }
   if (!scene || !scene->mRootNode) {
     why = importer.GetErrorString();
     return nullptr;

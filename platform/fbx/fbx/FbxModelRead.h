@@ -11,7 +11,8 @@
 class FbxModelRead {
  public:
   // The model, or null and why not in one line. model: the file name as the reader was given it;
-  // path: where data was read from, if anywhere (the name Assimp is given the bytes by).
+  // path: where data was read from, if anywhere (Assimp then reads the file itself, so that its
+  // bytes are not held twice while it does).
   static osg::ref_ptr<osg::MatrixTransform> Read(std::string data, const osgDB::Options* options,
                                                  const std::string& model, std::string& why,
                                                  const std::string& path = std::string());

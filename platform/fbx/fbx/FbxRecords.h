@@ -122,8 +122,6 @@ class FbxRecords {
   std::string Read(std::string data);
 
   const std::string& Data() const { return data_; }
-  // The file's bytes, taken out of the tree: it is not to be read after.
-  std::string TakeData() { return std::move(data_); }
   bool IsBinary() const { return binary_; }
   // The version the file declares (7400 for FBX 7.4): the binary header's, or an ASCII file's
   // FBXHeaderExtension/FBXVersion (else its "; FBX 6.1.0 project file" line); 0 when unknown.
