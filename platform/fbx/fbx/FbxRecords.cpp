@@ -4,17 +4,12 @@
 #include <cstring>
 
 #include "fbx/FbxInflate.h"
+#include "fbx/FbxPropertyTypes.h"
 
 namespace {
 
 constexpr char kBinaryMagic[] = "Kaydara FBX Binary";
 constexpr uint8_t kPacked = 1;
-
-uint64_t Little(const char* p, std::size_t bytes) {
-  uint64_t v = 0;
-  for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return v;
-}
 
 std::size_t Stride(char type) {
   switch (type) {
@@ -49,13 +44,13 @@ T Element(char type, const char* p) {
     case 'C':
       return static_cast<T>(static_cast<unsigned char>(*p));
     case 'Y':
-      return static_cast<T>(static_cast<int16_t>(Little(p, 2)));
+      return static_cast<T>(static_cast<int16_t>(FbxLittle(p, 2)));
     case 'i':
     case 'I':
-      return static_cast<T>(static_cast<int32_t>(Little(p, 4)));
+      return static_cast<T>(static_cast<int32_t>(FbxLittle(p, 4)));
     case 'l':
     case 'L':
-      return static_cast<T>(static_cast<int64_t>(Little(p, 8)));
+      return static_cast<T>(static_cast<int64_t>(FbxLittle(p, 8)));
     case 'f':
     case 'F': {
       float f;

@@ -1,4 +1,5 @@
 // The file's records written again without some of them, for a reader that should not see those.
+#include <algorithm>
 #include <cstring>
 
 #include "fbx/FbxInflate.h"
@@ -41,7 +42,15 @@ std::string FbxRecords::Without(const std::function<bool(const FbxRecord&)>& dro
     }
     return out;
   }
-  std::string out = data_.substr(0, kHeader);
+  std::string out;
+  // The file's size, and its packed arrays' once unpacked (those of the takes too, which may go):
+  // the output grows in place. Only a room a few times the file's is taken ahead, whatever arrays
+  // claim (a damaged take's arrays are not checked).
+  uint64_t room = data_.size();
+  for (const FbxProperty& p : properties_)
+    if (unpackArrays && p.encoding == kPackedArray) room += p.count * FbxArrayStride(p.type);
+  out.reserve(static_cast<std::size_t>(std::min<uint64_t>(room, 4 * static_cast<uint64_t>(data_.size()))));
+  out.append(data_, 0, kHeader);
   for (uint32_t c = nodes_[0].firstChild; c != kNone; c = nodes_[c].nextSibling)
     WriteBinary(c, drop, unpackArrays, out);
   const std::size_t word = version_ >= kWideOffsetsFrom ? 8 : 4;
