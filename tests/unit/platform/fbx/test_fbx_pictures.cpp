@@ -14,6 +14,7 @@
 #include <osg/Texture2D>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
+#include <sstream>
 
 #include "../../Scene/SceneTestUtil.h"
 #include "Child.h"
@@ -160,6 +161,39 @@ TEST_F(FbxPictures, EmbeddedPicturesShownWithoutFilesBeside) {
     ASSERT_TRUE(textures.front()->getImage()) << c.file;
     EXPECT_EQ(textures.front()->getImage()->s(), c.side) << c.file;
   }
+}
+
+// The picture the model shows is the scene graph's PNG reader's image of the embedded bytes
+// (the reader decodes common PNG pictures itself): same size, format and every byte.
+TEST_F(FbxPictures, EmbeddedPngIsTheReadersImage) {
+  const std::string data = Slurp(kAssimpModels + "embedded_ascii/box_embedded_texture_fragmented.fbx");
+  const Content c = FindContent(data);
+  std::string png;  // each string is whole base64 on its own
+  for (std::size_t open = data.find('"', c.from); open < c.to; open = data.find('"', open)) {
+    const std::size_t close = data.find('"', open + 1);
+    png += Unbase64(data.substr(open + 1, close - open - 1));
+    open = close + 1;
+  }
+  std::istringstream in(png);
+  osgDB::ReaderWriter* reader = osgDB::Registry::instance()->getReaderWriterForExtension("png");
+  ASSERT_TRUE(reader);
+  osgDB::ReaderWriter::ReadResult expected = reader->readImage(in);
+  ASSERT_TRUE(expected.validImage());
+  Write(dir_ / "alone.fbx", data);
+  osg::ref_ptr<osg::Node> model = Read(dir_ / "alone.fbx");
+  ASSERT_TRUE(model);
+  const std::vector<osg::Texture2D*> textures = Textures(model.get());
+  ASSERT_FALSE(textures.empty());
+  const osg::Image* shown = textures.front()->getImage();
+  const osg::Image* want = expected.getImage();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->s(), want->s());
+  ASSERT_EQ(shown->t(), want->t());
+  EXPECT_EQ(shown->getPixelFormat(), want->getPixelFormat());
+  EXPECT_EQ(shown->getInternalTextureFormat(), want->getInternalTextureFormat());
+  EXPECT_EQ(shown->getDataType(), want->getDataType());
+  ASSERT_EQ(shown->getTotalSizeInBytes(), want->getTotalSizeInBytes());
+  EXPECT_EQ(std::memcmp(shown->data(), want->data(), want->getTotalSizeInBytes()), 0);
 }
 
 // One character of the embedded PNG turned into '?': the model loads, textured from the file of
