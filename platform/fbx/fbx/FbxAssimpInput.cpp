@@ -22,15 +22,19 @@ std::string FbxAssimpInput::Make(const FbxRecords& file) {
     pictures = pictures || (o.Name() == "Video" && o.Child("Content"));
   }
   const FbxRecord connections = file.Top("Connections");
-  if (takes.empty() && !file.Top("Takes") && !pictures) return std::string();
-  std::string bytes = file.Without([&](const FbxRecord& r) {
-    const FbxRecord parent = r.Parent();
-    if (parent == file.Root()) return r.Name() == "Takes";
-    if (parent == objects) return IsTakeObject(r.Name());
-    if (parent == connections) return r.PropertyCount() >= 3 && takes.count(r.Property(1).integer) > 0;
-    return file.IsBinary() && FbxEmbeddedContent::IsContent(r, objects);
-  });
-  // An ASCII file's values are blanked where they stand (Without blanks only records with braces).
-  if (!file.IsBinary()) FbxEmbeddedContent::Blank(file, bytes);
-  return bytes;
+  const bool dropsRecords = !takes.empty() || file.Top("Takes") || (pictures && file.IsBinary());
+  if (!dropsRecords && !pictures) return std::string();
+  // An ASCII file's pictures are blanked where they stand (Without blanks only records with
+  // braces): straight from the file's bytes when no record goes.
+  if (!dropsRecords) return FbxEmbeddedContent::Blank(file, file.Data());
+  std::string bytes = file.Without(
+      [&](const FbxRecord& r) {
+        const FbxRecord parent = r.Parent();
+        if (parent == file.Root()) return r.Name() == "Takes";
+        if (parent == objects) return IsTakeObject(r.Name());
+        if (parent == connections) return r.PropertyCount() >= 3 && takes.count(r.Property(1).integer) > 0;
+        return file.IsBinary() && FbxEmbeddedContent::IsContent(r, objects);
+      },
+      /*unpackArrays=*/true);
+  return !file.IsBinary() && pictures ? FbxEmbeddedContent::Blank(file, bytes) : bytes;
 }

@@ -31,4 +31,7 @@ class FbxBase64 {
   // False (out unspecified) when the text is not well-formed base64: whole groups of four, padding
   // only at the end, no other characters.
   static bool Decode(std::string_view text, std::string& out);
+  // The same, the bytes written at out (room for text.size() / 4 * 3 of them), their count in
+  // written: pieces decode one after the other into one buffer.
+  static bool DecodeInto(std::string_view text, char* out, std::size_t& written);
 };

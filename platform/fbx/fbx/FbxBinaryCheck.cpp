@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fbx/FbxInflate.h"
 #include "fbx/FbxNesting.h"
 #include "fbx/FbxPropertyTypes.h"
 
@@ -19,11 +20,11 @@ constexpr std::size_t kBinaryHeader = 27;  // magic, 0x00 0x1a 0x00, version
 constexpr uint32_t kWideOffsetsFrom = 7500;
 constexpr uint32_t kRawArray = 0, kDeflatedArray = 1;
 
-uint64_t ReadLittle(const char* p, std::size_t bytes) {
-  uint64_t v = 0;
-  for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return v;
-}
+// Arrays up to this size are unpacked whole, at once; a larger one (which only a file of megabytes
+// of packed bytes can hold) a piece at a time, so that no claim makes the check take its size.
+constexpr uint64_t kWholeUnpackBytes = 64u << 20;
+// deflate makes at most about 1032 bytes of one input byte.
+constexpr uint64_t kMostUnpackedPerByte = 1032;
 
 // The bytes a deflated array unpacks to, counted up to limit + 1; -1 when the stream is broken.
 int64_t InflatedSize(const char* data, uint64_t size, uint64_t limit) {
@@ -57,10 +58,10 @@ class RecordReader {
   std::string Frame(uint64_t pos, uint64_t limit, uint64_t& end, uint64_t& propsEnd, std::string_view& name) const {
     if (limit - pos < header_) return "a record's header runs past its end";
     const char* p = data_ + pos;
-    end = ReadLittle(p, word_);
+    end = FbxLittle(p, word_);
     if (end == 0) return std::string();
-    const uint64_t count = ReadLittle(p + word_, word_);
-    const uint64_t length = ReadLittle(p + 2 * word_, word_);
+    const uint64_t count = FbxLittle(p + word_, word_);
+    const uint64_t length = FbxLittle(p + 2 * word_, word_);
     const uint64_t nameEnd = pos + header_ + static_cast<unsigned char>(p[3 * word_]);
     if (end <= pos || end > limit) return "a record ends outside the record that holds it";
     if (nameEnd > end || length > end - nameEnd) return "a record's properties run past its end";
@@ -72,13 +73,13 @@ class RecordReader {
   // Of the properties, an object's id, name and type, as the "Objects" records start.
   bool ObjectHeader(uint64_t pos, uint64_t end, uint64_t& id, std::string_view& name, std::string_view& type) const {
     if (end - pos < 9 + 5 || data_[pos] != 'L' || data_[pos + 9] != 'S') return false;
-    id = ReadLittle(data_ + pos + 1, 8);
-    const uint64_t nameLength = ReadLittle(data_ + pos + 10, 4);
+    id = FbxLittle(data_ + pos + 1, 8);
+    const uint64_t nameLength = FbxLittle(data_ + pos + 10, 4);
     if (nameLength > end - pos - 14) return false;
     name = std::string_view(data_ + pos + 14, nameLength);
     const uint64_t t = pos + 14 + nameLength;
     if (end - t < 5 || data_[t] != 'S') return false;
-    const uint64_t typeLength = ReadLittle(data_ + t + 1, 4);
+    const uint64_t typeLength = FbxLittle(data_ + t + 1, 4);
     if (typeLength > end - t - 5) return false;
     type = std::string_view(data_ + t + 5, typeLength);
     return true;
@@ -87,7 +88,7 @@ class RecordReader {
   // The element count of the array the properties start with.
   bool ArrayCount(uint64_t pos, uint64_t end, uint64_t& count) const {
     if (end - pos < 13 || (data_[pos] != 'd' && data_[pos] != 'f')) return false;
-    count = ReadLittle(data_ + pos + 1, 4);
+    count = FbxLittle(data_ + pos + 1, 4);
     return true;
   }
 
@@ -95,22 +96,19 @@ class RecordReader {
   // frame already checked).
   bool IntRange(uint64_t pos, uint64_t end, int64_t& lowest, int64_t& highest) const {
     if (end - pos < 13 || data_[pos] != 'i') return false;
-    const uint64_t count = ReadLittle(data_ + pos + 1, 4);
-    const uint64_t stored = ReadLittle(data_ + pos + 9, 4);
+    const uint64_t count = FbxLittle(data_ + pos + 1, 4);
+    const uint64_t stored = FbxLittle(data_ + pos + 9, 4);
     if (count == 0) return false;
     std::vector<char> values;
     const char* raw = data_ + pos + 13;
-    if (ReadLittle(data_ + pos + 5, 4) == kDeflatedArray) {
+    if (FbxLittle(data_ + pos + 5, 4) == kDeflatedArray) {
       values.resize(count * 4);
-      uLongf length = static_cast<uLongf>(values.size());
-      if (uncompress(reinterpret_cast<Bytef*>(values.data()), &length, reinterpret_cast<const Bytef*>(raw),
-                     static_cast<uLong>(stored)) != Z_OK)
-        return false;
+      if (!fbx::Inflate(raw, stored, values.data(), values.size())) return false;
       raw = values.data();
     }
-    lowest = highest = static_cast<int32_t>(ReadLittle(raw, 4));
+    lowest = highest = static_cast<int32_t>(FbxLittle(raw, 4));
     for (uint64_t i = 1; i < count; ++i) {
-      const int64_t v = static_cast<int32_t>(ReadLittle(raw + 4 * i, 4));
+      const int64_t v = static_cast<int32_t>(FbxLittle(raw + 4 * i, 4));
       lowest = std::min(lowest, v);
       highest = std::max(highest, v);
     }
@@ -122,11 +120,11 @@ class RecordReader {
   bool ObjectLink(uint64_t pos, uint64_t end, uint64_t& child, uint64_t& parent) const {
     constexpr uint64_t kLinkBytes = 7 + 2 * 9;  // "S", length 2, "OO", then "L" and 8 bytes twice
     const char* p = data_ + pos;
-    if (end - pos < kLinkBytes || p[0] != 'S' || ReadLittle(p + 1, 4) != 2 || std::memcmp(p + 5, "OO", 2) != 0)
+    if (end - pos < kLinkBytes || p[0] != 'S' || FbxLittle(p + 1, 4) != 2 || std::memcmp(p + 5, "OO", 2) != 0)
       return false;
     if (p[7] != 'L' || p[16] != 'L') return false;
-    child = ReadLittle(p + 8, 8);
-    parent = ReadLittle(p + 17, 8);
+    child = FbxLittle(p + 8, 8);
+    parent = FbxLittle(p + 17, 8);
     return true;
   }
 
@@ -146,7 +144,7 @@ class RecordReader {
     uint64_t bytes = FbxScalarSize(type);
     if (type == 'S' || type == 'R') {
       if (end - pos < 4) return "a string property runs past its record";
-      bytes = 4 + ReadLittle(data_ + pos, 4);
+      bytes = 4 + FbxLittle(data_ + pos, 4);
     } else if (const uint64_t stride = FbxArrayStride(type)) {
       return Array(pos, end, stride);
     } else if (bytes == 0) {
@@ -160,23 +158,31 @@ class RecordReader {
   // An array: element count, encoding, stored length, then the raw or deflated elements.
   std::string Array(uint64_t& pos, uint64_t end, uint64_t stride) const {
     if (end - pos < 12) return "an array property runs past its record";
-    const uint64_t count = ReadLittle(data_ + pos, 4);
-    const uint64_t encoding = ReadLittle(data_ + pos + 4, 4);
-    const uint64_t stored = ReadLittle(data_ + pos + 8, 4);
+    const uint64_t count = FbxLittle(data_ + pos, 4);
+    const uint64_t encoding = FbxLittle(data_ + pos + 4, 4);
+    const uint64_t stored = FbxLittle(data_ + pos + 8, 4);
     pos += 12;
     if (stored > end - pos) return "an array property runs past its record";
     const uint64_t full = count * stride;
     if (encoding == kRawArray && stored != full) return "an array's length is not its elements' length";
-    if (encoding == kDeflatedArray && unpackArrays_ &&
-        InflatedSize(data_ + pos, stored, full) != static_cast<int64_t>(full))
+    if (encoding == kDeflatedArray && unpackArrays_ && !UnpacksTo(data_ + pos, stored, full))
       return "a packed array does not unpack to its elements' length";
     if (encoding != kRawArray && encoding != kDeflatedArray) return "an array of unknown encoding";
     pos += stored;
     return std::string();
   }
 
+  // Whether the deflated bytes unpack to exactly full bytes.
+  bool UnpacksTo(const char* packed, uint64_t stored, uint64_t full) const {
+    if (full > stored * kMostUnpackedPerByte + 64) return false;
+    if (full > kWholeUnpackBytes) return InflatedSize(packed, stored, full) == static_cast<int64_t>(full);
+    if (unpacked_.size() < full) unpacked_.resize(full);
+    return fbx::Inflate(packed, stored, unpacked_.data(), full);
+  }
+
   const char* data_;
   std::size_t word_, header_;
+  mutable std::vector<char> unpacked_;  // the largest array's room, kept for the next ones
 
  public:
   // Whether packed arrays are unpacked to check their length: not inside the takes, which Assimp
@@ -202,7 +208,7 @@ bool FbxBinaryCheck::IsBinary(const char* data, std::size_t size) {
 // its nested list's closing null record starts.
 std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& facts) {
   if (size < kBinaryHeader) return "a binary file shorter than its header";
-  RecordReader reader(data, ReadLittle(data + 23, 4) >= kWideOffsetsFrom);
+  RecordReader reader(data, FbxLittle(data + 23, 4) >= kWideOffsetsFrom);
   struct Open {
     uint64_t listEnd, end;
     std::string_view name;  // names and types point into the file's bytes

@@ -52,14 +52,21 @@ std::string Decoded(const FbxRecord& content, bool binary) {
     if (p.type == 'R') out.assign(p.data, p.size);
     return out;
   }
-  // Strings each whole base64 on their own are decoded one after the other.
+  // Strings each whole base64 on their own are decoded one after the other, into one buffer.
+  std::size_t room = 0;
+  for (const FbxProperty& p : content) room += p.size / 4 * 3;
+  out.resize(room);
   bool whole = true;
-  std::string piece;
+  std::size_t at = 0;
   for (auto p = content.begin(); whole && p != content.end(); ++p) {
-    whole = Quoted(*p) && FbxBase64::Decode(p->Text(), piece);
-    out += piece;
+    std::size_t written = 0;
+    whole = Quoted(*p) && FbxBase64::DecodeInto(p->Text(), out.data() + at, written);
+    at += written;
   }
-  if (whole) return out;
+  if (whole) {
+    out.resize(at);
+    return out;
+  }
   out.clear();
   std::string joined;
   for (const FbxProperty& p : content) {
@@ -76,9 +83,9 @@ bool FbxEmbeddedContent::IsContent(const FbxRecord& r, const FbxRecord& objects)
   return r.Name() == "Content" && r.Parent().Name() == "Video" && r.Parent().Parent() == objects;
 }
 
-void FbxEmbeddedContent::Blank(const FbxRecords& file, std::string& bytes) {
+std::string FbxEmbeddedContent::Blank(const FbxRecords& file, std::string_view bytes) {
   const FbxRecord objects = file.Top("Objects");
-  if (!objects) return;
+  if (!objects) return std::string(bytes);
   const char* base = file.Data().data();
   std::string out;
   std::size_t copied = 0;
@@ -90,15 +97,14 @@ void FbxEmbeddedContent::Blank(const FbxRecords& file, std::string& bytes) {
     const std::size_t from = first.data - base - (Quoted(first) ? 1 : 0);
     const std::size_t to = last.data + last.size - base + (Quoted(last) ? 1 : 0);
     if (to - from < 2 || from < copied) continue;  // no room even for ""
-    out.append(bytes, copied, from - copied);
+    out.append(bytes.data() + copied, from - copied);
     // Line ends stay, so that the lines Assimp reports are the file's.
     out += "\"\"";
     out.append(LineEnds(bytes.data() + from, bytes.data() + to), '\n');
     copied = to;
   }
-  if (copied == 0) return;
-  out.append(bytes, copied, std::string::npos);
-  bytes = std::move(out);
+  out.append(bytes.data() + copied, bytes.size() - copied);
+  return out;
 }
 
 std::map<std::string, FbxEmbeddedContent::Picture> FbxEmbeddedContent::Pictures(const FbxRecords& file) {

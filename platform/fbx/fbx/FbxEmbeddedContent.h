@@ -21,9 +21,10 @@ class FbxEmbeddedContent {
 
   // Whether r is a picture's Content (a record Assimp is not given); objects: the file's "Objects".
   static bool IsContent(const FbxRecord& r, const FbxRecord& objects);
-  // An ASCII file's pictures' values made one empty string (their line ends kept, so every other
-  // line stays where it was). bytes: the file's own, or a copy with every byte where it was.
-  static void Blank(const FbxRecords& file, std::string& bytes);
+  // An ASCII file's bytes with its pictures' values made one empty string (their line ends kept,
+  // so every other line stays where it was). bytes: the file's own, or a copy with every byte
+  // where it was.
+  static std::string Blank(const FbxRecords& file, std::string_view bytes);
   // Every embedded picture by its file name without folders (the first of each name), as a
   // material's texture name is matched with it.
   static std::map<std::string, Picture> Pictures(const FbxRecords& file);

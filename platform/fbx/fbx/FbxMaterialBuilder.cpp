@@ -18,6 +18,7 @@
 
 #include "fbx/AssimpToOsg.h"
 #include "fbx/FbxPictureCheck.h"
+#include "fbx/FbxPng.h"
 
 namespace {
 
@@ -150,10 +151,15 @@ osg::ref_ptr<osg::Image> FbxMaterialBuilder::Picture(const std::string& bytes, c
              << std::endl;
     return nullptr;
   }
-  std::istringstream in(bytes);
-  osgDB::ReaderWriter::ReadResult r = reader->readImage(in, options_.get());
-  if (!r.validImage()) return nullptr;
-  osg::ref_ptr<osg::Image> image = r.getImage();
+  // The common PNG pictures decode in one pass of our own; the reader takes every other kind.
+  osg::ref_ptr<osg::Image> image =
+      kind == "png" ? FbxPng::Decode(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) : nullptr;
+  if (!image) {
+    std::istringstream in(bytes);
+    osgDB::ReaderWriter::ReadResult r = reader->readImage(in, options_.get());
+    if (!r.validImage()) return nullptr;
+    image = r.getImage();
+  }
   image->setFileName(name);
   return image;
 }

@@ -2,6 +2,7 @@
 
 #include <assimp/mesh.h>
 
+#include <algorithm>
 #include <map>
 #include <osgAnimation/RigGeometry>
 
@@ -53,6 +54,16 @@ osg::ref_ptr<osg::Geometry> FbxMeshBuilder::Geometry(const aiMesh& mesh, const F
 }
 
 void FbxMeshBuilder::AddPrimitives(const aiMesh& mesh, osg::Geometry& geometry) {
+  // A triangulated mesh (the common case) is one set of triangles, its indices copied in one pass.
+  const aiFace* faces = mesh.mFaces;
+  const unsigned count = faces ? mesh.mNumFaces : 0;
+  if (count > 0 && std::all_of(faces, faces + count, [](const aiFace& f) { return f.mNumIndices == 3; })) {
+    osg::ref_ptr<osg::DrawElementsUInt> set = new osg::DrawElementsUInt(GL_TRIANGLES, 3 * count);
+    GLuint* out = &set->front();
+    for (unsigned f = 0; f < count; ++f, out += 3) std::copy(faces[f].mIndices, faces[f].mIndices + 3, out);
+    geometry.addPrimitiveSet(set.get());
+    return;
+  }
   std::map<unsigned, osg::ref_ptr<osg::DrawElementsUInt>> bySize;
   for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
     const aiFace& face = mesh.mFaces[f];

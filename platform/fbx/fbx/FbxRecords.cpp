@@ -1,20 +1,15 @@
 #include "fbx/FbxRecords.h"
 
-#include <zlib.h>
-
 #include <charconv>
 #include <cstring>
+
+#include "fbx/FbxInflate.h"
+#include "fbx/FbxPropertyTypes.h"
 
 namespace {
 
 constexpr char kBinaryMagic[] = "Kaydara FBX Binary";
 constexpr uint8_t kPacked = 1;
-
-uint64_t Little(const char* p, std::size_t bytes) {
-  uint64_t v = 0;
-  for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return v;
-}
 
 std::size_t Stride(char type) {
   switch (type) {
@@ -49,13 +44,13 @@ T Element(char type, const char* p) {
     case 'C':
       return static_cast<T>(static_cast<unsigned char>(*p));
     case 'Y':
-      return static_cast<T>(static_cast<int16_t>(Little(p, 2)));
+      return static_cast<T>(static_cast<int16_t>(FbxLittle(p, 2)));
     case 'i':
     case 'I':
-      return static_cast<T>(static_cast<int32_t>(Little(p, 4)));
+      return static_cast<T>(static_cast<int32_t>(FbxLittle(p, 4)));
     case 'l':
     case 'L':
-      return static_cast<T>(static_cast<int64_t>(Little(p, 8)));
+      return static_cast<T>(static_cast<int64_t>(FbxLittle(p, 8)));
     case 'f':
     case 'F': {
       float f;
@@ -72,16 +67,7 @@ T Element(char type, const char* p) {
 
 bool Unpack(const FbxProperty& p, std::string& out) {
   out.resize(p.count * Stride(p.type));
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) return false;
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(p.data));
-  z.avail_in = static_cast<uInt>(p.size);
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  const int r = inflate(&z, Z_FINISH);
-  const bool whole = r == Z_STREAM_END && z.avail_out == 0;
-  inflateEnd(&z);
-  return whole;
+  return fbx::Inflate(p.data, p.size, out.data(), out.size());
 }
 
 bool IsListSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }

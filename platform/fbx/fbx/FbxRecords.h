@@ -137,8 +137,10 @@ class FbxRecords {
   // The file written again without the records drop() answers true for, and their children
   // (FbxRecordsWrite.cpp): a binary file's records framed anew, an ASCII file's bytes with those
   // records blanked out (every other byte where it was). For a tree as read: records made or
-  // changed in code are left out or written as the file has them.
-  std::string Without(const std::function<bool(const FbxRecord&)>& drop) const;
+  // changed in code are left out or written as the file has them. unpackArrays: a binary file's
+  // packed arrays are written unpacked (the same values; a reader then spends nothing on them),
+  // but for one that does not unpack, which stays as it was.
+  std::string Without(const std::function<bool(const FbxRecord&)>& drop, bool unpackArrays = false) const;
 
   // Building records in code (FbxRecordsBuild.cpp), for readers that turn one layout into another.
   // Texts and arrays made here are kept by the tree. A record moved or removed keeps its
@@ -178,7 +180,9 @@ class FbxRecords {
   void FindTextVersion();
   std::string_view Keep(std::string bytes);
   void Link(uint32_t index, uint32_t parent);
-  void WriteBinary(uint32_t node, const std::function<bool(const FbxRecord&)>& drop, std::string& out) const;
+  void WriteBinary(uint32_t node, const std::function<bool(const FbxRecord&)>& drop, bool unpackArrays,
+                   std::string& out) const;
+  void WriteProperties(const Node& node, bool unpackArrays, std::string& out) const;
 
   std::vector<Node> nodes_;
   std::vector<FbxProperty> properties_;

@@ -18,19 +18,13 @@ constexpr uint8_t kRaw = 0, kPacked = 1;
 // that of its stored bytes cannot be what they unpack to.
 constexpr uint64_t kMostUnpackedPerByte = 1032;
 
-uint64_t Little(const char* p, std::size_t bytes) {
-  uint64_t v = 0;
-  for (std::size_t i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-  return v;
-}
-
 // One property at pos (inside [pos, end)) into p, pos moved past it; empty or why it cannot be.
 std::string ReadProperty(const char* data, uint64_t& pos, uint64_t end, FbxProperty& p) {
   p.type = data[pos++];
   const char* at = data + pos;
   if (p.type == 'S' || p.type == 'R') {
     if (end - pos < 4) return "a string property runs past its record";
-    p.size = Little(at, 4);
+    p.size = FbxLittle(at, 4);
     if (p.size > end - pos - 4) return "a string property runs past its record";
     p.data = at + 4;
     pos += 4 + p.size;
@@ -46,13 +40,13 @@ std::string ReadProperty(const char* data, uint64_t& pos, uint64_t end, FbxPrope
         p.integer = static_cast<unsigned char>(*at);
         break;
       case 'Y':
-        p.integer = static_cast<int16_t>(Little(at, 2));
+        p.integer = static_cast<int16_t>(FbxLittle(at, 2));
         break;
       case 'I':
-        p.integer = static_cast<int32_t>(Little(at, 4));
+        p.integer = static_cast<int32_t>(FbxLittle(at, 4));
         break;
       case 'L':
-        p.integer = static_cast<int64_t>(Little(at, 8));
+        p.integer = static_cast<int64_t>(FbxLittle(at, 8));
         break;
       case 'F': {
         float f;
@@ -71,9 +65,9 @@ std::string ReadProperty(const char* data, uint64_t& pos, uint64_t end, FbxPrope
     return std::string();
   }
   if (end - pos < 12) return "an array property runs past its record";
-  p.count = Little(at, 4);
-  const uint64_t encoding = Little(at + 4, 4);
-  p.size = Little(at + 8, 4);
+  p.count = FbxLittle(at, 4);
+  const uint64_t encoding = FbxLittle(at + 4, 4);
+  p.size = FbxLittle(at + 8, 4);
   p.data = at + 12;
   pos += 12;
   if (p.size > end - pos) return "an array property runs past its record";
@@ -115,7 +109,7 @@ std::string FbxRecords::ReadBinary() {
   const char* data = data_.data();
   const uint64_t size = data_.size();
   if (size < kHeader) return "a binary file shorter than its header";
-  version_ = static_cast<unsigned>(Little(data + kVersionAt, 4));
+  version_ = static_cast<unsigned>(FbxLittle(data + kVersionAt, 4));
   const std::size_t word = version_ >= kWideOffsetsFrom ? 8 : 4;
   const std::size_t header = 3 * word + 1;
   struct Open {
@@ -138,9 +132,9 @@ std::string FbxRecords::ReadBinary() {
     }
     if (limit - pos < header) return "a record's header runs past its end";
     const char* p = data + pos;
-    const uint64_t end = Little(p, word);
-    const uint64_t count = Little(p + word, word);
-    const uint64_t length = Little(p + 2 * word, word);
+    const uint64_t end = FbxLittle(p, word);
+    const uint64_t count = FbxLittle(p + word, word);
+    const uint64_t length = FbxLittle(p + 2 * word, word);
     const uint64_t nameEnd = pos + header + static_cast<unsigned char>(p[3 * word]);
     if (end == 0) {
       if (open.empty()) {  // the top list's null record: the footer follows

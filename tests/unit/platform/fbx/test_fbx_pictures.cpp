@@ -14,11 +14,13 @@
 #include <osg/Texture2D>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
+#include <sstream>
 
 #include "../../Scene/SceneTestUtil.h"
 #include "Child.h"
 #include "Scene/ContentFileFinder.h"
 #include "Scene/PluginFolder.h"
+#include "fbx/FbxBase64.h"
 #include "fbx/FbxPictureCheck.h"
 
 namespace fs = std::filesystem;
@@ -161,6 +163,39 @@ TEST_F(FbxPictures, EmbeddedPicturesShownWithoutFilesBeside) {
   }
 }
 
+// The picture the model shows is the scene graph's PNG reader's image of the embedded bytes
+// (the reader decodes common PNG pictures itself): same size, format and every byte.
+TEST_F(FbxPictures, EmbeddedPngIsTheReadersImage) {
+  const std::string data = Slurp(kAssimpModels + "embedded_ascii/box_embedded_texture_fragmented.fbx");
+  const Content c = FindContent(data);
+  std::string png;  // each string is whole base64 on its own
+  for (std::size_t open = data.find('"', c.from); open < c.to; open = data.find('"', open)) {
+    const std::size_t close = data.find('"', open + 1);
+    png += Unbase64(data.substr(open + 1, close - open - 1));
+    open = close + 1;
+  }
+  std::istringstream in(png);
+  osgDB::ReaderWriter* reader = osgDB::Registry::instance()->getReaderWriterForExtension("png");
+  ASSERT_TRUE(reader);
+  osgDB::ReaderWriter::ReadResult expected = reader->readImage(in);
+  ASSERT_TRUE(expected.validImage());
+  Write(dir_ / "alone.fbx", data);
+  osg::ref_ptr<osg::Node> model = Read(dir_ / "alone.fbx");
+  ASSERT_TRUE(model);
+  const std::vector<osg::Texture2D*> textures = Textures(model.get());
+  ASSERT_FALSE(textures.empty());
+  const osg::Image* shown = textures.front()->getImage();
+  const osg::Image* want = expected.getImage();
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(shown->s(), want->s());
+  ASSERT_EQ(shown->t(), want->t());
+  EXPECT_EQ(shown->getPixelFormat(), want->getPixelFormat());
+  EXPECT_EQ(shown->getInternalTextureFormat(), want->getInternalTextureFormat());
+  EXPECT_EQ(shown->getDataType(), want->getDataType());
+  ASSERT_EQ(shown->getTotalSizeInBytes(), want->getTotalSizeInBytes());
+  EXPECT_EQ(std::memcmp(shown->data(), want->data(), want->getTotalSizeInBytes()), 0);
+}
+
 // One character of the embedded PNG turned into '?': the model loads, textured from the file of
 // that name beside it.
 TEST_F(FbxPictures, DamagedEmbeddedContentFallsBackToTheFileBeside) {
@@ -242,6 +277,38 @@ TEST(FbxPictureCheck, PicturesHoldWhatTheirHeadersClaim) {
     EXPECT_EQ(FbxPictureCheck::Complete(c.kind, reinterpret_cast<const unsigned char*>(c.data.data()), c.data.size()),
               c.whole)
         << c.label;
+}
+
+// The embedded pictures' base64: every length of bytes round-trips (each padding), decoded pieces
+// land one after the other, and any character that is no digit, in any place of any group, or
+// padding before the end, is refused.
+TEST(FbxBase64, DecodesWhatItShouldAndRefusesTheRest) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>((i * 97 + 13) & 0xff);
+  for (std::size_t n = 0; n <= bytes.size(); n += n < 12 ? 1 : 37) {
+    std::string out;
+    ASSERT_TRUE(FbxBase64::Decode(Base64(bytes.substr(0, n)), out)) << n;
+    EXPECT_EQ(out, bytes.substr(0, n)) << n;
+  }
+  const std::string a = Base64(bytes.substr(0, 7)), b = Base64(bytes.substr(7, 50));
+  std::string buffer((a.size() + b.size()) / 4 * 3, '\0');
+  std::size_t first = 0, second = 0;
+  ASSERT_TRUE(FbxBase64::DecodeInto(a, buffer.data(), first));
+  ASSERT_TRUE(FbxBase64::DecodeInto(b, buffer.data() + first, second));
+  EXPECT_EQ(buffer.substr(0, first + second), bytes.substr(0, 57));
+  const std::string good = Base64(bytes.substr(0, 30));
+  for (std::size_t at = 0; at < good.size(); ++at)
+    for (const char bad : {'!', '\0', '\n', '=', '\xff', '-', '_'}) {
+      if (bad == '=' && at + 1 == good.size()) continue;  // padding, where it may stand
+      std::string text = good;
+      text[at] = bad;
+      std::string out;
+      EXPECT_FALSE(FbxBase64::Decode(text, out)) << "'" << bad << "' at " << at;
+    }
+  std::string out;
+  EXPECT_FALSE(FbxBase64::Decode(good.substr(0, good.size() - 1), out)) << "a group cut short";
+  EXPECT_FALSE(FbxBase64::Decode("QQ==QUJD", out)) << "padding before the end";
+  EXPECT_FALSE(FbxBase64::Decode("Q===", out)) << "three padding characters";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The FBX record reader: hand-made binary files of both offset widths and ASCII files of both
 // array forms, the public 6.1 and 7.5 twins of one scene read to the same numbers, and hostile
 // frames and counts refused with a line.
+#include <assimp/scene.h>
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "FbxBinaryBuilder.h"
+#include "fbx/FbxImportFlags.h"
 #include "fbx/FbxRecords.h"
 
 namespace {
@@ -200,6 +202,84 @@ TEST(FbxRecords, PublicTwinsHoldTheSameVertices) {
     ASSERT_EQ(va.size(), 24u) << t.a;
     for (std::size_t i = 0; i < va.size(); ++i) EXPECT_NEAR(va[i], vb[i], 1e-6) << t.a << " " << t.b << " " << i;
   }
+}
+
+// Two trees of records alike: names, nesting, property types and every value, arrays compared by
+// their elements whatever their encoding. Empty when alike, else where they differ.
+std::string Unlike(const FbxRecord& a, const FbxRecord& b) {
+  if (a.Name() != b.Name() || a.PropertyCount() != b.PropertyCount()) return std::string(a.Name()) + ": record";
+  for (std::size_t i = 0; i < a.PropertyCount(); ++i) {
+    const FbxProperty &pa = a.Property(i), &pb = b.Property(i);
+    if (pa.type != pb.type || pa.count != pb.count) return std::string(a.Name()) + ": property type";
+    if (pa.IsArray()) {
+      std::vector<double> va, vb;
+      if (pa.Values(va) != pb.Values(vb) || va != vb) return std::string(a.Name()) + ": array values";
+    } else if (pa.Text() != pb.Text() || pa.integer != pb.integer || !(pa.real == pb.real || pa.real != pa.real)) {
+      return std::string(a.Name()) + ": value";
+    }
+  }
+  FbxRecord ca = a.FirstChild(), cb = b.FirstChild();
+  for (; ca && cb; ca = ca.Next(), cb = cb.Next())
+    if (const std::string why = Unlike(ca, cb); !why.empty()) return why;
+  return ca || cb ? std::string(a.Name()) + ": children" : std::string();
+}
+
+// The meshes Assimp makes of a file, with the reader's import settings: each one's vertices.
+std::vector<std::vector<float>> AssimpMeshes(const std::string& data) {
+  Assimp::Importer importer;
+  fbx::ConfigureImporter(importer);
+  const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), fbx::kImportFlags, "fbx");
+  std::vector<std::vector<float>> meshes;
+  for (unsigned m = 0; scene && m < scene->mNumMeshes; ++m) {
+    const aiMesh* mesh = scene->mMeshes[m];
+    std::vector<float>& v = meshes.emplace_back();
+    for (unsigned i = 0; i < mesh->mNumVertices; ++i)
+      v.insert(v.end(), {mesh->mVertices[i].x, mesh->mVertices[i].y, mesh->mVertices[i].z});
+    v.push_back(static_cast<float>(mesh->mNumFaces));
+  }
+  return meshes;
+}
+
+// A binary file written with its packed arrays unpacked holds the same records and values, and
+// Assimp makes the same meshes of it; an array whose packed bytes are broken stays as it was.
+TEST(FbxRecords, PackedArraysWrittenUnpacked) {
+  std::vector<std::pair<std::string, std::string>> files{{"small 7400", SmallBinary(7400)},
+                                                         {"small 7500", SmallBinary(7500)}};
+  for (const char* name : {"maya_human_ik_7400_binary.fbx", "maya_kenney_character_7700_binary.fbx",
+                           "blender_279_sausage_7400_binary.fbx", "max_geometry_transform_7700_binary.fbx"})
+    if (std::ifstream(kFixtures + name)) files.emplace_back(name, Slurp(kFixtures + name));
+  const std::string assimpModels = "/usr/share/assimp/models/FBX/";
+  for (const char* name : {"animation_with_skeleton.fbx", "boxWithCompressedCTypeArray.FBX", "huesitos.fbx"})
+    if (std::ifstream(assimpModels + name)) files.emplace_back(name, Slurp(assimpModels + name));
+  std::size_t packedSeen = 0;
+  for (const auto& [name, data] : files) {
+    FbxRecords file;
+    ASSERT_EQ(file.Read(data), "") << name;
+    const std::string unpacked = file.Without([](const FbxRecord&) { return false; }, true);
+    FbxRecords again;
+    ASSERT_EQ(again.Read(unpacked), "") << name;
+    EXPECT_EQ(Unlike(file.Root(), again.Root()), "") << name;
+    for (std::size_t i = 0; i < again.RecordCount(); ++i)
+      for (const FbxProperty& p : FbxRecord(&again, static_cast<uint32_t>(i))) EXPECT_EQ(p.encoding, 0) << name;
+    for (std::size_t i = 0; i < file.RecordCount(); ++i)
+      for (const FbxProperty& p : FbxRecord(&file, static_cast<uint32_t>(i))) packedSeen += p.encoding == 1;
+    if (name.rfind("small", 0) != 0) EXPECT_EQ(AssimpMeshes(data), AssimpMeshes(unpacked)) << name;
+  }
+  EXPECT_GT(packedSeen, 10u) << "the files hold packed arrays";
+  // A packed array whose stream is cut short is written as the file has it.
+  Binary b(7500);
+  const std::string packed = Packed(Doubles({1, 2, 3, 4}));
+  b.Record("Objects", 0, "", [&] {
+    b.Leaf("Vertices", 1,
+           "d" + Little(4, 4) + Little(1, 4) + Little(packed.size() - 3, 4) + packed.substr(0, packed.size() - 3));
+  });
+  FbxRecords broken;
+  ASSERT_EQ(broken.Read(b.Finish()), "");
+  FbxRecords kept;
+  ASSERT_EQ(kept.Read(broken.Without([](const FbxRecord&) { return false; }, true)), "");
+  const FbxProperty& p = kept.Top("Objects").Child("Vertices").Property(0);
+  EXPECT_EQ(p.encoding, 1);
+  EXPECT_EQ(p.Text(), packed.substr(0, packed.size() - 3));
 }
 
 // Records made in code beside the file's own: new values, a record moved to another parent and
