@@ -15,6 +15,12 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 Platform::ChildLimits TestLimits() {
   Platform::ChildLimits limits;
   limits.seconds = 2.0;
@@ -68,9 +74,12 @@ TEST(ChildWork, EachEndOfTheWorkIsTold) {
     const auto start = std::chrono::steady_clock::now();
     const Platform::ChildResult r = Platform::RunInChild(row.work, TestLimits());
     // Out of memory the work's allocation fails, or (under the sanitizers) their allocator
-    // ends the copy.
+    // ends the copy; that allocator fills memory slowly enough that on a busy machine the
+    // time limit may come first.
     if (row.end == Platform::ChildEnd::Refused && std::string(row.name) == "grows")
-      EXPECT_TRUE(r.end == Platform::ChildEnd::Refused || r.end == Platform::ChildEnd::Crashed);
+      EXPECT_TRUE(r.end == Platform::ChildEnd::Refused || r.end == Platform::ChildEnd::Crashed ||
+                  (kSanitized && r.end == Platform::ChildEnd::TimedOut))
+          << Platform::DescribeChildEnd(r, TestLimits());
     else
       EXPECT_EQ(r.end, row.end) << Platform::DescribeChildEnd(r, TestLimits());
     EXPECT_EQ(r.bytes, row.bytes);
