@@ -1,7 +1,8 @@
 // The messages between a federate and the gateway. A frame on the stream is a 4-byte
 // little-endian length, then the kind (1 byte), the request id (4 bytes) and the payload.
-// Requests get exactly one reply (ok with results, or an exception name and reason);
-// callbacks carry id 0 and may arrive at any time. Every read is bounds-checked.
+// Requests get exactly one reply (ok with results, or an exception name and reason), except a
+// request with id 0, which waits for none and gets only a refusal (with id 0); callbacks carry
+// id 0 and may arrive at any time. Every read is bounds-checked.
 #pragma once
 
 #include <algorithm>
