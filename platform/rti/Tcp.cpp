@@ -93,14 +93,22 @@ class TcpConnection : public Connection {
     if (size >= kCopiedBelow) return SendParts(parts);
     std::lock_guard<std::mutex> lock(mutex_);
     if (dead_) return false;
-    const Clock::time_point now = Clock::now();
+    // The clock is read for the first kept message only, and for every kAgeCheck-th after it:
+    // a read for each showed in the sender's time.
     const bool first = !Kept();
-    if (first) batchSince_ = now;
+    if (first) {
+      batchSince_ = Clock::now();
+      keptSinceCheck_ = 0;
+    }
     char prefix[4];
     RTIwire::LengthPrefix(size, prefix);
     batch_.append(prefix, 4);
     for (const auto& p : parts) batch_.append(p.data(), p.size());
-    if (batch_.size() >= kBatchBytes || now - batchSince_ >= kBatchAge) return FlushLocked();
+    if (batch_.size() >= kBatchBytes) return FlushLocked();
+    if (!first && ++keptSinceCheck_ >= kAgeCheck) {
+      keptSinceCheck_ = 0;
+      if (Clock::now() - batchSince_ >= kBatchAge) return FlushLocked();
+    }
     return first ? Wake() : true;
   }
 
@@ -135,6 +143,7 @@ class TcpConnection : public Connection {
   static constexpr size_t kBatchBytes = 64 * 1024;
   static constexpr size_t kCopiedBelow = 32 * 1024;
   static constexpr Clock::duration kBatchAge = std::chrono::milliseconds(1);
+  static constexpr int kAgeCheck = 16;
 
   // ---- with mutex_ held ----
   bool Kept() const { return batchSent_ < batch_.size(); }
@@ -284,6 +293,7 @@ class TcpConnection : public Connection {
   std::string batch_;             // what Post kept, framed
   size_t batchSent_ = 0;          // of which the flusher has sent this much
   Clock::time_point batchSince_;  // when its first message was kept
+  int keptSinceCheck_ = 0;        // messages kept since the clock was last read
   std::condition_variable due_;
   bool idle_ = false;  // the flusher waits for a first kept message
   bool stop_ = false;
