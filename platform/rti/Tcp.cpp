@@ -42,9 +42,10 @@ namespace {
 
 // Updates that wait for no answer are kept and sent together (Post): a burst of them costs one
 // system call for every kBatchBytes, not one each (each call also runs the gateway's side of
-// the loopback and wakes it). What is kept goes out with the next message that is sent, before
-// the next read, once enough has gathered, or when its oldest is kBatchAge old: as the next one
-// is kept, or by a thread of the link's own, which writes nothing else and never reads. The
+// the loopback and wakes it). What is kept goes out with the next message that is sent, once
+// enough has gathered, or when its oldest is kBatchAge old: as the next one is kept, or by a
+// thread of the link's own, which writes nothing else and never reads; a read first sends what
+// the socket takes at once. The
 // socket's writes are guarded by mutex_; its reads and the received messages belong to the
 // ambassador's thread.
 class TcpConnection : public Connection {
@@ -119,7 +120,12 @@ class TcpConnection : public Connection {
 
   bool Receive(std::deque<std::string>& out, double timeout, size_t budget) override {
     Drain(out);
-    if (!Flush()) return false;
+    // What was kept goes as far as the socket takes it now; the rest waits for the link's
+    // thread or the next send: a tick is not held up by a full socket.
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (dead_ || SendWhatFits() < 0) return false;
+    }
     int wait = out.empty() ? static_cast<int>(timeout * 1000.0) : 0;
     // Take what is already there, up to the budget, then return: a tick never blocks, and
     // under a stream that never empties the socket it still ends.
@@ -190,22 +196,31 @@ class TcpConnection : public Connection {
         due_.wait_until(lock, due);
         continue;
       }
-      const std::string_view rest = Unsent();
-      const ssize_t n = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-      if (n > 0) {
-        batchSent_ += static_cast<size_t>(n);
-        if (!Kept()) ClearKept();
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (SendWhatFits() == 0) {
         lock.unlock();
         pollfd p{fd_, POLLOUT, 0};
         ::poll(&p, 1, 100);
         lock.lock();
-      } else {
-        Fail();
       }
     }
+  }
+  // One write of the kept bytes, without waiting: 1 when some or all went (or none was kept), 0
+  // when the socket is full, -1 once the link has failed.
+  int SendWhatFits() {
+    if (!Kept()) return 1;
+    const std::string_view rest = Unsent();
+    ssize_t n;
+    do {
+      n = ::send(fd_, rest.data(), rest.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    if (n <= 0) {
+      Fail();
+      return -1;
+    }
+    batchSent_ += static_cast<size_t>(n);
+    if (!Kept()) ClearKept();
+    return 1;
   }
   // Sends the pieces in order. While the socket is full the link keeps reading: the gateway
   // may be waiting for this federate to take its share before it reads from it again.

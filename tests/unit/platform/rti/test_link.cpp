@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -154,6 +155,29 @@ TEST(TcpLinkTest, AKeptMessageGoesOutWithoutAFurtherCall) {
   const std::string again = Numbered(2, 10);
   ASSERT_TRUE(link->Post({again}));
   EXPECT_EQ(l.Read(1, 10), std::vector<std::string>{again});
+}
+
+TEST(TcpLinkTest, AReadIsNotHeldUpByKeptMessagesTheSocketCannotTake) {
+  Listener l;
+  std::unique_ptr<RTI::Connection> link = l.Connect(4096);
+  // Nobody reads for two seconds.
+  std::atomic<bool> reading{false};
+  std::vector<std::string> sent, got;
+  for (uint32_t i = 0; i < 2; ++i) sent.push_back(Numbered(i, 30000));
+  std::thread reader([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    reading = true;
+    got = l.Read(sent.size(), 30);
+  });
+  // Kept messages more than the socket holds: the link's thread fills it.
+  for (const std::string& m : sent) ASSERT_TRUE(link->Post({m}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // A tick's read takes what has come and returns, with the rest still kept.
+  std::deque<std::string> in;
+  EXPECT_TRUE(link->Receive(in, 0, 1 << 20));
+  EXPECT_FALSE(reading) << "the read waited for the socket to take the kept messages";
+  reader.join();
+  EXPECT_EQ(got, sent);
 }
 
 TEST(TcpLinkTest, WhatIsKeptGoesOutBeforeTheLinkCloses) {
