@@ -39,6 +39,7 @@ constexpr double kReplyTimeout = 60.0;
 void RTIambassador::Impl::Collect(double wait, uint32_t reqId, std::string* reply, size_t budget) {
   std::deque<std::string> got;
   const bool alive = link->Receive(got, wait, budget);
+  posted = 0;
   for (auto& m : got) {
     if (m.size() < kHeader) Lose("malformed message from rtig");
     const uint8_t kind = static_cast<uint8_t>(m[0]);
@@ -47,8 +48,8 @@ void RTIambassador::Impl::Collect(double wait, uint32_t reqId, std::string* repl
       pending.push_back(std::move(m));
     } else if (isReply && reply && Reader(m).Id() == reqId && reply->empty()) {
       *reply = std::move(m);
-    } else if (isReply && unanswered.erase(Reader(m).Id())) {
-      if (kind == kReplyError) ReportRefusedUpdate(m);
+    } else if (kind == kReplyError && Reader(m).Id() == 0) {
+      ReportRefusedUpdate(m);  // of an update sent without waiting for its answer
     } else {
       Lose("malformed message from rtig");
     }

@@ -16,8 +16,9 @@
 namespace RTI {
 
 struct RTIambassador::Impl {
-  // Answers of unanswered updates are collected at the latest after this many.
-  static constexpr size_t kMaxUnanswered = 256;
+  // A member that only sends still takes in what has arrived for it after this many updates
+  // sent without an answer, so that it does not all wait in the gateway.
+  static constexpr size_t kCollectAfterPosts = 4096;
 
   std::unique_ptr<Connection> link;
   FederateAmbassador* callbacks = nullptr;
@@ -34,7 +35,11 @@ struct RTIambassador::Impl {
     if (ticking && refuseInCallbacks) throw ConcurrentAccessAttempted("service called inside a callback");
   }
 
-  uint32_t NextId() { return nextId++; }
+  // Never 0: a request with id 0 waits for no answer (see Post).
+  uint32_t NextId() {
+    if (nextId == 0) nextId = 1;
+    return nextId++;
+  }
 
   [[noreturn]] void Lose(const char* why) {
     lost = true;
@@ -52,9 +57,10 @@ struct RTIambassador::Impl {
   // reply instead.
   void Collect(double wait, uint32_t reqId, std::string* reply, size_t budget = kCollectBytes);
 
-  // Updates that cannot fail are sent without waiting for their answer (see
-  // updateAttributeValues), so a burst of them costs no round trip each.
-  std::set<uint32_t> unanswered;
+  // Updates that cannot fail are sent with request id 0, which the gateway answers only with a
+  // refusal (see updateAttributeValues): a burst of them costs no round trip and no answer
+  // each, and the link may send them together.
+  size_t posted = 0;  // since the last collect
   std::map<ObjectClassHandle, std::set<AttributeHandle>> published;
   std::map<ObjectHandle, std::set<AttributeHandle>> owned;  // registered here, never given away
 
@@ -69,12 +75,11 @@ struct RTIambassador::Impl {
   // A request in pieces (the first holds its header): an update's values are sent from the set.
   using Parts = std::vector<std::string_view>;
 
-  void SendUnanswered(const Parts& request) {
+  void Post(const Parts& request) {
     Enter();
     if (lost) throw RTIinternalError("connection to rtig lost");
-    if (!link->SendParts(request)) Lose("connection to rtig lost");
-    unanswered.insert(IdOf(request));
-    if (unanswered.size() >= kMaxUnanswered) Collect(0.0, 0, nullptr);
+    if (!link->Post(request)) Lose("connection to rtig lost");
+    if (++posted >= kCollectAfterPosts) Collect(0.0, 0, nullptr);
   }
   static uint32_t IdOf(const Parts& request) { return RTIwire::Reader(std::string(request[0])).Id(); }
 

@@ -199,12 +199,13 @@ EventRetractionHandle RTIambassador::updateAttributeValues(ObjectHandle theObjec
 
 void RTIambassador::updateAttributeValues(ObjectHandle theObject, const AttributeHandleValuePairSet& theAttributes,
                                           const char* theTag) {
-  const SentRequest w(kUpdate, impl_->NextId(), theObject, theAttributes, theTag, false, 0.0);
-  CheckFits(w.Size(), "the update");
   // An object registered here, attributes owned since then: the gateway cannot refuse it, so
-  // there is no answer to wait for. Anything else waits, and may raise.
-  if (impl_->SurelyOwns(theObject, theAttributes))
-    impl_->SendUnanswered(w.Parts());
+  // there is no answer to wait for (id 0). Anything else waits, and may raise.
+  const bool sure = impl_->SurelyOwns(theObject, theAttributes);
+  const SentRequest w(kUpdate, sure ? 0 : impl_->NextId(), theObject, theAttributes, theTag, false, 0.0);
+  CheckFits(w.Size(), "the update");
+  if (sure)
+    impl_->Post(w.Parts());
   else
     impl_->CallU32(w.Parts());
 }

@@ -155,7 +155,9 @@ void GatewayState::Receive(ConnId conn, std::string message) {
       Serve(it->second, r, ok);
       if (deferred) return;  // the handler has taken the request over
       r.End();
-      outlet.Deliver(conn, ok.Message());
+      // Id 0: the sender waits for no answer (an update it cannot have refused); only a
+      // refusal is sent.
+      if (id != 0) outlet.Deliver(conn, ok.Message());
     } catch (const RTI::Exception& e) {
       // Every handler reads its whole request before it checks anything, except the test for
       // a joined federate, which comes first.

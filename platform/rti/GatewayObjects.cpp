@@ -2,7 +2,6 @@
 // interactions, and requests for updates. Discovery follows the subscriptions.
 #include <map>
 #include <memory>
-#include <tuple>
 #include <vector>
 
 #include "rti/GatewayState.h"
@@ -91,41 +90,78 @@ using Shared = std::shared_ptr<const Spliced>;
 // Values at least this large travel as a slice of the request that brought them.
 constexpr size_t kSliced = 64 * 1024;
 
-// The callback that delivers some of m's values (picked, by index) to a member: made once for
+// The callback that delivers some of m's values (picked, by index) to a member, made once for
 // every member that gets the same ones. Every value of a large request goes out as a slice of
-// it, never copied; some of them, copied once.
+// it, never copied; some of them, copied once, into one string with the rest of the message.
 class Deliveries {
  public:
   Deliveries(GatewayState& s, const Sent& m, Handle sender) : s_(s), m_(m), sender_(sender) {}
-  const Shared& Get(uint8_t kind, Handle target, bool stamped, const std::vector<size_t>& picked) {
-    Shared& slot = made_[Key{target, stamped, picked}];
-    if (slot) return slot;
+  // To a member that gets it now: a small one is made in the gateway's scratch memory and
+  // copied from there into the member's queue, so that it costs no allocation.
+  void Now(const Federate& rcv, uint8_t kind, Handle target, const std::vector<size_t>& picked) {
+    if (Sliced(picked)) {
+      s_.Send(rcv, Kept(kind, target, false, picked));
+      return;
+    }
+    if (!inScratch_ || scratchKind_ != kind || scratchTarget_ != target || scratchPicked_ != picked) {
+      s_.scratch = Whole(Writer(std::move(s_.scratch), kind, 0), target, false, picked);
+      inScratch_ = true;
+      scratchKind_ = kind;
+      scratchTarget_ = target;
+      scratchPicked_ = picked;
+    }
+    s_.outlet.Deliver(rcv.conn, s_.scratch);
+  }
+  // One that may be kept (in a constrained member's queue) or sent to several members alike.
+  Shared Kept(uint8_t kind, Handle target, bool stamped, const std::vector<size_t>& picked) {
+    for (const Made& d : made_)
+      if (d.kind == kind && d.target == target && d.stamped == stamped && d.picked == picked) return d.message;
     auto made = std::make_shared<Spliced>();
-    Writer head(kind, 0);
-    head.U32(target);
-    if (picked.size() == m_.values.size() && m_.valueBytes.size() >= kSliced) {
+    if (Sliced(picked)) {
       made->holder = s_.HoldRequest();
       made->slice = m_.valueBytes;
+      made->head = Writer(kind, 0).U32(target).Take();
+      Writer tail(kind, 0);
+      made->tail = Tail(tail, stamped).Message().substr(kHeader);
     } else {
-      Views vs;
-      vs.reserve(picked.size());
-      for (size_t i : picked) vs.push_back(m_.values[i]);
-      head.Reserve(kHeader + 4 + Writer::ValuesSize(vs)).ValueViews(vs);
+      made->head = Whole(Writer(kind, 0), target, stamped, picked);
     }
-    Writer tail(kind, 0);
-    tail.Str(m_.tag).U8(stamped ? 1 : 0).F64(stamped ? m_.time : 0.0).U32(m_.serial).U32(sender_);
-    made->head = head.Take();
-    made->tail = tail.Message().substr(kHeader);
-    slot = std::move(made);
-    return slot;
+    made_.push_back(Made{kind, target, stamped, picked, made});
+    return made;
   }
 
  private:
-  using Key = std::tuple<Handle, bool, std::vector<size_t>>;
+  bool Sliced(const std::vector<size_t>& picked) const {
+    return picked.size() == m_.values.size() && m_.valueBytes.size() >= kSliced;
+  }
+  // The whole callback with the picked values copied in.
+  std::string Whole(Writer w, Handle target, bool stamped, const std::vector<size_t>& picked) const {
+    size_t bytes = kHeader + 8 + m_.tag.size() + 21;  // with the tail
+    for (size_t i : picked) bytes += 8 + m_.values[i].second.size();
+    w.Reserve(bytes).U32(target).U32(static_cast<uint32_t>(picked.size()));
+    for (size_t i : picked) w.U32(m_.values[i].first).Str(m_.values[i].second);
+    return Tail(w, stamped).Take();
+  }
+  // What ends the callback: the tag, the time stamp, the serial and the sender.
+  Writer& Tail(Writer& w, bool stamped) const {
+    return w.Str(m_.tag).U8(stamped ? 1 : 0).F64(stamped ? m_.time : 0.0).U32(m_.serial).U32(sender_);
+  }
+  struct Made {
+    uint8_t kind;
+    Handle target;
+    bool stamped;
+    std::vector<size_t> picked;
+    Shared message;
+  };
   GatewayState& s_;
   const Sent& m_;
   Handle sender_;
-  std::map<Key, Shared> made_;
+  std::vector<Made> made_;
+  // What the scratch memory holds now, for this request.
+  bool inScratch_ = false;
+  uint8_t scratchKind_ = 0;
+  Handle scratchTarget_ = 0;
+  std::vector<size_t> scratchPicked_;
 };
 
 void Update(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
@@ -138,6 +174,7 @@ void Update(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
     CheckOwned(o, f, p.first);
   }
   Deliveries made(s, m, f.handle);
+  std::vector<size_t> ro, ts;  // for each member: the values it gets in receive order, stamped
   for (auto& member : e.members) {
     Federate& rcv = *member.second;
     if (&rcv == &f) continue;
@@ -146,15 +183,16 @@ void Update(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
     const Handle cls = s.SubscribedClassFor(rcv, o.cls);
     if (!cls) continue;
     const std::set<Handle>& wanted = rcv.subscribed[cls];
-    std::vector<size_t> ro, ts;
+    ro.clear();
+    ts.clear();
     for (size_t i = 0; i < m.values.size(); ++i) {
       const Handle a = m.values[i].first;
       if (!Has(wanted, a)) continue;
       const bool stamped = m.timed && f.regulating && e.model.FindAttribute(o.cls, a)->timestamp;
       (stamped ? ts : ro).push_back(i);
     }
-    if (!ro.empty()) s.Send(rcv, made.Get(kCbReflect, o.handle, false, ro));
-    if (!ts.empty()) s.DeliverTimed(rcv, m.time, made.Get(kCbReflect, o.handle, true, ts));
+    if (!ro.empty()) made.Now(rcv, kCbReflect, o.handle, ro);
+    if (!ts.empty()) s.DeliverTimed(rcv, m.time, made.Kept(kCbReflect, o.handle, true, ts));
   }
 }
 
@@ -168,19 +206,19 @@ void SendInteraction(GatewayState& s, Federate& f, Reader& r, Writer& ok) {
       throw RTI::InteractionParameterNotDefined(HandleText("parameter", p.first).c_str());
   const bool stamped = m.timed && f.regulating && ic.timestamp;
   Deliveries made(s, m, f.handle);
+  std::vector<size_t> kept;  // for each member: the parameters its class has
   for (auto& member : e.members) {
     Federate& rcv = *member.second;
     if (&rcv == &f) continue;
     const Handle cls = s.SubscribedInteractionFor(rcv, m.target);
     if (!cls) continue;
-    std::vector<size_t> kept;
+    kept.clear();
     for (size_t i = 0; i < m.values.size(); ++i)
       if (e.model.FindParameter(cls, m.values[i].first)) kept.push_back(i);
-    const Shared& w = made.Get(kCbReceive, cls, stamped, kept);
     if (stamped)
-      s.DeliverTimed(rcv, m.time, w);
+      s.DeliverTimed(rcv, m.time, made.Kept(kCbReceive, cls, true, kept));
     else
-      s.Send(rcv, w);
+      made.Now(rcv, kCbReceive, cls, kept);
   }
 }
 

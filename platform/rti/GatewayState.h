@@ -106,7 +106,10 @@ struct GatewayState {
     if (!heldRequest) heldRequest = std::make_shared<const std::string>(std::move(request));
     return heldRequest;
   }
-  std::shared_ptr<const std::string> heldRequest;  // its answer is not given on return: it comes when the work is done
+  std::shared_ptr<const std::string> heldRequest;
+  // The memory a small callback made for several members is made in, kept from one request to
+  // the next.
+  std::string scratch;  // its answer is not given on return: it comes when the work is done
   // Executions being created off the loop, each with the connections that wait for it (its
   // creator first, then in order of arrival): a request naming it would see it half made.
   std::map<std::string, std::vector<ConnId>> creating;

@@ -358,6 +358,10 @@ class RTIambassador {
   ObjectHandle registerObjectInstance(ObjectClassHandle theClass);
   EventRetractionHandle updateAttributeValues(ObjectHandle theObject, const AttributeHandleValuePairSet& theAttributes,
                                               const FedTime& theTime, const char* theTag);
+  // Without a time: an update of attributes this federate registered and still owns cannot be
+  // refused, so it waits for no answer, and such updates go out to rtig together, in order with
+  // every other call: with the next call that is answered, in the next tick, or at the latest
+  // about a millisecond after they were made.
   void updateAttributeValues(ObjectHandle theObject, const AttributeHandleValuePairSet& theAttributes,
                              const char* theTag);
   EventRetractionHandle sendInteraction(InteractionClassHandle theInteraction,

@@ -1,7 +1,8 @@
 // The messages between a federate and the gateway. A frame on the stream is a 4-byte
 // little-endian length, then the kind (1 byte), the request id (4 bytes) and the payload.
-// Requests get exactly one reply (ok with results, or an exception name and reason);
-// callbacks carry id 0 and may arrive at any time. Every read is bounds-checked.
+// Requests get exactly one reply (ok with results, or an exception name and reason), except a
+// request with id 0, which waits for none and gets only a refusal (with id 0); callbacks carry
+// id 0 and may arrive at any time. Every read is bounds-checked.
 #pragma once
 
 #include <algorithm>
@@ -124,12 +125,23 @@ class Writer {
     buf_.push_back(static_cast<char>(kind));
     U32(id);
   }
+  // Writes into reuse's memory (what it held is dropped): a caller that makes many messages
+  // one after another gives back what Take returned and allocates none.
+  Writer(std::string&& reuse, uint8_t kind, uint32_t id) : buf_(std::move(reuse)) {
+    buf_.clear();
+    buf_.push_back(static_cast<char>(kind));
+    U32(id);
+  }
   Writer& U8(uint8_t v) {
     buf_.push_back(static_cast<char>(v));
     return *this;
   }
+  // The four bytes appended at once: a byte at a time, each growth check showed in the
+  // gateway's time for every message it makes.
   Writer& U32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) buf_.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                       static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+    buf_.append(b, 4);
     return *this;
   }
   Writer& F64(double v) {

@@ -5,6 +5,7 @@
 // the frame bound. Prints "ok NAME" or "FAIL NAME: why" per check; exits 1 on any failure.
 #include <NullFederateAmbassador.hh>
 #include <RTI.hh>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "ProgramChecks.h"
 
@@ -35,6 +37,38 @@ class Member : public NullFederateAmbassador {
 };
 
 double Time(const RTI::FedTime& t) { return RTIfedTime(t).getTime(); }
+
+// After a Horn "start", counts numbered values ("0", "1", ...) and the Horns between them,
+// whose Volume says how many values were sent before each: one out of its place is a fault.
+// Before it, only notes that values come.
+class Sequence : public NullFederateAmbassador {
+ public:
+  bool started = false, reached = false;
+  long values = 0, horns = 0, faults = 0;
+  void reflectAttributeValues(RTI::ObjectHandle, const RTI::AttributeHandleValuePairSet& s, const char*) override {
+    reached = true;
+    if (!started) return;
+    if (Text(s, 0) != std::to_string(values)) ++faults;
+    ++values;
+  }
+  void receiveInteraction(RTI::InteractionClassHandle, const RTI::ParameterHandleValuePairSet& p,
+                          const char*) override {
+    if (!started) {
+      started = Text(p, 0) == "start";
+      return;
+    }
+    if (Text(p, 0) != std::to_string(values)) ++faults;
+    ++horns;
+  }
+
+ private:
+  template <class Set>
+  static std::string Text(const Set& s, RTI::ULong i) {
+    RTI::ULong len = 0;
+    const char* v = s.size() > i ? s.getValuePointer(i, len) : "";
+    return std::string(v, len);
+  }
+};
 
 }  // namespace
 
@@ -119,6 +153,45 @@ int main(int argc, char** argv) {
     a.updateAttributeValues(obj, *small, "");
     for (int i = 0; i < 500 && mb.reflections == 0; ++i) b.tick(0.01, 0.01);
     Check("connection_kept_after_refusal", mb.reflections == 1 && Owned(a.getObjectInstanceName(obj)) == "car1");
+
+    // Updates in bursts, a Horn after each, now and then a pause: every value arrives, in order,
+    // and each Horn after the values sent before it, however the updates went out together.
+    {
+      RTI::RTIambassador c;
+      Sequence mc;
+      c.joinFederationExecution("c", "Support", &mc);
+      c.subscribeObjectClassAttributes(car, *attrs);
+      c.subscribeInteractionClass(horn);
+      for (int i = 0; i < 500 && !mc.reached; ++i) {
+        a.updateAttributeValues(obj, *small, "");  // until c knows the car
+        c.tick(0.01, 0.01);
+      }
+      // Horn with a Volume that says how many values came before it.
+      const auto hornAfter = [&](const std::string& said) {
+        std::unique_ptr<RTI::ParameterHandleValuePairSet> p(RTI::ParameterSetFactory::create(1));
+        p->add(volume, said.data(), static_cast<RTI::ULong>(said.size()));
+        a.sendInteraction(horn, *p, "");
+      };
+      hornAfter("start");
+      constexpr long kBursts = 20, kBurst = 1000;
+      for (long n = 0; n < kBursts * kBurst;) {
+        for (long i = 0; i < kBurst; ++i, ++n) {
+          const std::string v = std::to_string(n);
+          std::unique_ptr<RTI::AttributeHandleValuePairSet> one(RTI::AttributeSetFactory::create(1));
+          one->add(speed, v.data(), static_cast<RTI::ULong>(v.size()));
+          a.updateAttributeValues(obj, *one, "");
+          // Every third burst pauses halfway: what the link kept goes out on its own.
+          if (i == kBurst / 2 && (n / kBurst) % 3 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        hornAfter(std::to_string(n));
+      }
+      for (int i = 0; i < 3000 && mc.horns < kBursts; ++i) c.tick(0.01, 0.01);
+      Check("updates_whole_and_in_order_with_interactions",
+            mc.values == kBursts * kBurst && mc.horns == kBursts && mc.faults == 0,
+            std::to_string(mc.values) + " values, " + std::to_string(mc.horns) + " horns, " +
+                std::to_string(mc.faults) + " out of place");
+      c.resignFederationExecution(RTI::DELETE_OBJECTS_AND_RELEASE_ATTRIBUTES);
+    }
 
     b.resignFederationExecution(RTI::DELETE_OBJECTS_AND_RELEASE_ATTRIBUTES);
     a.resignFederationExecution(RTI::DELETE_OBJECTS_AND_RELEASE_ATTRIBUTES);

@@ -41,6 +41,7 @@ CHECKS = [
     "epsilon_moves_time", "save_not_available", "save_not_available_says_so",
     "oversized_update_refused", "oversized_update_names_size_and_bound",
     "oversized_interaction_refused", "connection_kept_after_refusal",
+    "updates_whole_and_in_order_with_interactions",
 ]
 
 

@@ -281,6 +281,48 @@ TEST_F(GatewayTest, UpdatesThatCannotFailArriveInOrderAndTheOthersStillRaise) {
   EXPECT_THROW(a.rti->updateAttributeValues(v, *Values({{kName, "n"}}), ""), RTI::ObjectNotKnown);
 }
 
+// An update with request id 0 waits for no answer: it gets none when served, a refusal with
+// id 0 when refused; the client reports such a refusal and keeps its link.
+TEST_F(GatewayTest, ARequestWithIdZeroIsAnsweredOnlyWhenRefused) {
+  Federate a("a", "V", "vehicles.fed");
+  Federate b("b", "V");
+  Publish(a, kVehicle, {kSpeed});
+  Subscribe(b, kVehicle, {kSpeed});
+  const RTI::ObjectHandle v = a.rti->registerObjectInstance(kVehicle, "v");
+  b.Tick();
+  std::unique_ptr<RTI::Connection> raw(gw.gateway.Connect());
+  const auto update = [](uint32_t id, RTI::ObjectHandle object) {
+    const RTIwire::Views values{{kSpeed, "5"}};
+    return RTIwire::Writer(RTIwire::kUpdate, id).U32(object).ValueViews(values).Str("").U8(0).F64(0).Take();
+  };
+  // What each request was answered with: the kind and the id of every reply.
+  const auto answers = [&](const std::string& request) {
+    EXPECT_TRUE(raw->Send(request));
+    std::deque<std::string> got;
+    EXPECT_TRUE(raw->Receive(got, 0, SIZE_MAX));
+    Log out;
+    for (const auto& m : got) {
+      RTIwire::Reader r(m);
+      out.push_back(std::to_string(r.Kind()) + " " + std::to_string(r.Id()));
+    }
+    return out;
+  };
+  const std::string ok = std::to_string(RTIwire::kReplyOk), refused = std::to_string(RTIwire::kReplyError);
+  ASSERT_EQ(answers(RTIwire::Writer(RTIwire::kJoin, 1).Str("raw").Str("V").Take()), Log{ok + " 1"});
+  ASSERT_EQ(answers(RTIwire::Writer(RTIwire::kPublishClass, 2).U32(kVehicle).Set({kSpeed}).Take()), Log{ok + " 2"});
+  ASSERT_EQ(answers(RTIwire::Writer(RTIwire::kRegisterObject, 3).U32(kVehicle).U8(1).Str("w").Take()), Log{ok + " 3"});
+  const RTI::ObjectHandle w = v + 1;
+  EXPECT_EQ(answers(update(0, w)), Log{});
+  EXPECT_EQ(answers(update(0, v)), Log{refused + " 0"});  // a's attribute
+  EXPECT_EQ(answers(update(4, w)), Log{ok + " 4"});
+  EXPECT_EQ(b.Tick(), (Log{"discover 2 class 2 w", "reflect 2 tag  2=[35]", "reflect 2 tag  2=[35]"}));
+  // A refusal of an update sent without waiting reaches the client as id 0: said, the link kept.
+  ASSERT_TRUE(gw.gateway.Inject(
+      "V", "a", RTIwire::Writer(RTIwire::kReplyError, 0).Str("AttributeNotOwned").Str("attribute handle 2").Take()));
+  EXPECT_NO_THROW(a.rti->tick());
+  EXPECT_EQ(a.rti->getObjectClassHandle("Vehicle"), kVehicle);
+}
+
 TEST_F(GatewayTest, TimeRegulationConstraintAndTimeStampedDelivery) {
   Federate a("a", "V", "vehicles.fed");
   Federate b("b", "V");  // not constrained
