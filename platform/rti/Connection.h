@@ -22,12 +22,10 @@ class Connection {
   }
   // Sends one message that waits for no answer (an update): it may wait in the link, with the
   // ones after it, until enough have gathered to go out together, until it is a millisecond
-  // old (the link then sends it by itself), or until the next Send or Flush, which send it
-  // first; Receive sends at once what the socket takes. By default sent at once. Order is kept
-  // with all the link sends.
+  // old (the link then sends it by itself), or until the next Send, which sends it first;
+  // Receive sends at once what the socket takes, and a closing link sends all of it. By
+  // default sent at once. Order is kept with all the link sends.
   virtual bool Post(const std::vector<std::string_view>& parts) { return SendParts(parts); }
-  // Sends what Post has kept; false once the link is lost.
-  virtual bool Flush() { return true; }
   // Appends the messages that have arrived, waiting up to timeout seconds for the first one
   // (0: no wait), reading about budget bytes at most (what is left waits for the next call);
   // false once the link is lost or the gateway sent a malformed stream.

@@ -45,9 +45,8 @@ namespace {
 // the loopback and wakes it). What is kept goes out with the next message that is sent, once
 // enough has gathered, or when its oldest is kBatchAge old: as the next one is kept, or by a
 // thread of the link's own, which writes nothing else and never reads; a read first sends what
-// the socket takes at once. The
-// socket's writes are guarded by mutex_; its reads and the received messages belong to the
-// ambassador's thread.
+// the socket takes at once. The socket's writes are guarded by mutex_; its reads and the
+// received messages belong to the ambassador's thread.
 class TcpConnection : public Connection {
  public:
   explicit TcpConnection(int fd) : fd_(fd) {}
@@ -61,7 +60,10 @@ class TcpConnection : public Connection {
       due_.notify_one();
       flusher_.join();
     }
-    Flush();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      FlushLocked();
+    }
     ::close(fd_);
   }
 
@@ -111,11 +113,6 @@ class TcpConnection : public Connection {
       if (Clock::now() - batchSince_ >= kBatchAge) return FlushLocked();
     }
     return first ? Wake() : true;
-  }
-
-  bool Flush() override {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return FlushLocked();
   }
 
   bool Receive(std::deque<std::string>& out, double timeout, size_t budget) override {
