@@ -411,10 +411,13 @@ BENCHMARK(BM_RtiBatch)->Arg(0)->UseRealTime()->MinTime(1.0);
 // Shorter than the stalled member takes to fill its cap at these rates, so it is measured
 // while still a member.
 BENCHMARK(BM_RtiBatch)->Arg(1)->UseRealTime()->MinTime(1.0);
-// 320 batches: 800 MB to each member, so a stopped member's backlog passes its 64 MiB bound
-// well inside the run.
-BENCHMARK(BM_RtiBatchLargeRun)->Arg(kNoThird)->Iterations(320)->UseRealTime();
-BENCHMARK(BM_RtiBatchLargeRun)->Arg(kStoppedThird)->Iterations(320)->UseRealTime();
+// 1600 batches: 4 GB to each member, so a stopped member's backlog passes its 64 MiB bound
+// well inside the run, and the run lasts several times the second after which such a member
+// is dropped (the others wait for it meanwhile, by the rule): with fewer, the run alone took
+// less than that second, and the figure measured the rule's second, not the rate.
+constexpr int kLargeRunBatches = 1600;
+BENCHMARK(BM_RtiBatchLargeRun)->Arg(kNoThird)->Iterations(kLargeRunBatches)->UseRealTime();
+BENCHMARK(BM_RtiBatchLargeRun)->Arg(kStoppedThird)->Iterations(kLargeRunBatches)->UseRealTime();
 BENCHMARK(BM_DelayDuringLargeCreate)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DelayDuringLargeSubscribe)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -440,8 +443,9 @@ int main(int argc, char** argv) {
   if (two > 0 && stalled > 0)
     std::printf("ratio updates/s with a stalled third member / without = %.2f (%.0f vs %.0f updates/s)\n",
                 two / stalled, kBatch * 1e9 / stalled, kBatch * 1e9 / two);
-  const double alone = reporter.times["BM_RtiBatchLargeRun/0/iterations:320/real_time"];
-  const double stopped = reporter.times["BM_RtiBatchLargeRun/2/iterations:320/real_time"];
+  const std::string runs = "/iterations:" + std::to_string(kLargeRunBatches) + "/real_time";
+  const double alone = reporter.times["BM_RtiBatchLargeRun/0" + runs];
+  const double stopped = reporter.times["BM_RtiBatchLargeRun/2" + runs];
   if (alone > 0 && stopped > 0)
     std::printf(
         "ratio updates/s of %zu bytes with a stopped third member (dropped mid-run) / without = %.2f (target >= "
