@@ -1,10 +1,11 @@
 // Loading FBX models through the scene graph's reader plugin (the file's records, Assimp's import
 // of meshes, materials and skins, the conversion into a scene graph) against Assimp alone
-// importing the same file as it reads FBX by default (nodes and takes included), with the
-// plugin's flags: a 100,000-triangle grid (made with python3 and the assimp command line) and
-// the largest public files of the shared fixtures and of Assimp's test models. For each file it
-// prints the ratio of the median CPU times (target at most 1.0) and the peak memory each load adds, measured in a
-// child process of its own (target: the plugin's at most Assimp's + 20 MiB).
+// importing the same file as it reads FBX by default (nodes and takes included), with its own
+// steps for what the plugin asks of the meshes: a 100,000-triangle grid (made with python3 and the
+// assimp command line) and the largest public files of the shared fixtures and of Assimp's test
+// models. For each file it prints the ratio of the median CPU times (target at most 1.0) and the
+// peak memory each load adds, measured in a child process of its own (target: the plugin's at
+// most Assimp's + 20 MiB).
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -39,12 +40,13 @@ const char* const kFiles[] = {
 
 bool PluginRead(const std::string& file) { return osgDB::readRefNodeFile(file).valid(); }
 
-// Assimp's own FBX import: what the plugin once left to it, takes included.
+// Assimp's own FBX import: what the plugin once left to it, takes included, its own steps giving
+// the meshes the plugin builds (normals where missing, identical vertices joined).
 bool AssimpRead(const std::string& file) {
   Assimp::Importer importer;
   fbx::ConfigureImporter(importer);
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, true);
-  return importer.ReadFile(file, fbx::kImportFlags) != nullptr;
+  return importer.ReadFile(file, fbx::kAssimpAloneFlags) != nullptr;
 }
 
 void BM_Plugin(benchmark::State& state, std::string file) {

@@ -50,6 +50,7 @@ osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const os
     const std::string& bytes = input.empty() ? records->Data() : input;
     scene = importer.ReadFileFromMemory(bytes.data(), bytes.size(), fbx::kImportFlags, "fbx");
   }
+  if (scene) scene = fbx::FinishImport(importer);
   if (!scene || !scene->mRootNode) {
     why = importer.GetErrorString();
     return nullptr;

@@ -9,24 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "AiMeshes.h"
 #include "fbx/FbxMeshBuilder.h"
 
 namespace {
 
 // A mesh of six vertices and the given faces.
 std::unique_ptr<aiMesh> Mesh(const std::vector<std::vector<unsigned>>& faces) {
-  auto mesh = std::make_unique<aiMesh>();
-  mesh->mNumVertices = 6;
-  mesh->mVertices = new aiVector3D[6];
-  for (unsigned i = 0; i < 6; ++i) mesh->mVertices[i] = aiVector3D(static_cast<float>(i), 0, 0);
-  mesh->mNumFaces = static_cast<unsigned>(faces.size());
-  mesh->mFaces = new aiFace[faces.size()];
-  for (std::size_t f = 0; f < faces.size(); ++f) {
-    mesh->mFaces[f].mNumIndices = static_cast<unsigned>(faces[f].size());
-    mesh->mFaces[f].mIndices = new unsigned[faces[f].size()];
-    std::copy(faces[f].begin(), faces[f].end(), mesh->mFaces[f].mIndices);
-  }
-  return mesh;
+  return MeshAlongX({0, 1, 2, 3, 4, 5}, faces);
 }
 
 // Each primitive set: its mode, then its indices.
