@@ -16,12 +16,21 @@ bool IsTakeObject(std::string_view kind) {
 std::string FbxAssimpInput::Make(const FbxRecords& file) {
   std::unordered_set<int64_t> takes;
   const FbxRecord objects = file.Top("Objects");
-  bool pictures = false;
+  bool pictures = false, geometry = false;
   for (FbxRecord o : objects.children()) {
     if (IsTakeObject(o.Name())) takes.insert(o.Property(0).integer);
     pictures = pictures || (o.Name() == "Video" && o.Child("Content"));
+    geometry = geometry || o.Name() == "Geometry";
   }
   const FbxRecord connections = file.Top("Connections");
+  // Without geometry, Assimp's import would be nodes the reader makes itself: it reads the global
+  // settings (the axes) from a file of no objects.
+  if (!geometry && objects && connections)
+    return file.Without([&](const FbxRecord& r) {
+      const FbxRecord parent = r.Parent();
+      if (parent == file.Root()) return r.Name() == "Takes" || r.Name() == "Definitions";
+      return parent == objects || parent == connections;
+    });
   const bool dropsRecords = !takes.empty() || file.Top("Takes") || (pictures && file.IsBinary());
   if (!dropsRecords && !pictures) return std::string();
   // An ASCII file's pictures are blanked where they stand (Without blanks only records with

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FbxBinaryBuilder.h"
+#include "fbx/FbxAssimpInput.h"
 #include "fbx/FbxImportFlags.h"
 #include "fbx/FbxRecords.h"
 
@@ -280,6 +281,85 @@ TEST(FbxRecords, PackedArraysWrittenUnpacked) {
   const FbxProperty& p = kept.Top("Objects").Child("Vertices").Property(0);
   EXPECT_EQ(p.encoding, 1);
   EXPECT_EQ(p.Text(), packed.substr(0, packed.size() - 3));
+}
+
+// Assimp's global settings, key by key, as text.
+std::vector<std::string> Settings(const std::string& data) {
+  Assimp::Importer importer;
+  fbx::ConfigureImporter(importer);
+  const aiScene* scene = importer.ReadFileFromMemory(data.data(), data.size(), fbx::kImportFlags, "fbx");
+  std::vector<std::string> settings;
+  for (unsigned i = 0; scene && scene->mMetaData && i < scene->mMetaData->mNumProperties; ++i) {
+    const aiMetadataEntry& e = scene->mMetaData->mValues[i];
+    std::string value = std::to_string(e.mType) + ":";
+    if (e.mType == AI_INT32) value += std::to_string(*static_cast<const int32_t*>(e.mData));
+    if (e.mType == AI_FLOAT) value += std::to_string(*static_cast<const float*>(e.mData));
+    if (e.mType == AI_DOUBLE) value += std::to_string(*static_cast<const double*>(e.mData));
+    if (e.mType == AI_UINT64) value += std::to_string(*static_cast<const uint64_t*>(e.mData));
+    if (e.mType == AI_AISTRING) value += static_cast<const aiString*>(e.mData)->C_Str();
+    settings.push_back(std::string(scene->mMetaData->mKeys[i].C_Str()) + "=" + value);
+  }
+  if (scene) settings.push_back("meshes=" + std::to_string(scene->mNumMeshes));
+  return settings;
+}
+
+// A file without geometry comes to Assimp with its global settings alone, from which Assimp takes
+// the settings it takes from the whole file, in both encodings.
+TEST(FbxRecords, AFileWithoutGeometryGivesAssimpItsSettingsOnly) {
+  const std::string zUp = R"(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+GlobalSettings:  {
+	Version: 1000
+	Properties70:  {
+		P: "UpAxis", "int", "Integer", "",2
+		P: "UpAxisSign", "int", "Integer", "",1
+		P: "FrontAxis", "int", "Integer", "",1
+		P: "FrontAxisSign", "int", "Integer", "",-1
+		P: "UnitScaleFactor", "double", "Number", "",2.54
+	}
+}
+Definitions:  {
+	ObjectType: "Model" {
+		Count: 2
+	}
+}
+Objects:  {
+	Model: 10, "Model::Hips", "LimbNode" {
+		Properties70:  {
+			P: "Lcl Translation", "Lcl Translation", "", "A",0,90,0
+		}
+	}
+	Model: 11, "Model::Spine", "LimbNode" {
+	}
+	Constraint: 12, "Constraint::Look", "Character" {
+	}
+}
+Connections:  {
+	C: "OO",10,0
+	C: "OO",11,10
+}
+)";
+  std::vector<std::pair<std::string, std::string>> files{{"z up", zUp}};
+  files.emplace_back("maya_human_ik", Slurp(kFixtures + "maya_human_ik_7400_binary.fbx"));
+  for (const auto& [name, data] : files) {
+    if (data.empty()) continue;
+    FbxRecords file;
+    ASSERT_EQ(file.Read(data), "") << name;
+    const std::string input = FbxAssimpInput::Make(file);
+    ASSERT_FALSE(input.empty()) << name;
+    FbxRecords given;
+    ASSERT_EQ(given.Read(input), "") << name;
+    EXPECT_FALSE(given.Top("Objects").FirstChild()) << name;
+    // An ASCII file's lines without braces stay: links to objects Assimp does not find, which it skips.
+    if (file.IsBinary()) EXPECT_FALSE(given.Top("Connections").FirstChild()) << name;
+    const std::vector<std::string> settings = Settings(data);
+    ASSERT_GT(settings.size(), 5u) << name;
+    EXPECT_EQ(Settings(input), settings) << name;
+  }
+  EXPECT_EQ(Settings(zUp).front(), "UpAxis=1:2");
 }
 
 // Records made in code beside the file's own: new values, a record moved to another parent and
