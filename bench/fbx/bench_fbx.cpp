@@ -3,9 +3,10 @@
 // importing the same file as it reads FBX by default (nodes and takes included), with its own
 // steps for what the plugin asks of the meshes: a 100,000-triangle grid (made with python3 and the
 // assimp command line) and the largest public files of the shared fixtures and of Assimp's test
-// models. For each file it prints the ratio of the median CPU times (target at most 1.0) and the
-// peak memory each load adds, measured in a child process of its own (target: the plugin's at
-// most Assimp's + 20 MiB).
+// models. For each file it prints the ratio of the median CPU times of repeated loads (target at
+// most 1.0), and what one load adds to the peak memory of a child process of its own (target: the
+// plugin's at most Assimp's + 20 MiB) and the CPU time it takes there, fresh pages included (no
+// target: a machine where a page fault costs tens of microseconds shows them most).
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -65,27 +66,37 @@ void BM_Assimp(benchmark::State& state, std::string file) {
     }
 }
 
-// The peak resident memory one load adds, in a child process (MiB; negative when it failed).
-double PeakAdded(const std::function<bool()>& load) {
+// What one load costs in a child process that has read no model yet: the peak resident memory it
+// adds (MiB) and its CPU time (ms), fresh pages included, as a player loading the model once pays
+// them. Both negative when the load failed.
+struct FirstLoad {
+  double peak = -1, cpu = -1;
+};
+
+double CpuMs(const rusage& u) {
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+FirstLoad Fresh(const std::function<bool()>& load) {
   int pipe[2];
-  if (::pipe(pipe) != 0) return -1;
+  FirstLoad first;
+  if (::pipe(pipe) != 0) return first;
   const pid_t child = fork();
   if (child == 0) {
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     const bool ok = load();
     getrusage(RUSAGE_SELF, &after);
-    const double added = ok ? (after.ru_maxrss - before.ru_maxrss) * 1024.0 / kMiB : -1;
-    if (write(pipe[1], &added, sizeof(added)) != sizeof(added)) _exit(1);
+    if (ok) first = {(after.ru_maxrss - before.ru_maxrss) * 1024.0 / kMiB, CpuMs(after) - CpuMs(before)};
+    if (write(pipe[1], &first, sizeof(first)) != sizeof(first)) _exit(1);
     _exit(0);
   }
   close(pipe[1]);
-  double added = -1;
-  if (read(pipe[0], &added, sizeof(added)) != sizeof(added)) added = -1;
+  if (read(pipe[0], &first, sizeof(first)) != sizeof(first)) first = FirstLoad();
   close(pipe[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  return added;
+  return first;
 }
 
 std::string Label(const std::string& file) { return std::filesystem::path(file).filename().string(); }
@@ -118,9 +129,9 @@ int main(int argc, char** argv) {
   osgDB::Registry* registry = osgDB::Registry::instance();
   registry->getLibraryFilePathList().push_front(DRAVIK_PLUGIN_PARENT);
   registry->loadLibrary(registry->createLibraryNameForExtension("fbx"));
-  std::vector<std::pair<double, double>> peaks;
+  std::vector<std::pair<FirstLoad, FirstLoad>> firsts;
   for (const std::string& f : files)
-    peaks.emplace_back(PeakAdded([&f] { return PluginRead(f); }), PeakAdded([&f] { return AssimpRead(f); }));
+    firsts.emplace_back(Fresh([&f] { return PluginRead(f); }), Fresh([&f] { return AssimpRead(f); }));
   for (const std::string& f : files) {
     if (!PluginRead(f)) std::printf("bench_fbx: the plugin did not read %s\n", f.c_str());
     benchmark::RegisterBenchmark(("BM_Plugin/" + Label(f)).c_str(), BM_Plugin, f)
@@ -138,12 +149,13 @@ int main(int argc, char** argv) {
     const std::string& f = files[i];
     const std::string label = Label(f);
     const double a = TimeOf(reporter, "BM_Plugin/" + label), b = TimeOf(reporter, "BM_Assimp/" + label);
-    const auto [pa, pb] = peaks[i];
+    const auto& [pa, pb] = firsts[i];
     if (b > 0)
       std::printf(
           "%s: ratio BM_Plugin / BM_Assimp = %.2f (target at most 1.0); peak memory added: plugin %.1f MiB, "
-          "Assimp %.1f MiB, difference %+.1f MiB (target at most +20)\n",
-          label.c_str(), a / b, pa, pb, pa - pb);
+          "Assimp %.1f MiB, difference %+.1f MiB (target at most +20); first load in a fresh process: plugin "
+          "%.1f ms, Assimp %.1f ms (no target)\n",
+          label.c_str(), a / b, pa.peak, pb.peak, pa.peak - pb.peak, pa.cpu, pb.cpu);
   }
   std::remove(gGrid.c_str());
   return 0;

@@ -97,8 +97,8 @@ void FbxVertexJoin::Join(aiMesh& mesh) {
   }
   // Open addressing over the distinct positions, each slot holding the latest vertex kept at its
   // position; `earlier` chains each kept vertex to the one kept before it at the same position.
-  unsigned capacity = 16;
-  while (capacity < n + n / 2) capacity *= 2;
+  std::size_t capacity = 16;
+  while (capacity < n + static_cast<std::size_t>(n) / 2) capacity *= 2;
   struct Slot {
     uint32_t hash = 0, latest = kNone;
   };
@@ -112,7 +112,7 @@ void FbxVertexJoin::Join(aiMesh& mesh) {
     if (joined[v] == kNone) continue;
     const Position position(mesh.mVertices[v]);
     const uint32_t hash = position.Hash();
-    uint32_t s = hash & (capacity - 1);
+    std::size_t s = hash & (capacity - 1);
     while (slots[s].latest != kNone &&
            !(slots[s].hash == hash && Position(mesh.mVertices[kept[slots[s].latest]]) == position))
       s = (s + 1) & (capacity - 1);
