@@ -3,12 +3,13 @@ a binary record whose property list claims nearly 2^64 bytes, an ASCII model who
 texture has one character outside base64, models chained one below the other through the
 Connections (the records themselves nest only three deep), models linked so that their paths from
 the root multiply (each below both models of the level above, or every link written twice), an
-array count far beyond its bytes, two bones of one name (Assimp frees the bone twice) and a skin
-naming a vertex its mesh does not have.
+array count far beyond its bytes, two bones of one name or a cluster linked to its skin twice
+(Assimp frees the bone twice) and a skin naming a vertex its mesh does not have.
 
 Run as a program, it writes them into the folder given as its argument.
 """
 import os
+import re
 import struct
 import sys
 
@@ -53,6 +54,17 @@ def bad_skin_index(folder):
     os.remove(path)
     start = data.index(b"a: ", data.index(b"Indexes:")) + 3
     return data[:start] + b"99" + data[data.index(b",", start):]
+
+
+def cluster_twice(folder):
+    """The ASCII skinned strip with its first cluster's link to the skin written twice."""
+    path = fbxfixtures.make_skinned(folder)
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    skin = re.search(rb'Deformer: (\d+), "Deformer::[^"]*", "Skin"', data).group(1)
+    line = re.search(rb'\tC: "OO", \d+, %s\n' % skin, data).group(0)
+    return data.replace(line, line + line, 1)
 
 
 def chained_models(count):

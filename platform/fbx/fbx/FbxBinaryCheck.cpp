@@ -242,6 +242,7 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& 
       facts.links.Add(id, parent);
     if (parentName == "Objects" && reader.ObjectHeader(props, propsEnd, id, objectName, type)) {
       if (name == "Model") facts.links.Model(id);
+      if (name == "Model") facts.skins.Model(id, objectName);
       if (name == "Model" && type == "LimbNode") facts.bones.Add(objectName);
       if (name == "Deformer" && type == "Skin") facts.skins.Skin(id);
     }

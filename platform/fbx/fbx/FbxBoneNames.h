@@ -11,6 +11,8 @@ class FbxBoneNames {
  public:
   // A bone's name as the file writes it: "Model::Name" in ASCII files, "Name\0\1Model" in binary.
   void Add(std::string_view name);
+  // The name alone, without the class the file writes with it.
+  static std::string_view Bare(std::string_view name);
 
   // Empty when no two bones share a name, else why not.
   std::string Check() const { return twice_.empty() ? std::string() : "two bones named \"" + twice_ + "\""; }

@@ -32,6 +32,15 @@ class FbxConnectionDepth {
   // kMaxExtraNodes; else why not.
   std::string Check() const;
 
+  // Every link as the file writes it: f(child, parent, again) once for each time it is written,
+  // again true for the second time and after.
+  template <typename F>
+  void ForEachLink(F&& f) const {
+    for (const auto& [child, parents] : parents_)
+      for (uint64_t parent : parents) f(child, parent, false);
+    for (const auto& [child, parent] : repeated_) f(child, parent, true);
+  }
+
   // What child hangs below (empty when nothing).
   const std::vector<uint64_t>& Parents(uint64_t child) const;
 

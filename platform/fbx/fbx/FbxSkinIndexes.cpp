@@ -1,6 +1,7 @@
 #include "fbx/FbxSkinIndexes.h"
 
 #include <algorithm>
+#include <vector>
 
 void FbxSkinIndexes::Cluster(uint64_t id, int64_t lowest, int64_t highest) {
   auto found = clusters_.find(id);
@@ -13,6 +14,7 @@ void FbxSkinIndexes::Cluster(uint64_t id, int64_t lowest, int64_t highest) {
 }
 
 std::string FbxSkinIndexes::Check(const FbxConnectionDepth& links) const {
+  if (std::string why = BoneTwice(links); !why.empty()) return why;
   for (const auto& [cluster, range] : clusters_) {
     for (uint64_t skin : links.Parents(cluster)) {
       if (!skins_.count(skin)) continue;
@@ -23,6 +25,26 @@ std::string FbxSkinIndexes::Check(const FbxConnectionDepth& links) const {
           return "a skin cluster names a vertex its mesh does not have";
       }
     }
+  }
+  return std::string();
+}
+
+// The bones of each skin: a cluster with vertices (Assimp skips one without) linked to the skin,
+// once for each time the file writes that link, gives the names of the models linked below it (a
+// model linked to its cluster twice is one bone).
+std::string FbxSkinIndexes::BoneTwice(const FbxConnectionDepth& links) const {
+  std::unordered_map<uint64_t, std::vector<uint64_t>> skinClusters, clusterModels;
+  auto link = [&](uint64_t child, uint64_t parent, bool again) {
+    if (clusters_.count(child) && skins_.count(parent)) skinClusters[parent].push_back(child);
+    if (!again && models_.count(child) && clusters_.count(parent)) clusterModels[parent].push_back(child);
+  };
+  links.ForEachLink(link);
+  for (const auto& [skin, clusters] : skinClusters) {
+    std::unordered_set<std::string_view> names;
+    for (uint64_t cluster : clusters)
+      for (uint64_t model : clusterModels[cluster])
+        if (!names.insert(models_.at(model)).second)
+          return "a skin names the bone \"" + std::string(models_.at(model)) + "\" twice";
   }
   return std::string();
 }

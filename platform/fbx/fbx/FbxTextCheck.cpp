@@ -97,6 +97,7 @@ class Element {
     if (!ParseNumber(values_[0].text, objectId_)) return;
     objectType_ = values_[2].text;
     if (key_ == "Model") facts.links.Model(objectId_);
+    if (key_ == "Model") facts.skins.Model(objectId_, values_[1].text);
     if (key_ == "Model" && objectType_ == "LimbNode") facts.bones.Add(values_[1].text);
     if (key_ == "Deformer" && objectType_ == "Skin") facts.skins.Skin(objectId_);
   }

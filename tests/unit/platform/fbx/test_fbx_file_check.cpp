@@ -191,4 +191,58 @@ TEST(FbxFileCheck, SkinClustersNameVerticesOfTheirMesh) {
   }
 }
 
+// A skin (11) of clusters 12 and 13, each with vertices, and cluster 14 without any; bones Bone1
+// (20) and Bone2 (21), and a null also named Bone1 (22); a second skin (15). The links given.
+std::string SkinOf(const std::string& links) {
+  const std::string cluster = "\", \"Cluster\" {\n\t\tIndexes: *2 {\n\t\t\ta: 0,1\n\t\t}\n\t}\n";
+  return "Objects:  {\n"
+         "\tDeformer: 11, \"Deformer::Skin\", \"Skin\" {\n\t}\n"
+         "\tDeformer: 15, \"Deformer::Other\", \"Skin\" {\n\t}\n"
+         "\tDeformer: 12, \"SubDeformer::A" +
+         cluster + "\tDeformer: 13, \"SubDeformer::B" + cluster +
+         "\tDeformer: 14, \"SubDeformer::C\", \"Cluster\" {\n\t}\n"
+         "\tModel: 20, \"Model::Bone1\", \"LimbNode\" {\n\t}\n"
+         "\tModel: 21, \"Model::Bone2\", \"LimbNode\" {\n\t}\n"
+         "\tModel: 22, \"Model::Bone1\", \"Null\" {\n\t}\n"
+         "}\nConnections:  {\n" +
+         links + "}\n";
+}
+
+// Assimp gives a mesh a bone for each cluster of its skin and finds them again by name: one bone
+// twice in a skin is refused, whichever way the file writes it.
+TEST(FbxFileCheck, ASkinNamingABoneTwiceRefused) {
+  const std::string base = "\tC: \"OO\",12,11\n\tC: \"OO\",13,11\n";
+  const struct {
+    const char* what;
+    std::string links, why;
+  } cases[] = {
+      {"one bone a cluster", base + "\tC: \"OO\",20,12\n\tC: \"OO\",21,13\n", ""},
+      {"a cluster linked to its skin twice", base + "\tC: \"OO\",12,11\n\tC: \"OO\",20,12\n",
+       "a skin names the bone \"Bone1\" twice"},
+      {"two clusters on one bone", base + "\tC: \"OO\",20,12\n\tC: \"OO\",20,13\n",
+       "a skin names the bone \"Bone1\" twice"},
+      {"two clusters on models of one name", base + "\tC: \"OO\",20,12\n\tC: \"OO\",22,13\n",
+       "a skin names the bone \"Bone1\" twice"},
+      {"a bone linked to its cluster twice", base + "\tC: \"OO\",20,12\n\tC: \"OO\",20,12\n", ""},
+      {"a cluster without vertices", base + "\tC: \"OO\",14,11\n\tC: \"OO\",20,12\n\tC: \"OO\",20,14\n", ""},
+      {"one bone in two skins", "\tC: \"OO\",12,11\n\tC: \"OO\",13,15\n\tC: \"OO\",20,12\n\tC: \"OO\",20,13\n", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Check(SkinOf(c.links)), c.why) << c.what;
+  // A binary file's cluster linked to its skin twice.
+  for (int links : {1, 2}) {
+    Binary b;
+    b.Record("Objects", 0, "", [&] {
+      b.Leaf("Deformer", 3, "L" + Little(11, 8) + Str("Skin") + Str("Skin"));
+      b.Record("Deformer", 3, "L" + Little(12, 8) + Str("Cluster") + Str("Cluster"),
+               [&] { b.Leaf("Indexes", 1, "i" + Little(1, 4) + Little(0, 4) + Little(4, 4) + Little(0, 4)); });
+      b.Leaf("Model", 3, "L" + Little(20, 8) + Str(std::string("Hip\0\1Model", 10)) + Str("LimbNode"));
+    });
+    b.Record("Connections", 0, "", [&] {
+      for (int k = 0; k < links; ++k) b.Leaf("C", 3, Link(12, 11));
+      b.Leaf("C", 3, Link(20, 12));
+    });
+    EXPECT_EQ(Check(b.Finish()), links == 1 ? "" : "a skin names the bone \"Hip\" twice");
+  }
+}
+
 }  // namespace
