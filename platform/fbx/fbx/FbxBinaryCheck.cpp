@@ -245,6 +245,7 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& 
       if (name == "Model") facts.skins.Model(id, objectName);
       if (name == "Model" && type == "LimbNode") facts.bones.Add(objectName);
       if (name == "Deformer" && type == "Skin") facts.skins.Skin(id);
+      if (name == "Deformer" && type == "Cluster") facts.skins.ClusterObject(id);
     }
     if (open.size() == 2 && open[0].name == "Objects") {
       const Open& object = open[1];

@@ -29,14 +29,15 @@ std::string FbxSkinIndexes::Check(const FbxConnectionDepth& links) const {
   return std::string();
 }
 
-// The bones of each skin: a cluster with vertices (Assimp skips one without) linked to the skin,
-// once for each time the file writes that link, gives the names of the models linked below it (a
-// model linked to its cluster twice is one bone).
+// The bones of each skin: a cluster linked to the skin, once for each time the file writes that
+// link, gives the names of the models linked below it (a model linked to its cluster twice is one
+// bone). Clusters without vertices count too: whether Assimp takes a cluster's indexes as none
+// is its own reading of them.
 std::string FbxSkinIndexes::BoneTwice(const FbxConnectionDepth& links) const {
   std::unordered_map<uint64_t, std::vector<uint64_t>> skinClusters, clusterModels;
   auto link = [&](uint64_t child, uint64_t parent, bool again) {
-    if (clusters_.count(child) && skins_.count(parent)) skinClusters[parent].push_back(child);
-    if (!again && models_.count(child) && clusters_.count(parent)) clusterModels[parent].push_back(child);
+    if (clusterObjects_.count(child) && skins_.count(parent)) skinClusters[parent].push_back(child);
+    if (!again && models_.count(child) && clusterObjects_.count(parent)) clusterModels[parent].push_back(child);
   };
   links.ForEachLink(link);
   for (const auto& [skin, clusters] : skinClusters) {

@@ -20,6 +20,8 @@ class FbxSkinIndexes {
   // A cluster and the largest and smallest vertex index it names.
   void Cluster(uint64_t id, int64_t lowest, int64_t highest);
   void Skin(uint64_t id) { skins_.insert(id); }
+  // A cluster object, with vertices or not.
+  void ClusterObject(uint64_t id) { clusterObjects_.insert(id); }
   // A model and its name as the file writes it (a view into the file's bytes).
   void Model(uint64_t id, std::string_view name) { models_[id] = FbxBoneNames::Bare(name); }
   // A geometry and its number of vertices.
@@ -36,7 +38,7 @@ class FbxSkinIndexes {
     int64_t lowest, highest;
   };
   std::unordered_map<uint64_t, Range> clusters_;
-  std::unordered_set<uint64_t> skins_;
+  std::unordered_set<uint64_t> skins_, clusterObjects_;
   std::unordered_map<uint64_t, uint64_t> geometries_;
   std::unordered_map<uint64_t, std::string_view> models_;
 };

@@ -100,6 +100,7 @@ class Element {
     if (key_ == "Model") facts.skins.Model(objectId_, values_[1].text);
     if (key_ == "Model" && objectType_ == "LimbNode") facts.bones.Add(values_[1].text);
     if (key_ == "Deformer" && objectType_ == "Skin") facts.skins.Skin(objectId_);
+    if (key_ == "Deformer" && objectType_ == "Cluster") facts.skins.ClusterObject(objectId_);
   }
 
   void FinishIndexes(FbxFacts& facts) const {

@@ -224,7 +224,9 @@ TEST(FbxFileCheck, ASkinNamingABoneTwiceRefused) {
       {"two clusters on models of one name", base + "\tC: \"OO\",20,12\n\tC: \"OO\",22,13\n",
        "a skin names the bone \"Bone1\" twice"},
       {"a bone linked to its cluster twice", base + "\tC: \"OO\",20,12\n\tC: \"OO\",20,12\n", ""},
-      {"a cluster without vertices", base + "\tC: \"OO\",14,11\n\tC: \"OO\",20,12\n\tC: \"OO\",20,14\n", ""},
+      {"a cluster without vertices on another's bone",
+       base + "\tC: \"OO\",14,11\n\tC: \"OO\",20,12\n\tC: \"OO\",20,14\n", "a skin names the bone \"Bone1\" twice"},
+      {"a cluster without vertices", base + "\tC: \"OO\",14,11\n\tC: \"OO\",20,12\n\tC: \"OO\",21,14\n", ""},
       {"one bone in two skins", "\tC: \"OO\",12,11\n\tC: \"OO\",13,15\n\tC: \"OO\",20,12\n\tC: \"OO\",20,13\n", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Check(SkinOf(c.links)), c.why) << c.what;
