@@ -1,5 +1,6 @@
 #include "fbx/FbxAssimpInput.h"
 
+#include <functional>
 #include <unordered_set>
 
 #include "fbx/FbxEmbeddedContent.h"
@@ -23,27 +24,28 @@ std::string FbxAssimpInput::Make(const FbxRecords& file) {
     geometry = geometry || o.Name() == "Geometry";
   }
   const FbxRecord connections = file.Top("Connections");
-  // Without geometry, Assimp's import would be nodes the reader makes itself: it reads the global
-  // settings (the axes) from a file of no objects.
-  if (!geometry && objects && connections)
-    return file.Without([&](const FbxRecord& r) {
+  std::function<bool(const FbxRecord&)> drop;
+  if (!geometry && objects && connections) {
+    // Without geometry, Assimp's import would be nodes the reader makes itself: it reads the
+    // global settings (the axes) from a file of no objects.
+    drop = [&](const FbxRecord& r) {
       const FbxRecord parent = r.Parent();
       if (parent == file.Root()) return r.Name() == "Takes" || r.Name() == "Definitions";
       return parent == objects || parent == connections;
-    });
-  const bool dropsRecords = !takes.empty() || file.Top("Takes") || (pictures && file.IsBinary());
-  if (!dropsRecords && !pictures) return std::string();
-  // An ASCII file's pictures are blanked where they stand (Without blanks only records with
-  // braces): straight from the file's bytes when no record goes.
-  if (!dropsRecords) return FbxEmbeddedContent::Blank(file, file.Data());
-  std::string bytes = file.Without(
-      [&](const FbxRecord& r) {
-        const FbxRecord parent = r.Parent();
-        if (parent == file.Root()) return r.Name() == "Takes";
-        if (parent == objects) return IsTakeObject(r.Name());
-        if (parent == connections) return r.PropertyCount() >= 3 && takes.count(r.Property(1).integer) > 0;
-        return file.IsBinary() && FbxEmbeddedContent::IsContent(r, objects);
-      },
-      /*unpackArrays=*/true);
-  return !file.IsBinary() && pictures ? FbxEmbeddedContent::Blank(file, bytes) : bytes;
+    };
+  } else if (!takes.empty() || file.Top("Takes") || pictures) {
+    drop = [&](const FbxRecord& r) {
+      const FbxRecord parent = r.Parent();
+      if (parent == file.Root()) return r.Name() == "Takes";
+      if (parent == objects) return IsTakeObject(r.Name());
+      if (parent == connections) return r.PropertyCount() >= 3 && takes.count(r.Property(1).integer) > 0;
+      return file.IsBinary() && FbxEmbeddedContent::IsContent(r, objects);
+    };
+  } else {
+    return std::string();
+  }
+  // An ASCII file's records go as blanks (only records with braces) and its pictures as empty
+  // strings, in one pass over its bytes.
+  if (!file.IsBinary()) return FbxEmbeddedContent::Blank(file, file.TextRanges(drop));
+  return file.Without(drop, /*unpackArrays=*/true);
 }

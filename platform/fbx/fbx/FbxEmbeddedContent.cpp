@@ -83,27 +83,39 @@ bool FbxEmbeddedContent::IsContent(const FbxRecord& r, const FbxRecord& objects)
   return r.Name() == "Content" && r.Parent().Name() == "Video" && r.Parent().Parent() == objects;
 }
 
-std::string FbxEmbeddedContent::Blank(const FbxRecords& file, std::string_view bytes) {
-  const FbxRecord objects = file.Top("Objects");
-  if (!objects) return std::string(bytes);
-  const char* base = file.Data().data();
+std::string FbxEmbeddedContent::Blank(const FbxRecords& file, const std::vector<FbxRecords::Range>& blanks) {
+  const std::string& bytes = file.Data();
+  const char* base = bytes.data();
+  std::vector<FbxRecords::Range> pictures;
+  if (const FbxRecord objects = file.Top("Objects"))
+    for (FbxRecord video : objects.children()) {
+      const FbxRecord content = video.Name() == "Video" ? video.Child("Content") : FbxRecord();
+      if (!content || content.PropertyCount() == 0) continue;
+      const FbxProperty& first = content.Property(0);
+      const FbxProperty& last = content.Property(content.PropertyCount() - 1);
+      const std::size_t from = first.data - base - (Quoted(first) ? 1 : 0);
+      const std::size_t to = last.data + last.size - base + (Quoted(last) ? 1 : 0);
+      if (to - from >= 2) pictures.emplace_back(from, to);  // else no room even for ""
+    }
   std::string out;
-  std::size_t copied = 0;
-  for (FbxRecord video : objects.children()) {
-    const FbxRecord content = video.Name() == "Video" ? video.Child("Content") : FbxRecord();
-    if (!content || content.PropertyCount() == 0) continue;
-    const FbxProperty& first = content.Property(0);
-    const FbxProperty& last = content.Property(content.PropertyCount() - 1);
-    const std::size_t from = first.data - base - (Quoted(first) ? 1 : 0);
-    const std::size_t to = last.data + last.size - base + (Quoted(last) ? 1 : 0);
-    if (to - from < 2 || from < copied) continue;  // no room even for ""
-    out.append(bytes.data() + copied, from - copied);
-    // Line ends stay, so that the lines Assimp reports are the file's.
-    out += "\"\"";
-    out.append(LineEnds(bytes.data() + from, bytes.data() + to), '\n');
+  std::size_t copied = 0, b = 0, p = 0;
+  while (b < blanks.size() || p < pictures.size()) {
+    const bool picture = p < pictures.size() && (b == blanks.size() || pictures[p].first < blanks[b].first);
+    const auto [from, to] = picture ? pictures[p++] : blanks[b++];
+    if (from < copied || to > bytes.size()) continue;  // inside what was taken already
+    out.append(bytes, copied, from - copied);
+    if (picture) {
+      out += "\"\"";
+      out.append(LineEnds(base + from, base + to), '\n');
+    } else {
+      const std::size_t at = out.size();
+      out.append(bytes, from, to - from);
+      std::replace_if(
+          out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), [](char c) { return c != '\n'; }, ' ');
+    }
     copied = to;
   }
-  out.append(bytes.data() + copied, bytes.size() - copied);
+  out.append(bytes, copied, std::string::npos);
   return out;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fbx/FbxRecords.h"
 
@@ -21,10 +22,10 @@ class FbxEmbeddedContent {
 
   // Whether r is a picture's Content (a record Assimp is not given); objects: the file's "Objects".
   static bool IsContent(const FbxRecord& r, const FbxRecord& objects);
-  // An ASCII file's bytes with its pictures' values made one empty string (their line ends kept,
-  // so every other line stays where it was). bytes: the file's own, or a copy with every byte
-  // where it was.
-  static std::string Blank(const FbxRecords& file, std::string_view bytes);
+  // An ASCII file's bytes with its pictures' values made one empty string and the given ranges
+  // (FbxRecords::TextRanges) made blanks, in one pass; line ends stay, so that every other line
+  // stays where it was.
+  static std::string Blank(const FbxRecords& file, const std::vector<FbxRecords::Range>& blanks = {});
   // Every embedded picture by its file name without folders (the first of each name), as a
   // material's texture name is matched with it.
   static std::map<std::string, Picture> Pictures(const FbxRecords& file);

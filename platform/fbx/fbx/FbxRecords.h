@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // One property of a record. Its type is the binary file's own code: 'C' (bool), 'B' (byte),
@@ -141,6 +142,11 @@ class FbxRecords {
   // packed arrays are written unpacked (the same values; a reader then spends nothing on them),
   // but for one that does not unpack, which stays as it was.
   std::string Without(const std::function<bool(const FbxRecord&)>& drop, bool unpackArrays = false) const;
+  // A span of the file's bytes, [first, second).
+  using Range = std::pair<std::size_t, std::size_t>;
+  // What Without blanks in an ASCII file: the bytes of the records with braces drop() answers
+  // true for, in the file's order; none for a binary file.
+  std::vector<Range> TextRanges(const std::function<bool(const FbxRecord&)>& drop) const;
 
   // Building records in code (FbxRecordsBuild.cpp), for readers that turn one layout into another.
   // Texts and arrays made here are kept by the tree. A record moved or removed keeps its

@@ -19,27 +19,34 @@ void PutLittle(std::string& out, std::size_t at, uint64_t v, std::size_t bytes) 
 
 }  // namespace
 
+std::vector<FbxRecords::Range> FbxRecords::TextRanges(const std::function<bool(const FbxRecord&)>& drop) const {
+  std::vector<Range> ranges;
+  if (binary_) return ranges;
+  std::vector<uint32_t> stack{0};
+  while (!stack.empty()) {
+    const uint32_t n = stack.back();
+    stack.pop_back();
+    for (uint32_t c = nodes_[n].firstChild; c != kNone; c = nodes_[c].nextSibling) {
+      const Node& node = nodes_[c];
+      const bool inFile =
+          node.end > 0 && node.name.data() >= data_.data() && node.name.data() < data_.data() + data_.size();
+      if (inFile && drop(FbxRecord(this, c)))
+        ranges.emplace_back(node.name.data() - data_.data(), std::min<std::size_t>(node.end, data_.size()));
+      else
+        stack.push_back(c);
+    }
+  }
+  std::sort(ranges.begin(), ranges.end());
+  return ranges;
+}
+
 std::string FbxRecords::Without(const std::function<bool(const FbxRecord&)>& drop, bool unpackArrays) const {
   if (!binary_) {
     std::string out = data_;
-    std::vector<uint32_t> stack{0};
-    while (!stack.empty()) {
-      const uint32_t n = stack.back();
-      stack.pop_back();
-      for (uint32_t c = nodes_[n].firstChild; c != kNone; c = nodes_[c].nextSibling) {
-        const Node& node = nodes_[c];
-        const bool inFile =
-            node.end > 0 && node.name.data() >= data_.data() && node.name.data() < data_.data() + data_.size();
-        if (inFile && drop(FbxRecord(this, c))) {
-          const std::size_t from = node.name.data() - data_.data();
-          // Line ends stay, so that the lines Assimp reports are the file's.
-          for (std::size_t i = from; i < node.end; ++i)
-            if (out[i] != '\n') out[i] = ' ';
-        } else {
-          stack.push_back(c);
-        }
-      }
-    }
+    // Line ends stay, so that the lines Assimp reports are the file's.
+    for (const auto& [from, to] : TextRanges(drop))
+      for (std::size_t i = from; i < to; ++i)
+        if (out[i] != '\n') out[i] = ' ';
     return out;
   }
   std::string out;
