@@ -67,6 +67,21 @@ def cluster_twice(folder):
     return data.replace(line, line + line, 1)
 
 
+def looped_behind_a_take(folder):
+    """The ASCII skinned strip whose character hangs below its own bone, behind a "{" inside its
+    first curve's key times: a check counting that brace sees no Connections at the top, while
+    Assimp is given the file without its takes."""
+    path = fbxfixtures.make_skinned(folder)
+    with open(path, "rb") as f:
+        data = f.read()
+    os.remove(path)
+    character = re.search(rb'Model: (\d+), "Model::Character"', data).group(1)
+    link = re.search(rb'\tC: "OO", (\d+), %s\n' % character, data)
+    data = data.replace(link.group(0), link.group(0) + b'\tC: "OO", %s, %s\n' % (character, link.group(1)), 1)
+    times = data.index(b"a: ", data.index(b"KeyTime:", data.index(b"AnimationCurve: "))) + 3
+    return data[:times] + b"{" + data[times:]
+
+
 def chained_models(count):
     """ASCII FBX of count empty models, each the child of the one before, the first under the root."""
     out = ["; FBX 7.4.0 project file", "FBXHeaderExtension:  {", "\tFBXHeaderVersion: 1003",

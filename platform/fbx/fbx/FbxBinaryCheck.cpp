@@ -117,14 +117,20 @@ class RecordReader {
 
   // Of the properties, the 64-bit integers after the first (a string), as the Connections' "C"
   // records hold them: "OO", child, parent.
+  // A link of objects as Assimp takes one: a "C" of any type but "PP" (property to property) and
+  // "OP" (object to property), then the child's and the parent's ids.
   bool ObjectLink(uint64_t pos, uint64_t end, uint64_t& child, uint64_t& parent) const {
-    constexpr uint64_t kLinkBytes = 7 + 2 * 9;  // "S", length 2, "OO", then "L" and 8 bytes twice
+    constexpr uint64_t kIdsBytes = 2 * 9;  // "L" and 8 bytes, twice
     const char* p = data_ + pos;
-    if (end - pos < kLinkBytes || p[0] != 'S' || FbxLittle(p + 1, 4) != 2 || std::memcmp(p + 5, "OO", 2) != 0)
-      return false;
-    if (p[7] != 'L' || p[16] != 'L') return false;
-    child = FbxLittle(p + 8, 8);
-    parent = FbxLittle(p + 17, 8);
+    if (end - pos < 5 || p[0] != 'S') return false;
+    const uint64_t length = FbxLittle(p + 1, 4);
+    if (length > end - pos - 5 || end - pos - 5 - length < kIdsBytes) return false;
+    const std::string_view type(p + 5, length);
+    if (type == "PP" || type == "OP") return false;
+    const char* ids = p + 5 + length;
+    if (ids[0] != 'L' || ids[9] != 'L') return false;
+    child = FbxLittle(ids + 1, 8);
+    parent = FbxLittle(ids + 10, 8);
     return true;
   }
 

@@ -12,6 +12,7 @@
 #include "fbx/FbxAsciiNames.h"
 #include "fbx/FbxAssimpInput.h"
 #include "fbx/FbxEmbeddedContent.h"
+#include "fbx/FbxFileCheck.h"
 #include "fbx/FbxImportFlags.h"
 #include "fbx/FbxRecords.h"
 #include "fbx/FbxSceneBuilder.h"
@@ -39,6 +40,10 @@ osg::ref_ptr<osg::MatrixTransform> FbxModelRead::Read(std::string data, const os
   std::map<std::string, FbxEmbeddedContent::Picture> pictures = FbxEmbeddedContent::Pictures(*records);
   const bool binary = records->IsBinary();
   const std::string input = FbxAssimpInput::Make(*records);
+  // A rewritten file is checked as Assimp will read it: in a damaged file the check's reading of
+  // the text may find other records than the reader that rewrote them.
+  if (!input.empty()) why = FbxFileCheck::Check(input.data(), input.size());
+  if (!why.empty()) return nullptr;
   Assimp::Importer importer;
   fbx::ConfigureImporter(importer);
   const aiScene* scene = nullptr;

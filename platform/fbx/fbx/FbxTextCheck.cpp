@@ -32,6 +32,20 @@ bool ParseNumber(std::string_view s, T& n) {
   return *end == '\0';
 }
 
+// An object id as Assimp reads one: the digits it starts with, whatever follows them ("12ab" is
+// 12); none when it starts otherwise or the digits overflow (Assimp refuses both).
+bool ParseId(std::string_view s, uint64_t& id) {
+  if (s.empty() || s[0] < '0' || s[0] > '9') return false;
+  id = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') break;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (id > (UINT64_MAX - digit) / 10) return false;
+    id = id * 10 + digit;
+  }
+  return true;
+}
+
 // One element (a key and its values) of the elements the check reads, and the object (a record
 // in "Objects") the elements after it belong to.
 class Element {
@@ -63,8 +77,10 @@ class Element {
     switch (place) {
       case Place::kLink: {
         uint64_t child = 0, parent = 0;
-        if (values_.size() >= 3 && values_[0].quoted && values_[0].text == "OO" &&
-            ParseNumber(values_[1].text, child) && ParseNumber(values_[2].text, parent))
+        // Assimp takes every link but property-to-property and object-to-property ones as a link
+        // of objects, whatever its type says.
+        if (values_.size() >= 3 && values_[0].quoted && values_[0].text != "PP" && values_[0].text != "OP" &&
+            ParseId(values_[1].text, child) && ParseId(values_[2].text, parent))
           facts.links.Add(child, parent);
         break;
       }
@@ -94,7 +110,7 @@ class Element {
     objectId_ = 0;
     objectType_ = std::string_view();
     if (values_.size() < 3 || values_[0].quoted || !values_[1].quoted || !values_[2].quoted) return;
-    if (!ParseNumber(values_[0].text, objectId_)) return;
+    if (!ParseId(values_[0].text, objectId_)) return;
     objectType_ = values_[2].text;
     if (key_ == "Model") facts.links.Model(objectId_);
     if (key_ == "Model") facts.skins.Model(objectId_, values_[1].text);

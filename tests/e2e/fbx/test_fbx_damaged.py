@@ -19,6 +19,7 @@ CASES = [
     ("twin-bones.fbx", fbxdamage.twin_bones, 'two bones named "Bone1"'),
     ("bad-skin-index.fbx", fbxdamage.bad_skin_index, "a skin cluster names a vertex its mesh does not have"),
     ("cluster-twice.fbx", fbxdamage.cluster_twice, 'a skin names the bone "Bone1" twice'),
+    ("looped-behind-a-take.fbx", fbxdamage.looped_behind_a_take, "the connections hang an object below itself"),
     ("chained.fbx", lambda d: fbxdamage.chained_models(10000),
      "objects hang deeper than 1000 levels through the connections"),
     ("lattice.fbx", lambda d: fbxdamage.lattice_models(22),

@@ -111,6 +111,37 @@ TEST(FbxFileCheck, ConnectionChainsBoundedAndWithoutLoops) {
   EXPECT_EQ(Check(text), "the connections hang an object below itself");
 }
 
+// Assimp links objects by every "C" but property-to-property and object-to-property ones, and
+// reads an id by the digits it starts with: a loop written so is one.
+TEST(FbxFileCheck, LinksAsAssimpTakesThem) {
+  const struct {
+    const char* type;
+    const char* child;
+    const char* why;
+  } cases[] = {
+      {"OO", "5", "the connections hang an object below itself"},
+      {"", "5", "the connections hang an object below itself"},
+      {"XY", "5", "the connections hang an object below itself"},
+      {"OO", "5x", "the connections hang an object below itself"},
+      {"OP", "5", ""},
+      {"PP", "5", ""},
+      {"OO", "x5", ""},
+  };
+  for (const auto& c : cases) {
+    const std::string text =
+        std::string("Connections:  {\n\tC: \"OO\",6,5\n\tC: \"") + c.type + "\"," + c.child + ",6,\"p\"\n}\n";
+    EXPECT_EQ(Check(text), c.why) << c.type << " " << c.child;
+  }
+  for (const std::string type : {"OO", "", "XYZ", "OP"}) {
+    Binary b;
+    b.Record("Connections", 0, "", [&] {
+      b.Leaf("C", 3, Link(6, 5));
+      b.Leaf("C", 3, "S" + Little(type.size(), 4) + type + "L" + Little(5, 8) + "L" + Little(6, 8));
+    });
+    EXPECT_EQ(Check(b.Finish()), type == "OP" ? "" : "the connections hang an object below itself") << type;
+  }
+}
+
 // Models each below both models of the level above: the paths from the root, each a node of
 // Assimp's, double with every level.
 std::string Lattice(int levels, bool doubledMaterialLink = false) {
