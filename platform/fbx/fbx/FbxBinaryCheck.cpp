@@ -247,8 +247,10 @@ std::string FbxBinaryCheck::Check(const char* data, std::size_t size, FbxFacts& 
     if (parentName == "Connections" && name == "C" && reader.ObjectLink(props, propsEnd, id, parent))
       facts.links.Add(id, parent);
     if (parentName == "Objects" && reader.ObjectHeader(props, propsEnd, id, objectName, type)) {
-      if (name == "Model") facts.links.Model(id);
-      if (name == "Model") facts.skins.Model(id, objectName);
+      if (name == "Model") {
+        facts.links.Model(id);
+        facts.skins.Model(id, objectName);
+      }
       if (name == "Model" && type == "LimbNode") facts.bones.Add(objectName);
       if (name == "Deformer" && type == "Skin") facts.skins.Skin(id);
       if (name == "Deformer" && type == "Cluster") facts.skins.ClusterObject(id);

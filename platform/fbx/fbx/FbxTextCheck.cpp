@@ -112,8 +112,10 @@ class Element {
     if (values_.size() < 3 || values_[0].quoted || !values_[1].quoted || !values_[2].quoted) return;
     if (!ParseId(values_[0].text, objectId_)) return;
     objectType_ = values_[2].text;
-    if (key_ == "Model") facts.links.Model(objectId_);
-    if (key_ == "Model") facts.skins.Model(objectId_, values_[1].text);
+    if (key_ == "Model") {
+      facts.links.Model(objectId_);
+      facts.skins.Model(objectId_, values_[1].text);
+    }
     if (key_ == "Model" && objectType_ == "LimbNode") facts.bones.Add(values_[1].text);
     if (key_ == "Deformer" && objectType_ == "Skin") facts.skins.Skin(objectId_);
     if (key_ == "Deformer" && objectType_ == "Cluster") facts.skins.ClusterObject(objectId_);

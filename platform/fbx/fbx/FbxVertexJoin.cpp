@@ -104,7 +104,6 @@ void FbxVertexJoin::Join(aiMesh& mesh) {
   };
   std::vector<Slot> slots(capacity);
   std::vector<uint32_t> kept, earlier;
-  std::vector<bool> first(n, false);  // whether the vertex is kept (the first of its kind)
   kept.reserve(n);
   earlier.reserve(n);
   const Channels channels(mesh);
@@ -125,7 +124,6 @@ void FbxVertexJoin::Join(aiMesh& mesh) {
     }
     const auto index = static_cast<uint32_t>(kept.size());
     joined[v] = index;
-    first[v] = true;
     kept.push_back(v);
     earlier.push_back(slot.latest);
     slot = {hash, index};
@@ -141,7 +139,8 @@ void FbxVertexJoin::Join(aiMesh& mesh) {
     unsigned count = 0;
     for (unsigned w = 0; w < bone.mNumWeights; ++w) {
       const unsigned id = bone.mWeights[w].mVertexId;
-      if (id < n && first[id]) bone.mWeights[count++] = {joined[id], bone.mWeights[w].mWeight};
+      if (id < n && joined[id] != kNone && kept[joined[id]] == id)
+        bone.mWeights[count++] = {joined[id], bone.mWeights[w].mWeight};
     }
     bone.mNumWeights = count;
   }
