@@ -112,7 +112,16 @@ double TimeOf(const RatioReporter& reporter, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // On a shared machine the load changes while one benchmark's repetitions run: unless told
+  // otherwise, the repetitions of all of them run interleaved, so that each pair sees the same load.
+  std::vector<char*> args(argv, argv + argc);
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  bool told = false;
+  for (int i = 1; i < argc; ++i) told |= std::string(argv[i]).find("--benchmark_enable_random_interleaving") == 0;
+  if (!told) args.insert(args.begin() + 1, interleaving);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
   std::vector<std::string> files;
   const std::string make = "PYTHONPATH=" DRAVIK_SOURCE_DIR
                            "/tests/e2e python3 -c \"import fbxfixtures; "
