@@ -3,10 +3,14 @@
 // importing the same file as it reads FBX by default (nodes and takes included), with its own
 // steps for what the plugin asks of the meshes: a 100,000-triangle grid (made with python3 and the
 // assimp command line) and the largest public files of the shared fixtures and of Assimp's test
-// models. For each file it prints the ratio of the median CPU times of repeated loads (target at
-// most 1.0), and what one load adds to the peak memory of a child process of its own (target: the
-// plugin's at most Assimp's + 20 MiB) and the CPU time it takes there, fresh pages included (no
-// target: a machine where a page fault costs tens of microseconds shows them most).
+// models. Assimp leaves a picture embedded in the file compressed, as the file holds it, where
+// the plugin must decode it to show the model: on Assimp's side each such picture is decoded as
+// the plugin decodes one (the same picture check and decoders), so that both sides do the same
+// work for it. For each file it prints the ratio of the median CPU times of repeated loads
+// (target at most 1.0), for a file with embedded pictures also the ratio against Assimp's import
+// alone (no target), and what one load adds to the peak memory of a child process of its own
+// (target: the plugin's at most Assimp's + 20 MiB) and the CPU time it takes there, fresh pages
+// included (no target: a machine where a page fault costs tens of microseconds shows them most).
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -16,15 +20,20 @@
 #include <assimp/Importer.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <osgDB/FileNameUtils>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "RatioReporter.h"
 #include "fbx/FbxImportFlags.h"
+#include "fbx/FbxPictureCheck.h"
+#include "fbx/FbxPng.h"
 
 namespace {
 
@@ -41,13 +50,41 @@ const char* const kFiles[] = {
 
 bool PluginRead(const std::string& file) { return osgDB::readRefNodeFile(file).valid(); }
 
+// The compressed pictures of Assimp's import decoded as the plugin decodes an embedded picture:
+// checked whole, a PNG by the plugin's own decoder, any other kind (or a PNG it does not take) by
+// the scene graph's reader of that kind. The number decoded, -1 when one did not decode.
+int DecodePictures(const aiScene& scene) {
+  int decoded = 0;
+  for (unsigned i = 0; i < scene.mNumTextures; ++i) {
+    const aiTexture& t = *scene.mTextures[i];
+    if (t.mHeight != 0 || !t.pcData) continue;  // raw texels, nothing to decode
+    std::string kind =
+        osgDB::convertToLowerCase(std::string(t.achFormatHint, strnlen(t.achFormatHint, HINTMAXTEXTURELEN)));
+    if (kind.empty()) kind = osgDB::getLowerCaseFileExtension(t.mFilename.C_Str());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(t.pcData);
+    osgDB::ReaderWriter* reader = osgDB::Registry::instance()->getReaderWriterForExtension(kind);
+    if (!reader || !FbxPictureCheck::Complete(kind, bytes, t.mWidth)) return -1;
+    osg::ref_ptr<osg::Image> image = kind == "png" ? FbxPng::Decode(bytes, t.mWidth) : nullptr;
+    if (!image) {
+      std::istringstream in(std::string(reinterpret_cast<const char*>(bytes), t.mWidth));
+      if (!reader->readImage(in).validImage()) return -1;
+    }
+    ++decoded;
+  }
+  return decoded;
+}
+
 // Assimp's own FBX import: what the plugin once left to it, takes included, its own steps giving
-// the meshes the plugin builds (normals where missing, identical vertices joined).
-bool AssimpRead(const std::string& file) {
+// the meshes the plugin builds (normals where missing, identical vertices joined), and its
+// compressed pictures decoded unless told not to. The number of pictures decoded, -1 when the
+// import or a picture failed.
+int AssimpRead(const std::string& file, bool pictures = true) {
   Assimp::Importer importer;
   fbx::ConfigureImporter(importer);
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, true);
-  return importer.ReadFile(file, fbx::kAssimpAloneFlags) != nullptr;
+  const aiScene* scene = importer.ReadFile(file, fbx::kAssimpAloneFlags);
+  if (!scene) return -1;
+  return pictures ? DecodePictures(*scene) : 0;
 }
 
 void BM_Plugin(benchmark::State& state, std::string file) {
@@ -58,10 +95,10 @@ void BM_Plugin(benchmark::State& state, std::string file) {
     }
 }
 
-void BM_Assimp(benchmark::State& state, std::string file) {
+void BM_Assimp(benchmark::State& state, std::string file, bool pictures) {
   for (auto _ : state)
-    if (!AssimpRead(file)) {
-      state.SkipWithError("Assimp did not read the model");
+    if (AssimpRead(file, pictures) < 0) {
+      state.SkipWithError("Assimp did not read the model or one of its pictures");
       return;
     }
 }
@@ -140,17 +177,27 @@ int main(int argc, char** argv) {
   registry->loadLibrary(registry->createLibraryNameForExtension("fbx"));
   std::vector<std::pair<FirstLoad, FirstLoad>> firsts;
   for (const std::string& f : files)
-    firsts.emplace_back(Fresh([&f] { return PluginRead(f); }), Fresh([&f] { return AssimpRead(f); }));
-  for (const std::string& f : files) {
+    firsts.emplace_back(Fresh([&f] { return PluginRead(f); }), Fresh([&f] { return AssimpRead(f) >= 0; }));
+  // The files with embedded pictures, and how many: these are also timed against Assimp's import
+  // alone.
+  std::vector<int> pictures;
+  for (const std::string& f : files) pictures.push_back(AssimpRead(f));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::string& f = files[i];
     if (!PluginRead(f)) std::printf("bench_fbx: the plugin did not read %s\n", f.c_str());
     benchmark::RegisterBenchmark(("BM_Plugin/" + Label(f)).c_str(), BM_Plugin, f)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5)
         ->Repetitions(5);
-    benchmark::RegisterBenchmark(("BM_Assimp/" + Label(f)).c_str(), BM_Assimp, f)
+    benchmark::RegisterBenchmark(("BM_Assimp/" + Label(f)).c_str(), BM_Assimp, f, true)
         ->Unit(benchmark::kMillisecond)
         ->MinTime(0.5)
         ->Repetitions(5);
+    if (pictures[i] > 0)
+      benchmark::RegisterBenchmark(("BM_AssimpImportOnly/" + Label(f)).c_str(), BM_Assimp, f, false)
+          ->Unit(benchmark::kMillisecond)
+          ->MinTime(0.5)
+          ->Repetitions(5);
   }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -159,12 +206,18 @@ int main(int argc, char** argv) {
     const std::string label = Label(f);
     const double a = TimeOf(reporter, "BM_Plugin/" + label), b = TimeOf(reporter, "BM_Assimp/" + label);
     const auto& [pa, pb] = firsts[i];
-    if (b > 0)
+    if (b <= 0) continue;
+    std::printf("%s: ratio BM_Plugin / BM_Assimp = %.2f (target at most 1.0)", label.c_str(), a / b);
+    const double c = TimeOf(reporter, "BM_AssimpImportOnly/" + label);
+    if (pictures[i] > 0 && c > 0)
       std::printf(
-          "%s: ratio BM_Plugin / BM_Assimp = %.2f (target at most 1.0); peak memory added: plugin %.1f MiB, "
-          "Assimp %.1f MiB, difference %+.1f MiB (target at most +20); first load in a fresh process: plugin "
-          "%.1f ms, Assimp %.1f ms (no target)\n",
-          label.c_str(), a / b, pa.peak, pb.peak, pa.peak - pb.peak, pa.cpu, pb.cpu);
+          ", Assimp decoding %d embedded picture%s in %.2f of its time; against its import alone "
+          "(pictures left compressed) %.2f (no target)",
+          pictures[i], pictures[i] == 1 ? "" : "s", (b - c) / b, a / c);
+    std::printf(
+        "; peak memory added: plugin %.1f MiB, Assimp %.1f MiB, difference %+.1f MiB (target at most +20); first "
+        "load in a fresh process: plugin %.1f ms, Assimp %.1f ms (no target)\n",
+        pa.peak, pb.peak, pa.peak - pb.peak, pa.cpu, pb.cpu);
   }
   std::remove(gGrid.c_str());
   return 0;
