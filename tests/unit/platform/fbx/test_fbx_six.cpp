@@ -215,6 +215,7 @@ class Translated {
     why_ = records.Read(std::move(six));
     if (why_.empty()) why_ = Fbx6Scene::Translate(records, bytes_);
     if (why_.empty()) why_ = file_.Read(bytes_);
+    if (!why_.empty()) return;  // nothing read: the test stops at its check of Why()
     for (FbxRecord o : file_.Top("Objects").children()) objects_[Name(o)] = o;
   }
   const std::string& Why() const { return why_; }
@@ -376,7 +377,7 @@ TEST(Fbx6Scene, MayaCubeTwinsGiveTheSameObjects) {
     ASSERT_TRUE(cube);
     std::vector<double> vertices;
     ASSERT_TRUE(t.Object("Geometry::").Child("Vertices").Numbers(vertices));
-    EXPECT_EQ(vertices.size(), 24u);
+    ASSERT_EQ(vertices.size(), 24u);
     EXPECT_EQ(vertices[0], -0.5);
     EXPECT_EQ(Translated::P(cube, "Lcl Scaling").Property(5).real, 1.0);
     const std::vector<std::string> links = t.Links();
@@ -397,10 +398,12 @@ TEST(Fbx6Scene, SausageSkinAndTakes) {
   EXPECT_TRUE(Has(links, "OO SubDeformer::Cluster Skin Bottom Deformer::Skin Skin"));
   EXPECT_TRUE(Has(links, "OO Model::Bottom SubDeformer::Cluster Skin Bottom"));
   const FbxRecord cluster = t.Object("SubDeformer::Cluster Skin Bottom");
+  ASSERT_TRUE(cluster);
   std::vector<double> indexes, weights, link;
   ASSERT_TRUE(cluster.Child("Indexes").Numbers(indexes));
   ASSERT_TRUE(cluster.Child("Weights").Numbers(weights));
   ASSERT_TRUE(cluster.Child("TransformLink").Numbers(link));
+  ASSERT_FALSE(indexes.empty());
   EXPECT_EQ(indexes.size(), weights.size());
   EXPECT_EQ(indexes.front(), 36);
   EXPECT_EQ(link.size(), 16u);
@@ -431,7 +434,7 @@ TEST(Fbx6Scene, SausageSkinAndTakes) {
       o.Child("KeyTime").Property(0).Values(times);
       o.Child("KeyValueFloat").Property(0).Values(values);
       o.Child("KeyAttrFlags").Property(0).Values(flags);
-      if (times.size() == 19 && times[4] == 7697693000 && std::abs(values[0] - 90.0f) < 1e-4) {
+      if (times.size() == 19 && values.size() == 19 && times[4] == 7697693000 && std::abs(values[0] - 90.0f) < 1e-4) {
         ++found;
         EXPECT_EQ(flags, std::vector<int32_t>(19, 0x4));
       }
