@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <vorbis/vorbisfile.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <new>
@@ -288,6 +289,11 @@ void BaseSoundObject::RestoreSource(ALuint source) {
     alSource3f(source_, AL_POSITION, 0, 0, 0);
   } else {
     alSourcei(source_, AL_SOURCE_RELATIVE, AL_FALSE);
+    // Heard from the node's place from its first sample: the source still holds wherever its
+    // last sound was (or the origin), and the next update traversal comes only a frame later,
+    // while OpenAL starts mixing at once. A place that is not a number is left to the traversal,
+    // as OpenAL refuses it (and the next check here is fatal).
+    if (std::isfinite(x_) && std::isfinite(y_) && std::isfinite(z_)) alSource3f(source_, AL_POSITION, x_, y_, z_);
   }
   if (transformCallback_) transformCallback_->BindSource(source_, relative_);
   SetOFFSET(clock_);

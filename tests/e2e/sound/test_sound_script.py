@@ -529,8 +529,12 @@ class WhereTheListenerIs(unittest.TestCase):
             rate, left, right = heard_through_wave(self, PLACED % x, {"tone.wav": wav_bytes(0.5)})
             sides[x] = (level(left), level(right))
         right_of, left_of = sides[1100], sides[900]
-        self.assertGreater(right_of[1], 3 * right_of[0], sides)
-        self.assertGreater(left_of[0], 3 * left_of[1], sides)
+        # Heard on its own side only, from the first sample: a source bound to the sound is
+        # where the sound is before OpenAL mixes any of it.
+        self.assertGreater(right_of[1], 0.05, sides)
+        self.assertGreater(left_of[0], 0.05, sides)
+        self.assertLess(right_of[0], 1e-3, sides)
+        self.assertLess(left_of[1], 1e-3, sides)
         # Both 100 away: equally loud.
         self.assertAlmostEqual(max(right_of) / max(left_of), 1.0, delta=0.1)
 
