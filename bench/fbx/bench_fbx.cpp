@@ -4,13 +4,13 @@
 // steps for what the plugin asks of the meshes: a 100,000-triangle grid (made with python3 and the
 // assimp command line) and the largest public files of the shared fixtures and of Assimp's test
 // models. Assimp leaves a picture embedded in the file compressed, as the file holds it, where
-// the plugin must decode it to show the model: on Assimp's side each such picture is decoded as
-// the plugin decodes one (the same picture check and decoders), so that both sides do the same
-// work for it. For each file it prints the ratio of the median CPU times of repeated loads
-// (target at most 1.0), for a file with embedded pictures also the ratio against Assimp's import
-// alone (no target), and what one load adds to the peak memory of a child process of its own
-// (target: the plugin's at most Assimp's + 20 MiB) and the CPU time it takes there, fresh pages
-// included (no target: a machine where a page fault costs tens of microseconds shows them most).
+// the plugin must decode it to show the model: on Assimp's side each such picture is decoded by
+// the plugin's own code for a material's texture, so that both sides do the same work for it.
+// For each file it prints the ratio of the median CPU times of repeated loads (target at most
+// 1.0), for a file with embedded pictures also the ratio against Assimp's import alone (no
+// target), and what one load adds to the peak memory of a child process of its own (target: the
+// plugin's at most Assimp's + 20 MiB) and the CPU time it takes there, fresh pages included (no
+// target: a machine where a page fault costs tens of microseconds shows them most).
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -20,20 +20,16 @@
 #include <assimp/Importer.hpp>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <functional>
-#include <osgDB/FileNameUtils>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "RatioReporter.h"
 #include "fbx/FbxImportFlags.h"
-#include "fbx/FbxPictureCheck.h"
-#include "fbx/FbxPng.h"
+#include "fbx/FbxMaterialBuilder.h"
 
 namespace {
 
@@ -50,28 +46,13 @@ const char* const kFiles[] = {
 
 bool PluginRead(const std::string& file) { return osgDB::readRefNodeFile(file).valid(); }
 
-// The compressed pictures of Assimp's import decoded as the plugin decodes an embedded picture:
-// checked whole, a PNG by the plugin's own decoder, any other kind (or a PNG it does not take) by
-// the scene graph's reader of that kind. The number decoded, -1 when one did not decode.
-int DecodePictures(const aiScene& scene) {
-  int decoded = 0;
-  for (unsigned i = 0; i < scene.mNumTextures; ++i) {
-    const aiTexture& t = *scene.mTextures[i];
-    if (t.mHeight != 0 || !t.pcData) continue;  // raw texels, nothing to decode
-    std::string kind =
-        osgDB::convertToLowerCase(std::string(t.achFormatHint, strnlen(t.achFormatHint, HINTMAXTEXTURELEN)));
-    if (kind.empty()) kind = osgDB::getLowerCaseFileExtension(t.mFilename.C_Str());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(t.pcData);
-    osgDB::ReaderWriter* reader = osgDB::Registry::instance()->getReaderWriterForExtension(kind);
-    if (!reader || !FbxPictureCheck::Complete(kind, bytes, t.mWidth)) return -1;
-    osg::ref_ptr<osg::Image> image = kind == "png" ? FbxPng::Decode(bytes, t.mWidth) : nullptr;
-    if (!image) {
-      std::istringstream in(std::string(reinterpret_cast<const char*>(bytes), t.mWidth));
-      if (!reader->readImage(in).validImage()) return -1;
-    }
-    ++decoded;
-  }
-  return decoded;
+// The pictures Assimp's import holds decoded as the plugin decodes a material's texture: the
+// number decoded, -1 when one did not decode.
+int DecodePictures(const aiScene& scene, const std::string& file) {
+  const FbxMaterialBuilder builder(scene, {}, nullptr, file);
+  for (unsigned i = 0; i < scene.mNumTextures; ++i)
+    if (!builder.Decode(*scene.mTextures[i], scene.mTextures[i]->mFilename.C_Str())) return -1;
+  return static_cast<int>(scene.mNumTextures);
 }
 
 // Assimp's own FBX import: what the plugin once left to it, takes included, its own steps giving
@@ -84,7 +65,7 @@ int AssimpRead(const std::string& file, bool pictures = true) {
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, true);
   const aiScene* scene = importer.ReadFile(file, fbx::kAssimpAloneFlags);
   if (!scene) return -1;
-  return pictures ? DecodePictures(*scene) : 0;
+  return pictures ? DecodePictures(*scene, file) : 0;
 }
 
 void BM_Plugin(benchmark::State& state, std::string file) {

@@ -115,8 +115,6 @@ class RecordReader {
     return true;
   }
 
-  // Of the properties, the 64-bit integers after the first (a string), as the Connections' "C"
-  // records hold them: "OO", child, parent.
   // A link of objects as Assimp takes one: a "C" of any type but "PP" (property to property) and
   // "OP" (object to property), then the child's and the parent's ids.
   bool ObjectLink(uint64_t pos, uint64_t end, uint64_t& child, uint64_t& parent) const {

@@ -35,12 +35,14 @@ class FbxMaterialBuilder {
 
   // The material's state set, built once and shared by every mesh that uses it.
   const Result& For(unsigned materialIndex);
+  // A texture Assimp holds in the scene, as a material's texture takes it (null when it does not
+  // decode); name: the texture's name in the file.
+  osg::ref_ptr<osg::Image> Decode(const aiTexture& texture, const std::string& name) const;
 
  private:
   Result Build(const aiMaterial& material);
   osg::Texture2D* Texture(const std::string& name);
   osg::ref_ptr<osg::Image> ReadImage(const std::string& name) const;
-  osg::ref_ptr<osg::Image> Decode(const aiTexture& texture, const std::string& name) const;
   osg::ref_ptr<osg::Image> Picture(const std::string& bytes, const std::string& kind, const std::string& name) const;
 
   const aiScene& scene_;

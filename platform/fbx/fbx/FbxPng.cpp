@@ -40,19 +40,6 @@ bool IsLetters(const unsigned char* type) {
   return true;
 }
 
-// The bytes of every IDAT chunk, as far as the chunks' frames hold (the room the joined stream
-// takes, at most the file's size).
-std::size_t IdatBytes(const unsigned char* data, std::size_t size) {
-  std::size_t total = 0;
-  for (std::size_t at = sizeof(kSignature); size - at >= kChunkFrame;) {
-    const uint32_t length = Big(data + at);
-    if (length > size - at - kChunkFrame || Is(data + at + 4, "IEND")) break;
-    if (Is(data + at + 4, "IDAT")) total += length;
-    at += kChunkFrame + length;
-  }
-  return total;
-}
-
 // The longest IDAT chunk the reader takes: the rows' bytes and the compression's overhead.
 uint64_t LongestIdat(uint64_t rowBytes, uint64_t height) {
   const uint64_t rowFactor = rowBytes + 1;
@@ -167,7 +154,7 @@ osg::ref_ptr<osg::Image> FbxPng::Decode(const unsigned char* data, std::size_t s
         streamSize = length;
       } else {
         if (stream) {
-          joined.reserve(IdatBytes(data, size));  // one buffer, no growth copies
+          joined.reserve(size);  // the stream is at most the file: one buffer, no growth copies
           joined.assign(reinterpret_cast<const char*>(stream), streamSize);
         }
         stream = nullptr;
