@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -185,6 +186,7 @@ struct Twin {
 
 // The numbers of the meshes of one scene written by one exporter as 6.1 and 7.5, binary and ASCII.
 TEST(FbxRecords, PublicTwinsHoldTheSameVertices) {
+  if (!std::filesystem::exists(kFixtures)) GTEST_SKIP() << "no public FBX files at " << kFixtures;
   const Twin twins[] = {{"maya_cube_7500_binary.fbx", "maya_cube_7500_ascii.fbx"},
                         {"maya_cube_6100_binary.fbx", "maya_cube_6100_ascii.fbx"},
                         {"maya_cube_7500_binary.fbx", "maya_cube_6100_ascii.fbx"}};
@@ -343,7 +345,8 @@ Connections:  {
 }
 )";
   std::vector<std::pair<std::string, std::string>> files{{"z up", zUp}};
-  files.emplace_back("maya_human_ik", Slurp(kFixtures + "maya_human_ik_7400_binary.fbx"));
+  if (std::filesystem::exists(kFixtures))
+    files.emplace_back("maya_human_ik", Slurp(kFixtures + "maya_human_ik_7400_binary.fbx"));
   for (const auto& [name, data] : files) {
     if (data.empty()) continue;
     FbxRecords file;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -369,6 +370,7 @@ TEST(Fbx6Scene, ModelsMeshesLinksAndPropertyTablesInTheFbx7Layout) {
 }
 
 TEST(Fbx6Scene, MayaCubeTwinsGiveTheSameObjects) {
+  if (!std::filesystem::exists(kFixtures)) GTEST_SKIP() << "no public FBX files at " << kFixtures;
   for (const char* file : {"maya_cube_6100_ascii.fbx", "maya_cube_6100_binary.fbx"}) {
     SCOPED_TRACE(file);
     const Translated t(Slurp(kFixtures + file));
@@ -391,6 +393,7 @@ TEST(Fbx6Scene, MayaCubeTwinsGiveTheSameObjects) {
 // Blender's 6.1 rig: the skin deforms the geometry, each cluster keeps its indexes, weights and
 // bind matrices, each take becomes a stack with a layer and curves on the bones' properties.
 TEST(Fbx6Scene, SausageSkinAndTakes) {
+  if (!std::filesystem::exists(kFixtures)) GTEST_SKIP() << "no public FBX files at " << kFixtures;
   const Translated t(Slurp(kFixtures + "blender_279_sausage_6100_ascii.fbx"));
   ASSERT_EQ(t.Why(), "");
   const std::vector<std::string> links = t.Links();
